@@ -1,0 +1,155 @@
+#include "platform/sim/sim_memory.h"
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "platform/sim/sim_core.h"
+
+namespace {
+
+struct Block {
+  unsigned char* data;
+  SIZE_T size;
+  bool moveable;
+  bool local;
+  int locks;
+};
+
+std::map<const void*, Block>& Blocks() {
+  static std::map<const void*, Block> blocks;
+  return blocks;
+}
+
+struct ResetHook {
+  ResetHook() {
+    sim::RegisterReset([] {
+      for (auto& b : Blocks()) delete[] b.second.data;
+      Blocks().clear();
+    });
+  }
+} reset_hook;
+
+unsigned char* NewData(SIZE_T bytes, bool zero) {
+  // One extra byte so a zero-size block still has a distinct address.
+  unsigned char* p = new unsigned char[bytes + 1];
+  if (zero) std::memset(p, 0, bytes + 1);
+  else std::memset(p, 0xCD, bytes + 1);  // garbage, as unzeroed memory may hold
+  return p;
+}
+
+HGLOBAL Alloc(UINT flags, SIZE_T bytes, bool local) {
+  bool moveable = (flags & GMEM_MOVEABLE) != 0;
+  unsigned char* data = NewData(bytes, (flags & GMEM_ZEROINIT) != 0);
+  const void* handle = moveable ? sim::NewHandle() : data;
+  Blocks()[handle] = {data, bytes, moveable, local, 0};
+  sim::Acquire(local ? sim::Res::LocalBlock : sim::Res::GlobalBlock, handle);
+  return const_cast<void*>(handle);
+}
+
+Block* Find(const void* h) {
+  auto it = Blocks().find(h);
+  return it == Blocks().end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+  std::ostringstream d;
+  d << "flags=0x" << std::hex << flags << std::dec << " bytes=" << bytes;
+  if (sim::Enter("GlobalAlloc", d.str())) {
+    sim::SetError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return Alloc(flags, bytes, false);
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
+  std::ostringstream d;
+  d << "bytes=" << bytes;
+  if (sim::Enter("GlobalReAlloc", d.str())) return nullptr;
+  Block* b = Find(mem);
+  if (!b) return nullptr;
+  // A fixed or locked block cannot move; the simulation then refuses to grow it,
+  // so code that relies on moving it shows up.
+  if (!b->moveable || b->locks > 0) {
+    if (bytes > b->size) return nullptr;
+    b->size = bytes;
+    return mem;
+  }
+  unsigned char* data = NewData(bytes, (flags & GMEM_ZEROINIT) != 0);
+  std::memcpy(data, b->data, bytes < b->size ? bytes : b->size);
+  delete[] b->data;
+  b->data = data;  // moved: stale pointers from an earlier lock are now invalid
+  b->size = bytes;
+  return mem;
+}
+
+LPVOID GlobalLock(HGLOBAL mem) {
+  if (sim::Enter("GlobalLock")) return nullptr;
+  Block* b = Find(mem);
+  if (!b) return nullptr;
+  if (b->moveable) ++b->locks;
+  return b->data;
+}
+
+BOOL GlobalUnlock(HGLOBAL mem) {
+  if (sim::Enter("GlobalUnlock")) return FALSE;
+  Block* b = Find(mem);
+  if (!b || !b->moveable || b->locks == 0) return FALSE;
+  --b->locks;
+  return b->locks > 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL mem) {
+  if (sim::Enter("GlobalFree")) return mem;
+  if (!mem) return nullptr;
+  Block* b = Find(mem);
+  if (!b || b->local) return mem;
+  delete[] b->data;
+  Blocks().erase(mem);
+  sim::Release(sim::Res::GlobalBlock, mem);
+  return nullptr;
+}
+
+SIZE_T GlobalSize(HGLOBAL mem) {
+  if (sim::Enter("GlobalSize")) return 0;
+  Block* b = Find(mem);
+  return b ? b->size : 0;
+}
+
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
+  if (sim::Enter("LocalAlloc")) return nullptr;
+  return Alloc(flags & ~GMEM_MOVEABLE, bytes, true);
+}
+
+HLOCAL LocalFree(HLOCAL mem) {
+  if (sim::Enter("LocalFree")) return mem;
+  if (!mem) return nullptr;
+  Block* b = Find(mem);
+  if (!b || !b->local) return mem;
+  delete[] b->data;
+  Blocks().erase(mem);
+  sim::Release(sim::Res::LocalBlock, mem);
+  return nullptr;
+}
+
+namespace sim {
+namespace mem {
+int LockCount(HGLOBAL mem) {
+  Block* b = Find(mem);
+  return b ? b->locks : 0;
+}
+bool IsBlock(HGLOBAL mem) { return Find(mem) != nullptr; }
+bool IsMoveable(HGLOBAL mem) {
+  Block* b = Find(mem);
+  return b && b->moveable;
+}
+HGLOBAL MakeBlock(UINT flags, const void* data, SIZE_T bytes) {
+  HGLOBAL h = Alloc(flags, bytes, false);
+  if (data && bytes) std::memcpy(Find(h)->data, data, bytes);
+  return h;
+}
+}  // namespace mem
+}  // namespace sim

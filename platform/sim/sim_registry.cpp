@@ -1,0 +1,291 @@
+#include "platform/sim/sim_registry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "platform/sim/sim_core.h"
+
+namespace {
+
+struct NoCase {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+  }
+};
+
+struct Value {
+  DWORD type = REG_NONE;
+  std::string bytes;
+  bool deny_write = false;
+};
+
+struct Key {
+  std::map<std::string, std::unique_ptr<Key>, NoCase> children;
+  std::map<std::string, Value, NoCase> values;
+  bool is_volatile = false;
+  REGSAM denied = 0;
+  bool deny_create = false;
+  bool deleted = false;
+};
+
+struct OpenKey {
+  Key* key;
+  REGSAM access;
+};
+
+struct Registry {
+  Key hkcu, hklm;
+  std::map<HKEY, OpenKey> open;
+};
+
+Registry& R() {
+  static Registry r;
+  return r;
+}
+
+struct ResetHook {
+  ResetHook() {
+    sim::RegisterReset([] {
+      R().hkcu = Key();
+      R().hklm = Key();
+      R().open.clear();
+    });
+  }
+} reset_hook;
+
+Key* Root(HKEY root) {
+  if (root == HKEY_CURRENT_USER) return &R().hkcu;
+  if (root == HKEY_LOCAL_MACHINE) return &R().hklm;
+  auto it = R().open.find(root);
+  return it == R().open.end() ? nullptr : it->second.key;
+}
+
+std::vector<std::string> Split(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : path) {
+    if (c == '\\') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+Key* Find(Key* from, const std::string& path) {
+  Key* k = from;
+  for (const std::string& p : Split(path)) {
+    if (!k) return nullptr;
+    auto it = k->children.find(p);
+    k = it == k->children.end() ? nullptr : it->second.get();
+  }
+  return k;
+}
+
+Key* Make(Key* from, const std::string& path, bool is_volatile) {
+  Key* k = from;
+  for (const std::string& p : Split(path)) {
+    auto& slot = k->children[p];
+    if (!slot) {
+      slot = std::make_unique<Key>();
+      slot->is_volatile = is_volatile;
+    }
+    k = slot.get();
+  }
+  return k;
+}
+
+HKEY Hand(Key* key, REGSAM access, const std::string& what) {
+  HKEY h = static_cast<HKEY>(sim::NewHandle());
+  R().open[h] = {key, access};
+  sim::Acquire(sim::Res::Key, h, what);
+  return h;
+}
+
+std::string Str(LPCSTR s) { return s ? std::string(s) : std::string("(null)"); }
+
+}  // namespace
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
+  std::ostringstream d;
+  d << Str(sub_key) << " access=0x" << std::hex << access << " options=" << options;
+  if (sim::Enter("RegOpenKeyExA", d.str())) return ERROR_ACCESS_DENIED;
+  if (!result) return ERROR_INVALID_PARAMETER;
+  Key* from = Root(key);
+  if (!from) return ERROR_INVALID_HANDLE;
+  Key* k = Find(from, sub_key ? sub_key : "");
+  if (!k) return ERROR_FILE_NOT_FOUND;
+  if (k->denied & access & 0xFFFF) return ERROR_ACCESS_DENIED;
+  *result = Hand(k, access, Str(sub_key));
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+                     REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                     LPDWORD disposition) {
+  (void)reserved;
+  (void)key_class;
+  (void)security;
+  std::ostringstream d;
+  d << Str(sub_key) << " access=0x" << std::hex << access << " options=" << options;
+  if (sim::Enter("RegCreateKeyExA", d.str())) return ERROR_ACCESS_DENIED;
+  if (!result) return ERROR_INVALID_PARAMETER;
+  Key* from = Root(key);
+  if (!from) return ERROR_INVALID_HANDLE;
+  std::string path = sub_key ? sub_key : "";
+  Key* k = Find(from, path);
+  DWORD disp = REG_OPENED_EXISTING_KEY;
+  if (!k) {
+    // Every missing level is created; refuse when an existing level forbids it.
+    Key* walk = from;
+    for (const std::string& p : Split(path)) {
+      auto it = walk->children.find(p);
+      if (it == walk->children.end()) {
+        if (walk->deny_create) return ERROR_ACCESS_DENIED;
+        break;
+      }
+      walk = it->second.get();
+    }
+    k = Make(from, path, (options & REG_OPTION_VOLATILE) != 0);
+    disp = REG_CREATED_NEW_KEY;
+  }
+  if (k->denied & access & 0xFFFF) return ERROR_ACCESS_DENIED;
+  if (disposition) *disposition = disp;
+  *result = Hand(k, access, Str(sub_key));
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD size) {
+  (void)reserved;
+  std::ostringstream d;
+  d << Str(name) << (data ? " with buffer" : " size only");
+  if (sim::Enter("RegQueryValueExA", d.str())) return ERROR_ACCESS_DENIED;
+  auto it = R().open.find(key);
+  if (it == R().open.end()) return ERROR_INVALID_HANDLE;
+  Key* k = it->second.key;
+  auto v = k->values.find(name ? name : "");
+  if (v == k->values.end()) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = v->second.type;
+  DWORD need = static_cast<DWORD>(v->second.bytes.size());
+  if (data) {
+    if (!size) return ERROR_INVALID_PARAMETER;
+    if (*size < need) {
+      *size = need;
+      return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, v->second.bytes.data(), need);
+  }
+  if (size) *size = need;
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size) {
+  (void)reserved;
+  std::ostringstream d;
+  d << Str(name) << " type=" << type << " size=" << size;
+  if (sim::Enter("RegSetValueExA", d.str())) return ERROR_ACCESS_DENIED;
+  auto it = R().open.find(key);
+  if (it == R().open.end()) return ERROR_INVALID_HANDLE;
+  if (!(it->second.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  Value& v = it->second.key->values[name ? name : ""];
+  if (v.deny_write) return ERROR_ACCESS_DENIED;
+  v.type = type;
+  v.bytes.assign(reinterpret_cast<const char*>(data), data ? size : 0);
+  return ERROR_SUCCESS;
+}
+
+LONG RegDeleteValueA(HKEY key, LPCSTR name) {
+  if (sim::Enter("RegDeleteValueA", Str(name))) return ERROR_ACCESS_DENIED;
+  auto it = R().open.find(key);
+  if (it == R().open.end()) return ERROR_INVALID_HANDLE;
+  return it->second.key->values.erase(name ? name : "") ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (sim::Enter("RegCloseKey")) return ERROR_INVALID_HANDLE;
+  auto it = R().open.find(key);
+  if (it == R().open.end()) return ERROR_INVALID_HANDLE;
+  R().open.erase(it);
+  sim::Release(sim::Res::Key, key);
+  return ERROR_SUCCESS;
+}
+
+namespace sim {
+namespace reg {
+
+void CreateKey(HKEY root, const std::string& path, bool is_volatile) {
+  Make(Root(root), path, is_volatile);
+}
+bool KeyExists(HKEY root, const std::string& path) { return Find(Root(root), path) != nullptr; }
+bool IsVolatile(HKEY root, const std::string& path) {
+  Key* k = Find(Root(root), path);
+  return k && k->is_volatile;
+}
+void DeleteKey(HKEY root, const std::string& path) {
+  std::vector<std::string> parts = Split(path);
+  if (parts.empty()) return;
+  std::string leaf = parts.back();
+  parts.pop_back();
+  std::string parent;
+  for (const std::string& p : parts) parent += p + "\\";
+  if (Key* k = Find(Root(root), parent)) k->children.erase(leaf);
+}
+void DenyAccess(HKEY root, const std::string& path, REGSAM denied) {
+  Make(Root(root), path, false)->denied = denied;
+}
+void DenyCreate(HKEY root, const std::string& path) { Make(Root(root), path, false)->deny_create = true; }
+void SetValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+              const std::string& bytes) {
+  Value& v = Make(Root(root), path, false)->values[name];
+  v.type = type;
+  v.bytes = bytes;
+}
+void SetText(HKEY root, const std::string& path, const std::string& name, const std::string& text) {
+  SetValue(root, path, name, REG_SZ, text + std::string(1, '\0'));
+}
+bool HasValue(HKEY root, const std::string& path, const std::string& name) {
+  Key* k = Find(Root(root), path);
+  return k && k->values.count(name);
+}
+DWORD ValueType(HKEY root, const std::string& path, const std::string& name) {
+  Key* k = Find(Root(root), path);
+  if (!k) return REG_NONE;
+  auto it = k->values.find(name);
+  return it == k->values.end() ? REG_NONE : it->second.type;
+}
+std::string ValueBytes(HKEY root, const std::string& path, const std::string& name) {
+  Key* k = Find(Root(root), path);
+  if (!k) return std::string();
+  auto it = k->values.find(name);
+  return it == k->values.end() ? std::string() : it->second.bytes;
+}
+std::vector<std::string> ValueNames(HKEY root, const std::string& path) {
+  std::vector<std::string> out;
+  if (Key* k = Find(Root(root), path))
+    for (const auto& v : k->values) out.push_back(v.first);
+  return out;
+}
+std::vector<std::string> SubKeyNames(HKEY root, const std::string& path) {
+  std::vector<std::string> out;
+  if (Key* k = Find(Root(root), path))
+    for (const auto& c : k->children) out.push_back(c.first);
+  return out;
+}
+void DenyWrite(HKEY root, const std::string& path, const std::string& name) {
+  Make(Root(root), path, false)->values[name].deny_write = true;
+}
+
+}  // namespace reg
+}  // namespace sim

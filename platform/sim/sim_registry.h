@@ -1,0 +1,77 @@
+// Simulated registry: HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE trees of keys
+// with values of any type, volatile keys, and keys that refuse chosen access.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_types.h"
+
+#define KEY_QUERY_VALUE 0x0001
+#define KEY_SET_VALUE 0x0002
+#define KEY_CREATE_SUB_KEY 0x0004
+#define KEY_ENUMERATE_SUB_KEYS 0x0008
+#define KEY_NOTIFY 0x0010
+#define KEY_CREATE_LINK 0x0020
+#define KEY_READ 0x20019
+#define KEY_WRITE 0x20006
+#define KEY_ALL_ACCESS 0xF003F
+
+#define REG_NONE 0
+#define REG_SZ 1
+#define REG_EXPAND_SZ 2
+#define REG_BINARY 3
+#define REG_DWORD 4
+#define REG_MULTI_SZ 7
+
+#define REG_OPTION_NON_VOLATILE 0
+#define REG_OPTION_VOLATILE 1
+#define REG_CREATED_NEW_KEY 1
+#define REG_OPENED_EXISTING_KEY 2
+
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
+LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+                     REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                     LPDWORD disposition);
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD size);
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
+LONG RegDeleteValueA(HKEY key, LPCSTR name);
+LONG RegCloseKey(HKEY key);
+
+namespace sim {
+namespace reg {
+
+// Paths are backslash-separated below a root, e.g. "Software\\Microsoft".
+// Names compare without regard to letter case, as on Windows.
+void CreateKey(HKEY root, const std::string& path, bool is_volatile = false);
+bool KeyExists(HKEY root, const std::string& path);
+bool IsVolatile(HKEY root, const std::string& path);
+void DeleteKey(HKEY root, const std::string& path);
+// Access bits that opening (or creating) this key must not ask for.
+void DenyAccess(HKEY root, const std::string& path, REGSAM denied);
+// Refuse creating sub-keys under this key (an existing sub-key still opens).
+void DenyCreate(HKEY root, const std::string& path);
+
+void SetValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+              const std::string& bytes);
+// A REG_SZ text with its terminating zero.
+void SetText(HKEY root, const std::string& path, const std::string& name, const std::string& text);
+bool HasValue(HKEY root, const std::string& path, const std::string& name);
+DWORD ValueType(HKEY root, const std::string& path, const std::string& name);
+// Raw data bytes of a value; empty when missing.
+std::string ValueBytes(HKEY root, const std::string& path, const std::string& name);
+std::vector<std::string> ValueNames(HKEY root, const std::string& path);
+std::vector<std::string> SubKeyNames(HKEY root, const std::string& path);
+// Refuse writes of this value (RegSetValueExA fails with access denied).
+void DenyWrite(HKEY root, const std::string& path, const std::string& name);
+
+}  // namespace reg
+}  // namespace sim

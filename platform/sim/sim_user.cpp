@@ -1,0 +1,230 @@
+#include "platform/sim/sim_user.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <sstream>
+
+#include "platform/sim/sim_core.h"
+
+namespace {
+
+struct Window {
+  RECT frame{};
+  RECT client{};
+  HWND owner = nullptr;
+  HWND last_popup = nullptr;
+  bool enabled = true;
+};
+
+struct User {
+  RECT screen{0, 0, 1024, 768};
+  HWND desktop = nullptr;
+  std::map<HWND, Window> windows;
+  HWND foreground = nullptr;
+  HWND active = nullptr;
+  std::vector<sim::user::MessageBoxCall> boxes;
+  std::deque<int> answers;
+  std::deque<std::pair<void (*)(void*), void*>> actions;
+  std::vector<UINT> beeps;
+  uint64_t slept = 0;
+};
+
+User& U() {
+  static User u;
+  return u;
+}
+
+HWND Desktop() {
+  if (!U().desktop) {
+    U().desktop = static_cast<HWND>(sim::NewHandle());
+    Window w;
+    w.frame = w.client = U().screen;
+    U().windows[U().desktop] = w;
+  }
+  return U().desktop;
+}
+
+struct ResetHook {
+  ResetHook() {
+    sim::RegisterReset([] { U() = User(); });
+  }
+} reset_hook;
+
+Window* Find(HWND wnd) {
+  auto it = U().windows.find(wnd);
+  return it == U().windows.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+HWND GetDesktopWindow(void) {
+  sim::Enter("GetDesktopWindow");
+  return Desktop();
+}
+
+HWND GetForegroundWindow(void) {
+  sim::Enter("GetForegroundWindow");
+  return U().foreground;
+}
+
+HWND GetActiveWindow(void) {
+  sim::Enter("GetActiveWindow");
+  return U().active;
+}
+
+HWND GetLastActivePopup(HWND wnd) {
+  sim::Enter("GetLastActivePopup");
+  Window* w = Find(wnd);
+  if (!w) return nullptr;
+  return w->last_popup ? w->last_popup : wnd;
+}
+
+HWND GetParent(HWND wnd) {
+  sim::Enter("GetParent");
+  Window* w = Find(wnd);
+  return w ? w->owner : nullptr;
+}
+
+BOOL IsWindow(HWND wnd) { return Find(wnd) != nullptr; }
+
+BOOL IsWindowEnabled(HWND wnd) {
+  Window* w = Find(wnd);
+  return w && w->enabled;
+}
+
+BOOL EnableWindow(HWND wnd, BOOL enable) {
+  std::ostringstream d;
+  d << wnd << " " << (enable ? "enable" : "disable");
+  sim::Enter("EnableWindow", d.str());
+  Window* w = Find(wnd);
+  if (!w) return FALSE;
+  bool was_disabled = !w->enabled;
+  w->enabled = enable != 0;
+  return was_disabled;
+}
+
+BOOL GetWindowRect(HWND wnd, LPRECT rect) {
+  if (sim::Enter("GetWindowRect")) return FALSE;
+  if (wnd == GetDesktopWindow()) {
+    *rect = U().screen;
+    return TRUE;
+  }
+  Window* w = Find(wnd);
+  if (!w || !rect) return FALSE;
+  *rect = w->frame;
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND wnd, LPRECT rect) {
+  if (sim::Enter("GetClientRect")) return FALSE;
+  Window* w = Find(wnd);
+  if (!w || !rect) return FALSE;
+  *rect = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND wnd, LPPOINT point) {
+  if (sim::Enter("ClientToScreen")) return FALSE;
+  Window* w = Find(wnd);
+  if (!w || !point) return FALSE;
+  point->x += w->client.left;
+  point->y += w->client.top;
+  return TRUE;
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  std::ostringstream d;
+  d << (text ? text : "") << " | " << (caption ? caption : "") << " | 0x" << std::hex << type;
+  if (sim::Enter("MessageBoxA", d.str())) return 0;
+  // A modal box disables its owner while it is up.
+  Window* w = Find(owner);
+  bool was_enabled = w && w->enabled;
+  if (w) w->enabled = false;
+  U().boxes.push_back({owner, text ? text : "", caption ? caption : "", type, false});
+  if (!U().actions.empty()) {
+    auto action = U().actions.front();
+    U().actions.pop_front();
+    action.first(action.second);
+  }
+  if (w) {
+    U().boxes.back().owner_was_enabled = w->enabled;
+    w->enabled = was_enabled;
+  }
+  int answer = IDOK;
+  if (!U().answers.empty()) {
+    answer = U().answers.front();
+    U().answers.pop_front();
+  }
+  return answer;
+}
+
+BOOL MessageBeep(UINT type) {
+  std::ostringstream d;
+  d << "0x" << std::hex << type;
+  sim::Enter("MessageBeep", d.str());
+  U().beeps.push_back(type);
+  return TRUE;
+}
+
+void Sleep(DWORD ms) {
+  sim::Enter("Sleep", std::to_string(ms));
+  U().slept += ms;
+  sim::Advance(ms);
+}
+
+BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
+
+BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
+  if (!rect) return FALSE;
+  *rect = RECT{left, top, right, bottom};
+  return TRUE;
+}
+
+BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
+  if (!dst || !a || !b) return FALSE;
+  RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+         std::min(a->bottom, b->bottom)};
+  if (IsRectEmpty(&r)) {
+    *dst = RECT{0, 0, 0, 0};
+    return FALSE;
+  }
+  *dst = r;
+  return TRUE;
+}
+
+namespace sim {
+namespace user {
+
+void SetScreen(int width, int height) {
+  U().screen = RECT{0, 0, width, height};
+  Window* d = Find(Desktop());
+  d->frame = d->client = U().screen;
+}
+HWND CreateTopLevel(const RECT& frame, const RECT& client, HWND owner) {
+  HWND h = static_cast<HWND>(sim::NewHandle());
+  Window w;
+  w.frame = frame;
+  w.client = client;
+  w.owner = owner;
+  U().windows[h] = w;
+  return h;
+}
+void SetForeground(HWND wnd) { U().foreground = wnd; }
+void SetActive(HWND wnd) { U().active = wnd; }
+void SetLastActivePopup(HWND wnd, HWND popup) {
+  if (Window* w = Find(wnd)) w->last_popup = popup;
+}
+void SetEnabled(HWND wnd, bool enabled) {
+  if (Window* w = Find(wnd)) w->enabled = enabled;
+}
+const std::vector<MessageBoxCall>& MessageBoxes() { return U().boxes; }
+void QueueMessageBoxAnswer(int answer) { U().answers.push_back(answer); }
+void QueueMessageBoxAction(void (*action)(void*), void* context) {
+  U().actions.push_back({action, context});
+}
+const std::vector<UINT>& Beeps() { return U().beeps; }
+uint64_t SleptMs() { return U().slept; }
+
+}  // namespace user
+}  // namespace sim

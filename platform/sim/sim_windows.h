@@ -1,0 +1,10 @@
+// The simulated platform as product code sees it. Each area of the
+// simulation has its own header; add new areas here.
+#pragma once
+
+#include "platform/sim/sim_types.h"
+#include "platform/sim/sim_core.h"
+#include "platform/sim/sim_memory.h"
+#include "platform/sim/sim_registry.h"
+#include "platform/sim/sim_user.h"
+#include "platform/sim/sim_shell.h"

@@ -1,0 +1,37 @@
+// Process-wide state of the library: zero or empty at load, unlocked, alive
+// until unload. Requests must not overlap, so nothing here is guarded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "print_library/frame/string_list.h"
+
+// Page margins in thousandths of an inch; all four zero means unset.
+struct MarginRect {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
+// Choices carried from the page-setup dialog and the queries; a zero field is unset.
+struct DeviceSettings {
+  int32_t paper_width;   // thousandths of an inch
+  int32_t paper_height;  // thousandths of an inch
+  int32_t paper_code;    // the device mode's dmPaperSize
+  int32_t copies;
+  int32_t orientation;   // 1 portrait, 2 landscape
+};
+
+extern MarginRect RememberedMargins;
+extern std::string RememberedPrinterName;
+extern DeviceSettings RememberedDeviceSettings;
+extern std::string ActivePrinterName;
+extern std::string PreviousDefaultPrinter;
+extern double BrowserVersion;
+extern StringList SavedValueNames;
+extern StringList SavedValues;
+
+// Puts every value above back to its load-time state (used between native tests).
+void ResetProcessState();
