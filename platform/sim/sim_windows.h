@@ -8,3 +8,4 @@
 #include "platform/sim/sim_registry.h"
 #include "platform/sim/sim_user.h"
 #include "platform/sim/sim_shell.h"
+#include "platform/sim/sim_ole.h"
