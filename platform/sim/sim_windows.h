@@ -9,3 +9,4 @@
 #include "platform/sim/sim_user.h"
 #include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_ole.h"
+#include "platform/sim/sim_gdi.h"
