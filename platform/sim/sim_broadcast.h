@@ -1,0 +1,34 @@
+// Simulated broadcasts: SendMessageTimeoutA to all top-level windows, logged
+// so tests can read back what was announced.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_types.h"
+
+#define HWND_BROADCAST ((HWND)(ULONG_PTR)0xffff)
+#define WM_WININICHANGE 0x001A
+#define WM_SETTINGCHANGE WM_WININICHANGE
+#define WM_DEVMODECHANGE 0x001B
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+
+LRESULT SendMessageTimeoutA(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
+                            UINT timeout, PDWORD_PTR result);
+
+namespace sim {
+namespace broadcast {
+struct Sent {
+  HWND target;
+  UINT msg;
+  WPARAM wparam;
+  LPARAM lparam;
+  std::string text;  // the text lParam points at, for WM_DEVMODECHANGE
+  UINT flags;
+  UINT timeout;
+};
+const std::vector<Sent>& Log();
+}  // namespace broadcast
+}  // namespace sim

@@ -1,0 +1,432 @@
+#include "platform/sim/sim_spooler.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "platform/sim/sim_core.h"
+
+namespace {
+
+struct Job {
+  DWORD id;
+  std::string owner;
+  std::string document;
+  DWORD status;
+};
+
+struct Printer {
+  sim::spool::PrinterSpec spec;
+  DEVMODEA devmode;
+  std::string extra;  // driver-private bytes that follow the device mode
+  std::function<bool(const DEVMODEA&)> check;
+  bool deny_set = false;
+  int set_count = 0;
+  bool security_rewritten = false;
+  std::vector<Job> jobs;
+};
+
+struct Spooler {
+  std::vector<Printer> printers;
+  std::map<HANDLE, std::string> open;  // handle -> printer name
+  DWORD next_job = 1;
+};
+
+Spooler& S() {
+  static Spooler s;
+  return s;
+}
+
+struct ResetHook {
+  ResetHook() {
+    sim::RegisterReset([] { S() = Spooler(); });
+  }
+} reset_hook;
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+Printer* Find(const std::string& name) {
+  for (Printer& p : S().printers)
+    if (SameNoCase(p.spec.name, name)) return &p;
+  return nullptr;
+}
+
+Printer* FromHandle(HANDLE h) {
+  auto it = S().open.find(h);
+  return it == S().open.end() ? nullptr : Find(it->second);
+}
+
+DWORD DevModeBytes(const Printer& p) { return sizeof(DEVMODEA) + p.devmode.dmDriverExtra; }
+
+// Lays strings out after a fixed part in a caller's buffer.
+class Packer {
+ public:
+  Packer(LPBYTE base, DWORD offset) : base_(base), at_(offset) {}
+  LPSTR Put(const std::string& s, bool null_when_empty = false) {
+    if (null_when_empty && s.empty()) return nullptr;
+    LPSTR p = reinterpret_cast<LPSTR>(base_ + at_);
+    std::memcpy(p, s.c_str(), s.size() + 1);
+    at_ += static_cast<DWORD>(s.size() + 1);
+    return p;
+  }
+  LPBYTE Raw(const void* data, DWORD n) {
+    // Keep device modes aligned.
+    at_ = (at_ + 7) & ~7u;
+    LPBYTE p = base_ + at_;
+    std::memcpy(p, data, n);
+    at_ += n;
+    return p;
+  }
+
+ private:
+  LPBYTE base_;
+  DWORD at_;
+};
+
+bool PaperAccepted(const Printer& p, short code) {
+  if (p.spec.papers.empty()) return code >= 1 && code <= 118;
+  return std::find(p.spec.papers.begin(), p.spec.papers.end(), code) != p.spec.papers.end();
+}
+
+}  // namespace
+
+BOOL OpenPrinterA(LPSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSA defaults) {
+  std::string n = name ? name : "";
+  std::ostringstream d;
+  d << n << (defaults ? " defaults" : " no-defaults");
+  if (sim::Enter("OpenPrinterA", d.str())) {
+    sim::SetError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  if (!printer) {
+    sim::SetError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Printer* p = Find(n);
+  if (!p || !p->spec.can_open) {
+    *printer = nullptr;
+    sim::SetError(p ? ERROR_ACCESS_DENIED : ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  HANDLE h = sim::NewHandle();
+  S().open[h] = p->spec.name;
+  sim::Acquire(sim::Res::Printer, h, p->spec.name);
+  *printer = h;
+  return TRUE;
+}
+
+BOOL ClosePrinter(HANDLE printer) {
+  if (sim::Enter("ClosePrinter")) return FALSE;
+  auto it = S().open.find(printer);
+  if (it == S().open.end()) {
+    sim::SetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  S().open.erase(it);
+  sim::Release(sim::Res::Printer, printer);
+  return TRUE;
+}
+
+BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  std::ostringstream d;
+  d << "level=" << level << " size=" << size;
+  if (sim::Enter("GetPrinterA", d.str())) {
+    sim::SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  Printer* p = FromHandle(printer);
+  if (!p) {
+    sim::SetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!needed || (level != 2 && level != 4)) {
+    sim::SetError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const auto& s = p->spec;
+  DWORD bytes = 0;
+  if (level == 2) {
+    bytes = sizeof(PRINTER_INFO_2A) + 8 + (s.info_has_devmode ? DevModeBytes(*p) : 0);
+    for (const std::string* t : {&s.name, &s.driver, &s.port, &s.name})
+      bytes += static_cast<DWORD>(t->size() + 1);
+    bytes += 5 * 1 + 7 + 4;  // empty texts, "WinPrint", "RAW"
+  } else {
+    bytes = sizeof(PRINTER_INFO_4A) + static_cast<DWORD>(s.name.size() + 1);
+  }
+  *needed = bytes;
+  if (!buffer || size < bytes) {
+    sim::SetError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memset(buffer, 0, bytes);
+  if (level == 4) {
+    auto* info = reinterpret_cast<PRINTER_INFO_4A*>(buffer);
+    Packer pk(buffer, sizeof(PRINTER_INFO_4A));
+    info->pPrinterName = pk.Put(s.name);
+    info->Attributes = s.attributes;
+    return TRUE;
+  }
+  auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buffer);
+  Packer pk(buffer, sizeof(PRINTER_INFO_2A));
+  if (s.info_has_devmode) {
+    std::string dm(reinterpret_cast<const char*>(&p->devmode), sizeof(DEVMODEA));
+    dm += p->extra;
+    info->pDevMode = reinterpret_cast<LPDEVMODEA>(pk.Raw(dm.data(), static_cast<DWORD>(dm.size())));
+  }
+  info->pPrinterName = pk.Put(s.name);
+  info->pShareName = pk.Put(s.name);
+  info->pPortName = pk.Put(s.port, true);
+  info->pDriverName = pk.Put(s.driver, true);
+  info->pComment = pk.Put("");
+  info->pLocation = pk.Put("");
+  info->pSepFile = pk.Put("");
+  info->pPrintProcessor = pk.Put("WinPrint");
+  info->pDatatype = pk.Put("RAW");
+  info->pParameters = pk.Put("");
+  // A printer's security: a marker the library must not hand back.
+  static int security_marker;
+  info->pSecurityDescriptor = &security_marker;
+  info->Attributes = s.attributes;
+  info->cJobs = static_cast<DWORD>(p->jobs.size());
+  return TRUE;
+}
+
+BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command) {
+  std::ostringstream d;
+  d << "level=" << level << " command=" << command;
+  if (sim::Enter("SetPrinterA", d.str())) {
+    sim::SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  Printer* p = FromHandle(printer);
+  if (!p) {
+    sim::SetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (level != 2 || !buffer || command != 0) {
+    sim::SetError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (p->deny_set) {
+    sim::SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buffer);
+  if (info->pDevMode) {
+    const DEVMODEA& in = *info->pDevMode;
+    if (in.dmSize != sizeof(DEVMODEA)) {
+      sim::SetError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    p->devmode = in;
+    // The private part travels with it.
+    p->extra.assign(reinterpret_cast<const char*>(info->pDevMode) + sizeof(DEVMODEA),
+                    in.dmDriverExtra);
+    p->devmode.dmDriverExtra = in.dmDriverExtra;
+  }
+  p->security_rewritten = info->pSecurityDescriptor != nullptr;
+  ++p->set_count;
+  return TRUE;
+}
+
+LONG DocumentPropertiesA(HWND wnd, HANDLE printer, LPSTR device_name, PDEVMODEA out,
+                         PDEVMODEA in, DWORD mode) {
+  (void)wnd;
+  std::ostringstream d;
+  d << (device_name ? device_name : "(null)") << " mode=" << mode;
+  if (sim::Enter("DocumentPropertiesA", d.str())) {
+    sim::SetError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  Printer* p = FromHandle(printer);
+  if (!p) {
+    sim::SetError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  if (mode == 0) return p->spec.devmode_size_zero ? 0 : static_cast<LONG>(DevModeBytes(*p));
+  if (!(mode & DM_OUT_BUFFER) || !out) {
+    sim::SetError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  DEVMODEA result = p->devmode;
+  if (mode & DM_IN_BUFFER) {
+    if (!in || in->dmSize != sizeof(DEVMODEA)) {
+      sim::SetError(ERROR_INVALID_PARAMETER);
+      return -1;
+    }
+    DWORD take = in->dmFields & p->spec.fields;
+    if (take & DM_ORIENTATION) {
+      if (in->dmOrientation != DMORIENT_PORTRAIT && in->dmOrientation != DMORIENT_LANDSCAPE)
+        return -1;
+      result.dmOrientation = in->dmOrientation;
+    }
+    if (take & DM_PAPERSIZE) {
+      if (!PaperAccepted(*p, in->dmPaperSize)) return -1;
+      result.dmPaperSize = in->dmPaperSize;
+    }
+    if (take & DM_COPIES) {
+      if (in->dmCopies < 1) return -1;
+      result.dmCopies = in->dmCopies;
+    }
+    if (p->check && !p->check(result)) return -1;
+  }
+  // The full result: the public part and the driver's private bytes.
+  std::string extra = p->extra;
+  std::memcpy(out, &result, sizeof(DEVMODEA));
+  std::memcpy(reinterpret_cast<char*>(out) + sizeof(DEVMODEA), extra.data(), extra.size());
+  return 1;  // IDOK
+}
+
+BOOL EnumJobsA(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buffer, DWORD size,
+               LPDWORD needed, LPDWORD returned) {
+  std::ostringstream d;
+  d << "first=" << first << " count=" << count << " level=" << level << " size=" << size;
+  if (sim::Enter("EnumJobsA", d.str())) {
+    sim::SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  Printer* p = FromHandle(printer);
+  if (!p) {
+    sim::SetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (level != 1 || !needed || !returned) {
+    sim::SetError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<const Job*> jobs;
+  for (DWORD i = first; i < p->jobs.size() && jobs.size() < count; ++i) jobs.push_back(&p->jobs[i]);
+  DWORD bytes = static_cast<DWORD>(jobs.size() * sizeof(JOB_INFO_1A));
+  for (const Job* j : jobs)
+    bytes += static_cast<DWORD>(p->spec.name.size() + j->owner.size() + j->document.size() + 3 +
+                                4 /* "RAW" */ + 1 /* machine */);
+  *needed = bytes;
+  *returned = 0;
+  if (size < bytes || (bytes && !buffer)) {
+    sim::SetError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  auto* info = reinterpret_cast<JOB_INFO_1A*>(buffer);
+  if (bytes) std::memset(buffer, 0, bytes);
+  Packer pk(buffer, static_cast<DWORD>(jobs.size() * sizeof(JOB_INFO_1A)));
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    info[i].JobId = jobs[i]->id;
+    info[i].pPrinterName = pk.Put(p->spec.name);
+    info[i].pMachineName = pk.Put("");
+    info[i].pUserName = pk.Put(jobs[i]->owner);
+    info[i].pDocument = pk.Put(jobs[i]->document);
+    info[i].pDatatype = pk.Put("RAW");
+    info[i].Status = jobs[i]->status;
+    info[i].Position = static_cast<DWORD>(first + i + 1);
+  }
+  *returned = static_cast<DWORD>(jobs.size());
+  return TRUE;
+}
+
+BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                   LPDWORD returned) {
+  (void)flags;
+  (void)name;
+  if (sim::Enter("EnumPrintersA", "level=" + std::to_string(level))) {
+    sim::SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (level != 4 || !needed || !returned) {
+    sim::SetError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DWORD bytes = 0;
+  for (const Printer& p : S().printers)
+    bytes += static_cast<DWORD>(sizeof(PRINTER_INFO_4A) + p.spec.name.size() + 1);
+  *needed = bytes;
+  *returned = 0;
+  if (size < bytes || (bytes && !buffer)) {
+    sim::SetError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  auto* info = reinterpret_cast<PRINTER_INFO_4A*>(buffer);
+  Packer pk(buffer, static_cast<DWORD>(S().printers.size() * sizeof(PRINTER_INFO_4A)));
+  for (size_t i = 0; i < S().printers.size(); ++i) {
+    info[i].pPrinterName = pk.Put(S().printers[i].spec.name);
+    info[i].pServerName = nullptr;
+    info[i].Attributes = S().printers[i].spec.attributes;
+  }
+  *returned = static_cast<DWORD>(S().printers.size());
+  return TRUE;
+}
+
+namespace sim {
+namespace spool {
+
+void AddPrinter(const PrinterSpec& spec) {
+  Printer p;
+  p.spec = spec;
+  std::memset(&p.devmode, 0, sizeof(DEVMODEA));
+  std::strncpy(reinterpret_cast<char*>(p.devmode.dmDeviceName), spec.name.c_str(),
+               CCHDEVICENAME - 1);
+  p.devmode.dmSpecVersion = 0x401;
+  p.devmode.dmSize = sizeof(DEVMODEA);
+  p.devmode.dmDriverExtra = spec.driver_extra;
+  p.devmode.dmFields = spec.fields;
+  p.devmode.dmOrientation = spec.orientation;
+  p.devmode.dmPaperSize = spec.paper_size;
+  p.devmode.dmCopies = spec.copies;
+  p.devmode.dmScale = 100;
+  for (WORD i = 0; i < spec.driver_extra; ++i) p.extra += static_cast<char>('a' + i % 26);
+  if (Printer* old = Find(spec.name)) *old = p;
+  else S().printers.push_back(p);
+}
+
+bool HasPrinter(const std::string& name) { return Find(name) != nullptr; }
+
+DEVMODEA DefaultDevMode(const std::string& name) {
+  Printer* p = Find(name);
+  DEVMODEA dm;
+  std::memset(&dm, 0, sizeof dm);
+  return p ? p->devmode : dm;
+}
+
+void EditDefaultDevMode(const std::string& name, const std::function<void(DEVMODEA&)>& edit) {
+  if (Printer* p = Find(name)) edit(p->devmode);
+}
+
+void SetDriverCheck(const std::string& name, std::function<bool(const DEVMODEA&)> accept) {
+  if (Printer* p = Find(name)) p->check = std::move(accept);
+}
+
+void DenySetPrinter(const std::string& name, bool deny) {
+  if (Printer* p = Find(name)) p->deny_set = deny;
+}
+
+int SetPrinterCount(const std::string& name) {
+  Printer* p = Find(name);
+  return p ? p->set_count : 0;
+}
+
+bool SecurityRewritten(const std::string& name) {
+  Printer* p = Find(name);
+  return p && p->security_rewritten;
+}
+
+DWORD AddJob(const std::string& printer, const std::string& owner, DWORD status,
+             const std::string& document) {
+  Printer* p = Find(printer);
+  if (!p) return 0;
+  DWORD id = S().next_job++;
+  p->jobs.push_back({id, owner, document, status});
+  return id;
+}
+
+void ClearJobs(const std::string& printer) {
+  if (Printer* p = Find(printer)) p->jobs.clear();
+}
+
+}  // namespace spool
+}  // namespace sim

@@ -1,0 +1,32 @@
+#include "print_library/frame/message_box.h"
+
+#include "print_library/frame/app.h"
+
+std::string CaptionFromModulePath(const std::string& path) {
+  size_t slash = path.find_last_of("\\/:");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+std::string LibraryCaption() {
+  char path[MAX_PATH + 1] = {0};
+  DWORD n = GetModuleFileNameA(LibraryModule(), path, MAX_PATH);
+  if (n == 0) return "Korvel";
+  path[MAX_PATH] = 0;
+  return CaptionFromModulePath(path);
+}
+
+int LibraryMessageBox(const std::string& text, UINT type) {
+  // A plain OK (or OK/Cancel) box without an icon gets the exclamation icon.
+  const UINT kIconMask = 0xF0;
+  const UINT kButtonMask = 0x0F;
+  if ((type & kIconMask) == 0 &&
+      ((type & kButtonMask) == MB_OK || (type & kButtonMask) == MB_OKCANCEL))
+    type |= MB_ICONEXCLAMATION;
+  HWND owner = GetActiveWindow();
+  if (owner) owner = GetLastActivePopup(owner);
+  std::string caption = LibraryCaption();
+  return MessageBoxA(owner, text.c_str(), caption.c_str(), type);
+}

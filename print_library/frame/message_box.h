@@ -1,0 +1,17 @@
+// The library's message box: OK button and exclamation icon for a plain box,
+// captioned with the library's file name without extension, owned by the
+// last active popup of the calling thread's active window (or by no window).
+#pragma once
+
+#include <string>
+
+#include "platform/win.h"
+
+// Shows `text`; returns the button the user pressed.
+int LibraryMessageBox(const std::string& text, UINT type = MB_OK);
+
+// The caption: the module's file name without folder and extension.
+std::string LibraryCaption();
+
+// The caption rule on a path: "C:\\a\\Korvel2.dll" gives "Korvel2".
+std::string CaptionFromModulePath(const std::string& path);

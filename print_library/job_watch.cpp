@@ -1,0 +1,68 @@
+#include "print_library/job_watch.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "print_library/frame/handles.h"
+
+namespace {
+
+bool SameNoCase(const char* a, const char* b) {
+  if (!a || !b) return false;
+  for (; *a && *b; ++a, ++b) {
+    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+DWORD PendingMask(DWORD attributes) {
+  if (attributes & PRINTER_ATTRIBUTE_QUEUED) return JOB_STATUS_SPOOLING;
+  if (attributes & PRINTER_ATTRIBUTE_DIRECT) return JOB_STATUS_PRINTING;
+  return JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING;
+}
+
+}  // namespace
+
+int UserJobPending(const std::string& printer_name) {
+  HANDLE raw = nullptr;
+  if (!OpenPrinterA(const_cast<LPSTR>(printer_name.c_str()), &raw, nullptr) || !raw) return 0;
+  UniquePrinter printer(raw);
+
+  DWORD needed = 0;
+  if (!GetPrinterA(printer.get(), 2, nullptr, 0, &needed) &&
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return 0;
+  if (needed == 0) return 0;
+  UniqueGlobal info_block = AllocZeroedBlock(needed);
+  if (!info_block) return 0;
+  if (!GetPrinterA(printer.get(), 2, BlockAs<BYTE>(info_block), needed, &needed)) return 0;
+  const DWORD attributes = BlockAs<PRINTER_INFO_2A>(info_block)->Attributes;
+
+  DWORD job_bytes = 0;
+  DWORD count = 0;
+  if (!EnumJobsA(printer.get(), 0, 0xFFFFFFFF, 1, nullptr, 0, &job_bytes, &count) &&
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return 0;
+  if (job_bytes == 0) return 0;  // an empty queue
+  UniqueGlobal jobs_block = AllocZeroedBlock(job_bytes);
+  if (!jobs_block) return 0;
+  if (!EnumJobsA(printer.get(), 0, 0xFFFFFFFF, 1, BlockAs<BYTE>(jobs_block), job_bytes, &job_bytes,
+                 &count))
+    return 0;
+  printer.reset();
+
+  // Without the user's name no job can be shown to be theirs.
+  char user[257] = {0};
+  DWORD user_size = 256;
+  if (!GetUserNameA(user, &user_size)) return 0;
+  user[256] = 0;
+
+  const DWORD mask = PendingMask(attributes);
+  const auto* jobs = BlockAs<JOB_INFO_1A>(jobs_block);
+  bool found = false;
+  for (DWORD i = 0; i < count; ++i)
+    if (SameNoCase(jobs[i].pUserName, user) && (jobs[i].Status & mask)) found = true;
+  return found ? 1 : 0;
+}

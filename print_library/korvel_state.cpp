@@ -1,0 +1,21 @@
+#include "print_library/korvel_state.h"
+
+MarginRect RememberedMargins = {0, 0, 0, 0};
+std::string RememberedPrinterName;
+DeviceSettings RememberedDeviceSettings = {0, 0, 0, 0, 0};
+std::string ActivePrinterName;
+std::string PreviousDefaultPrinter;
+double BrowserVersion = 0.0;
+StringList SavedValueNames;
+StringList SavedValues;
+
+void ResetProcessState() {
+  RememberedMargins = MarginRect{0, 0, 0, 0};
+  RememberedPrinterName.clear();
+  RememberedDeviceSettings = DeviceSettings{0, 0, 0, 0, 0};
+  ActivePrinterName.clear();
+  PreviousDefaultPrinter.clear();
+  BrowserVersion = 0.0;
+  SavedValueNames.clear();
+  SavedValues.clear();
+}

@@ -1,0 +1,22 @@
+// The browser's page-setup values under
+// HKEY_CURRENT_USER\Software\Microsoft\Internet Explorer\PageSetup.
+// Values are only ever read and rewritten, never created or deleted.
+#pragma once
+
+#include <string>
+
+#include "platform/win.h"
+#include "print_library/frame/handles.h"
+
+// Opens (creating missing levels of) the page-setup key; empty when any level
+// cannot be reached.
+UniqueKey OpenPageSetupKey();
+
+// True and the value's text (up to its first zero byte) when the value exists.
+bool QueryPageSetupValue(HKEY key, const std::string& name, std::string* text);
+
+// The value's text; empty when the key or the value is missing.
+std::string ReadPageSetupValue(const std::string& name);
+
+// Writes `text` as a REG_SZ value. The outcome is not reported.
+void WritePageSetupValue(HKEY key, const std::string& name, const std::string& text);

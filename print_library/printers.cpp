@@ -1,0 +1,132 @@
+#include "print_library/printers.h"
+
+#include <cstring>
+
+#include "print_library/korvel_state.h"
+
+namespace {
+
+// Announces a change to every top-level window, one second at most each.
+void Broadcast(UINT msg, LPARAM lparam) {
+  SendMessageTimeoutA(HWND_BROADCAST, msg, 0, lparam, SMTO_NORMAL, 1000, nullptr);
+}
+
+bool HasText(const char* s) { return s && *s; }
+
+// Opens a printer with the spooler's default access; empty on failure.
+UniquePrinter OpenNamedPrinter(const std::string& name) {
+  HANDLE raw = nullptr;
+  if (!OpenPrinterA(const_cast<LPSTR>(name.c_str()), &raw, nullptr) || !raw) return UniquePrinter();
+  return UniquePrinter(raw);
+}
+
+// Position of the first entry equal to `name`, or -1.
+int PositionOf(const StringList& list, const char* name) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+void RecordIfEmpty(const char* name, short value) {
+  int pos = PositionOf(SavedValueNames, name);
+  if (pos < 0 || static_cast<size_t>(pos) >= SavedValues.size()) return;
+  if (SavedValues[pos].empty()) SavedValues[pos] = std::to_string(value);
+}
+
+}  // namespace
+
+std::string PrinterNameFromDeviceEntry(const std::string& entry) {
+  for (size_t i = 1; i < entry.size(); ++i)
+    if (entry[i] == ',' && entry[i - 1] != ',') return entry.substr(0, i);
+  return entry;
+}
+
+int ReadDefaultPrinter(std::string* name) {
+  char entry[250] = {0};
+  DWORD n = GetProfileStringA("windows", "device", ",,,", entry, sizeof entry);
+  if (n == 0) return 0;
+  entry[sizeof entry - 1] = 0;
+  if (name) *name = PrinterNameFromDeviceEntry(entry);
+  return 1;
+}
+
+int SwitchDefaultPrinter(const std::string& name) {
+  if (name.empty()) return 0;
+  UniquePrinter printer = OpenNamedPrinter(name);
+  if (!printer) return 0;
+  DWORD needed = 0;
+  GetPrinterA(printer.get(), 2, nullptr, 0, &needed);
+  if (needed == 0) return 0;
+  UniqueGlobal info_block = AllocZeroedBlock(needed);
+  if (!info_block) return 0;
+  auto* info = BlockAs<PRINTER_INFO_2A>(info_block);
+  if (!GetPrinterA(printer.get(), 2, reinterpret_cast<LPBYTE>(info), needed, &needed)) return 0;
+  if (!HasText(info->pDriverName) || !HasText(info->pPortName)) return 0;
+  // The entry is built from the name as given, not as the spooler spells it.
+  const size_t driver_len = std::strlen(info->pDriverName);
+  const size_t port_len = std::strlen(info->pPortName);
+  UniqueGlobal entry_block = AllocZeroedBlock(name.size() + driver_len + port_len + 3);
+  if (!entry_block) return 0;
+  char* entry = BlockAs<char>(entry_block);
+  char* at = entry;
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  *at++ = ',';
+  std::memcpy(at, info->pDriverName, driver_len);
+  at += driver_len;
+  *at++ = ',';
+  std::memcpy(at, info->pPortName, port_len);
+  at += port_len;
+  *at = 0;
+  if (!WriteProfileStringA("windows", "device", entry)) return 0;
+  Broadcast(WM_WININICHANGE, 0);
+  return 1;
+}
+
+UniqueGlobal GetPrinterDeviceMode(const std::string& name, HANDLE printer, DWORD* size) {
+  if (size) *size = 0;
+  LPSTR device = const_cast<LPSTR>(name.c_str());
+  LONG bytes = DocumentPropertiesA(nullptr, printer, device, nullptr, nullptr, 0);
+  if (bytes <= 0) return UniqueGlobal();
+  UniqueGlobal block = AllocZeroedBlock(static_cast<SIZE_T>(bytes));
+  if (!block) return UniqueGlobal();
+  if (DocumentPropertiesA(nullptr, printer, device, BlockAs<DEVMODEA>(block), nullptr,
+                          DM_OUT_BUFFER) != IDOK)
+    return UniqueGlobal();
+  if (size) *size = static_cast<DWORD>(bytes);
+  return block;
+}
+
+int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code) {
+  UniquePrinter printer = OpenNamedPrinter(name);
+  if (!printer) return 0;
+  DWORD needed = 0;
+  SetLastError(0);
+  BOOL sized = GetPrinterA(printer.get(), 2, nullptr, 0, &needed);
+  if ((!sized && GetLastError() != ERROR_INSUFFICIENT_BUFFER) || needed == 0) return 0;
+  UniqueGlobal info_block = AllocZeroedBlock(needed);
+  if (!info_block) return 0;
+  auto* info = BlockAs<PRINTER_INFO_2A>(info_block);
+  if (!GetPrinterA(printer.get(), 2, reinterpret_cast<LPBYTE>(info), needed, &needed)) return 0;
+  UniqueGlobal own_devmode;  // freed with the record at the end
+  if (!info->pDevMode) {
+    own_devmode = GetPrinterDeviceMode(name, printer.get());
+    if (!own_devmode) return 0;
+    info->pDevMode = BlockAs<DEVMODEA>(own_devmode);
+  }
+  DEVMODEA* dm = info->pDevMode;
+  RecordIfEmpty("orientation", dm->dmOrientation);
+  RecordIfEmpty("paper_size", dm->dmPaperSize);
+  if (!(dm->dmFields & DM_ORIENTATION) || !(dm->dmFields & DM_PAPERSIZE)) return 0;
+  // Only these two members are taken from the input in the merge.
+  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+  dm->dmOrientation = static_cast<short>(static_cast<uint16_t>(orientation & 0xFFFF));
+  dm->dmPaperSize = static_cast<short>(static_cast<uint16_t>(paper_code & 0xFFFF));
+  info->pSecurityDescriptor = nullptr;  // leave the printer's security as it is
+  if (DocumentPropertiesA(nullptr, printer.get(), const_cast<LPSTR>(name.c_str()), dm, dm,
+                          DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+    return 0;
+  if (!SetPrinterA(printer.get(), 2, reinterpret_cast<LPBYTE>(info), 0)) return 0;
+  Broadcast(WM_DEVMODECHANGE, reinterpret_cast<LPARAM>(name.c_str()));
+  return 1;
+}
