@@ -9,6 +9,7 @@
 #include "platform/sim/sim_user.h"
 #include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_ole.h"
+#include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_system.h"
 #include "platform/sim/sim_profile.h"
 #include "platform/sim/sim_broadcast.h"
