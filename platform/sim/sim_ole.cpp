@@ -1,6 +1,13 @@
 #include "platform/sim/sim_ole.h"
 
+#include <cstring>
+#include <set>
+#include <sstream>
+
 #include "platform/sim/sim_core.h"
+
+const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 namespace {
 
@@ -13,12 +20,22 @@ struct Ole {
 // COM state is per thread on Windows.
 thread_local Ole t_ole;
 HRESULT g_init_result = S_OK;
+DWORD g_platform = VER_PLATFORM_WIN32_NT;
+
+// A BSTR is preceded by its length in bytes, as on Windows.
+std::set<BSTR>& Strings() {
+  static std::set<BSTR> s;
+  return s;
+}
 
 struct ResetHook {
   ResetHook() {
     sim::RegisterReset([] {
       t_ole = Ole();
       g_init_result = S_OK;
+      g_platform = VER_PLATFORM_WIN32_NT;
+      for (BSTR b : Strings()) delete[] (reinterpret_cast<UINT*>(b) - 1);
+      Strings().clear();
     });
   }
 } reset_hook;
@@ -55,10 +72,120 @@ void OleUninitialize(void) {
   }
 }
 
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
+  if (sim::Enter("SysAllocString")) return nullptr;
+  UINT* block = new UINT[1 + (length + 1) * sizeof(OLECHAR) / sizeof(UINT) + 1]();
+  block[0] = length * sizeof(OLECHAR);
+  BSTR b = reinterpret_cast<BSTR>(block + 1);
+  if (text) std::memcpy(b, text, length * sizeof(OLECHAR));
+  b[length] = 0;
+  Strings().insert(b);
+  return b;
+}
+
+BSTR SysAllocString(const OLECHAR* text) {
+  if (!text) return nullptr;
+  UINT n = 0;
+  while (text[n]) ++n;
+  return SysAllocStringLen(text, n);
+}
+
+void SysFreeString(BSTR text) {
+  sim::Enter("SysFreeString");
+  if (!text) return;
+  if (Strings().erase(text) == 0) {
+    sim::Enter("SysFreeString: not a live string");
+    return;
+  }
+  delete[] (reinterpret_cast<UINT*>(text) - 1);
+}
+
+UINT SysStringLen(BSTR text) {
+  return text ? reinterpret_cast<UINT*>(text)[-1] / sizeof(OLECHAR) : 0;
+}
+
+void VariantInit(VARIANT* v) {
+  if (!v) return;
+  std::memset(v, 0, sizeof(*v));
+  v->vt = VT_EMPTY;
+}
+
+HRESULT VariantClear(VARIANT* v) {
+  sim::Enter("VariantClear");
+  if (!v) return E_INVALIDARG;
+  if (!(v->vt & VT_BYREF)) {
+    if (v->vt == VT_BSTR) SysFreeString(v->bstrVal);
+    if ((v->vt == VT_UNKNOWN || v->vt == VT_DISPATCH) && v->punkVal) v->punkVal->Release();
+  }
+  std::memset(v, 0, sizeof(*v));
+  v->vt = VT_EMPTY;
+  return S_OK;
+}
+
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int bytes, LPWSTR out,
+                        int chars) {
+  (void)code_page;
+  (void)flags;
+  if (sim::Enter("MultiByteToWideChar") || !text) return 0;
+  int n = bytes < 0 ? static_cast<int>(std::strlen(text)) + 1 : bytes;
+  if (chars == 0) return n;
+  if (!out || chars < n) {
+    sim::SetError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) out[i] = static_cast<WCHAR>(static_cast<unsigned char>(text[i]));
+  return n;
+}
+
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int chars, LPSTR out,
+                        int bytes, LPCSTR default_char, LPBOOL used_default) {
+  (void)code_page;
+  (void)flags;
+  (void)default_char;
+  if (used_default) *used_default = FALSE;
+  if (sim::Enter("WideCharToMultiByte") || !text) return 0;
+  int n = chars;
+  if (chars < 0) {
+    n = 0;
+    while (text[n]) ++n;
+    ++n;
+  }
+  if (bytes == 0) return n;
+  if (!out || bytes < n) {
+    sim::SetError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) out[i] = static_cast<char>(text[i] < 256 ? text[i] : '?');
+  return n;
+}
+
+BOOL GetVersionExA(LPOSVERSIONINFOA info) {
+  if (sim::Enter("GetVersionExA")) return FALSE;
+  if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA)) {
+    sim::SetError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  bool nt = g_platform == VER_PLATFORM_WIN32_NT;
+  info->dwMajorVersion = nt ? 5 : 4;
+  info->dwMinorVersion = nt ? 1 : 10;
+  info->dwBuildNumber = nt ? 2600 : 2222;
+  info->dwPlatformId = g_platform;
+  info->szCSDVersion[0] = 0;
+  return TRUE;
+}
+
 namespace sim {
 namespace ole {
 int ComDepth() { return t_ole.com; }
 int OleDepth() { return t_ole.ole; }
 void SetInitResult(HRESULT result) { g_init_result = result; }
+void SetPlatform(DWORD platform_id) { g_platform = platform_id; }
+int LiveStrings() { return static_cast<int>(Strings().size()); }
+std::string Narrow(const OLECHAR* text) {
+  std::string s;
+  if (!text) return s;
+  for (; *text; ++text) s += static_cast<char>(*text < 256 ? *text : '?');
+  return s;
+}
 }  // namespace ole
 }  // namespace sim

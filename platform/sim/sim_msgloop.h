@@ -1,0 +1,84 @@
+// Simulated window messages on the virtual clock: a posted-message queue that
+// the simulated modal loops drain, timers that advance the clock when nothing
+// else is queued, mouse capture, cursors and window placement.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/sim/sim_types.h"
+
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
+#define WM_ENABLE 0x000A
+#define WM_CLOSE 0x0010
+#define WM_SETCURSOR 0x0020
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_TIMER 0x0113
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_SYSMENU 0x00080000L
+#define DS_MODALFRAME 0x80L
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+
+typedef struct tagMSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+} MSG, *LPMSG;
+
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+
+UINT_PTR SetTimer(HWND wnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc);
+BOOL KillTimer(HWND wnd, UINT_PTR id);
+HWND SetCapture(HWND wnd);
+BOOL ReleaseCapture(void);
+HWND GetCapture(void);
+
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define IDC_WAIT MAKEINTRESOURCEA(32514)
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor(void);
+
+BOOL MoveWindow(HWND wnd, int x, int y, int width, int height, BOOL repaint);
+BOOL UpdateWindow(HWND wnd);
+BOOL ShowWindow(HWND wnd, int command);
+BOOL PostMessageA(HWND wnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+namespace sim {
+namespace msg {
+
+// Queues work that the modal loop runs in turn (the browser control's events
+// arrive this way).
+void PostAction(std::function<void()> action);
+// Queues work due `ms` of virtual time from now (after everything queued
+// before it has run, when it is due).
+void PostDelayed(uint64_t ms, std::function<void()> action);
+
+// The next thing for a modal loop: a posted message, or else an action, or
+// else the earliest timer's tick (the clock advances to it). False when
+// nothing can ever arrive (the loop would wait for ever).
+bool Next(MSG* msg, std::function<void()>* action);
+
+// A window is gone: its timers, its queued messages and its capture go too.
+void ForgetWindow(HWND wnd);
+
+int ActiveTimers();
+// Timer period of (wnd, id), or 0.
+UINT TimerPeriod(HWND wnd, UINT_PTR id);
+bool IsWaitCursor(HCURSOR cursor);
+// The placement last given to a window with MoveWindow: x, y, width, height.
+RECT Placement(HWND wnd);
+
+}  // namespace msg
+}  // namespace sim

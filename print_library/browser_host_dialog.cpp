@@ -1,0 +1,199 @@
+#include "print_library/browser_host_dialog.h"
+
+#include <vector>
+
+#include "print_library/frame/wait_cursor.h"
+#include "print_library/job_watch.h"
+#include "print_library/korvel_state.h"
+
+const CLSID kWebBrowserClsid = {0x8856F961, 0x340A, 0x11D0,
+                                {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
+const IID kWebBrowser2Iid = {0xD30C1661, 0xCDAF, 0x11D0,
+                             {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
+
+bool IsWindows9xFamily() {
+  OSVERSIONINFOA info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  if (!GetVersionExA(&info)) return false;
+  return info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
+
+BSTR AnsiToBstr(const std::string& text) {
+  int chars = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  if (chars <= 0) return SysAllocString(L"");
+  std::vector<WCHAR> wide(static_cast<size_t>(chars) + 1, 0);
+  if (MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), chars) <= 0)
+    return SysAllocString(L"");
+  return SysAllocString(wide.data());
+}
+
+BrowserHostDialog::BrowserHostDialog() : HostDialog(kBrowserHostDialogId) {
+  CoInitialize(nullptr);
+}
+
+BrowserHostDialog::~BrowserHostDialog() {
+  if (browser_) {
+    browser_->Release();
+    browser_ = nullptr;
+  }
+  CoUninitialize();
+}
+
+bool BrowserHostDialog::OnCreate() {
+  RECT none = {0, 0, 0, 0};
+  if (!CreateControl(kWebBrowserClsid, WS_CHILD | WS_VISIBLE, none, kBrowserWindowId))
+    return false;
+  if (browser_) {
+    browser_->Release();
+    browser_ = nullptr;
+  }
+  IUnknown* control = ControlUnknown();
+  void* found = nullptr;
+  if (!control || FAILED(control->QueryInterface(kWebBrowser2Iid, &found)) || !found) {
+    browser_ = nullptr;
+    DestroyControl();
+    return false;
+  }
+  browser_ = static_cast<IWebBrowser2*>(found);
+  return true;
+}
+
+BOOL BrowserHostDialog::OnInitDialog() {
+  // Off the screen: the user never sees the dialog.
+  MoveDialog(-200, -200, 100, 100);
+  BSTR address = AnsiToBstr(url_);
+  VARIANT none;
+  VariantInit(&none);
+  none.vt = VT_BSTR;
+  none.bstrVal = nullptr;
+  HRESULT hr = browser_ ? browser_->Navigate(address, &none, &none, &none, &none) : E_POINTER;
+  SysFreeString(address);
+  if (hr != S_OK) EndDialog(IDCANCEL);
+  return HostDialog::OnInitDialog();
+}
+
+void BrowserHostDialog::OnSize(int width, int height) {
+  MoveControl(0, 0, width, height);
+  UpdateControl();
+}
+
+HRESULT BrowserHostDialog::Exec(OLECMDID command, OLECMDEXECOPT option, bool wait) {
+  if (!browser_) return E_POINTER;
+  if (!wait) return browser_->ExecWB(command, option, nullptr, nullptr);
+  // The browser's wait-for-completion flag: the call returns once the job is spooled.
+  VARIANT in;
+  VariantInit(&in);
+  in.vt = VT_I2;
+  in.iVal = 2;
+  return browser_->ExecWB(command, option, &in, nullptr);
+}
+
+void BrowserHostDialog::OnDocumentComplete(IDispatch* frame, VARIANT* url) {
+  (void)url;
+  bool windows9x = IsWindows9xFamily();
+  IUnknown* control = ControlUnknown();
+  if (!control) return;
+  void* control_identity = nullptr;
+  void* frame_identity = nullptr;
+  HRESULT a = control->QueryInterface(IID_IUnknown, &control_identity);
+  HRESULT b = frame ? frame->QueryInterface(IID_IUnknown, &frame_identity) : E_POINTER;
+  // Only the top-level document (the control itself) starts the command;
+  // inner frames complete first and are not ours to act on.
+  if (SUCCEEDED(a) && SUCCEEDED(b) && control_identity && control_identity == frame_identity)
+    RunCommand(windows9x);
+  if (control_identity) static_cast<IUnknown*>(control_identity)->Release();
+  if (frame_identity) static_cast<IUnknown*>(frame_identity)->Release();
+}
+
+void BrowserHostDialog::RunCommand(bool windows9x) {
+  switch (mode_) {
+    case Preview:
+      preview_open_ = 1;
+      // Ends when the preview window gives the dialog back (OnEnable).
+      if (Exec(OLECMDID_PRINTPREVIEW, OLECMDEXECOPT_PROMPTUSER, false) != S_OK)
+        EndDialog(IDCANCEL);
+      break;
+    case PrintQuiet:
+      if (windows9x) {
+        if (Exec(OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, false) != S_OK) {
+          EndDialog(IDCANCEL);
+          return;
+        }
+        printed_copies_ = 1;
+        StartJobWatch();
+      } else {
+        for (int32_t i = 0; i < copies_; ++i) {
+          if (Exec(OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, true) != S_OK) {
+            EndDialog(IDCANCEL);
+            return;
+          }
+        }
+        EndDialog(IDOK);
+      }
+      break;
+    case PrintPrompt: {
+      HRESULT hr = Exec(OLECMDID_PRINT, OLECMDEXECOPT_PROMPTUSER, false);
+      if (hr != S_OK)
+        EndDialog(IDCANCEL);
+      else if (windows9x)
+        StartJobWatch();
+      else
+        EndDialog(IDOK);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void BrowserHostDialog::StartJobWatch() {
+  StartTimer(JobWatchTimer, kJobWatchPeriodMs);
+  CaptureMouse(ControlWindow());
+  BeginWaitCursor();
+}
+
+void BrowserHostDialog::StopJobWatch() {
+  EndWaitCursor();
+  ReleaseMouse();
+  StopTimer(JobWatchTimer);
+}
+
+void BrowserHostDialog::OnTimer(UINT_PTR id) {
+  (void)id;  // the job watch is the only timer
+  if (UserJobPending(ActivePrinterName)) return;
+  if (IsWindows9xFamily() && mode_ != Preview) {
+    if (mode_ == PrintQuiet && printed_copies_ < copies_) {
+      if (Exec(OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, true) == S_OK) {
+        ++printed_copies_;
+      } else {
+        StopJobWatch();
+        EndDialog(IDCANCEL);
+      }
+    } else {
+      StopJobWatch();
+      EndDialog(IDOK);
+    }
+    return;
+  }
+  EndDialog(IDOK);
+}
+
+void BrowserHostDialog::OnEnable(bool enabled) {
+  // The preview window disabled the dialog while it was open.
+  if (preview_open_ && enabled) EndDialog(IDOK);
+}
+
+void BrowserHostDialog::OnActivate(bool active) {
+  (void)active;
+  if (IsWindows9xFamily() && mode_ != Preview) CaptureMouse(ControlWindow());
+}
+
+bool BrowserHostDialog::OnSetCursor() {
+  if (IsWindows9xFamily() && mode_ != Preview) {
+    RestoreWaitCursor();
+    return true;
+  }
+  return false;
+}
+
+void BrowserHostDialog::OnOK() { HostDialog::OnOK(); }

@@ -1,0 +1,71 @@
+// The modal dialog in which one print or preview request meets the browser:
+// it hosts the browser control off the screen, loads the page and, when the
+// top-level document is complete, issues the browser's print or preview
+// command. On the Windows 95/98 family a print then waits, polling the print
+// queue once a second, until the user's job has left it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win.h"
+#include "print_library/frame/host_dialog.h"
+
+enum RequestMode : int32_t { Preview = 0, PrintQuiet = 1, PrintPrompt = 2 };
+
+constexpr int kBrowserHostDialogId = 14000;
+constexpr int kBrowserWindowId = 999;
+constexpr UINT_PTR JobWatchTimer = 1;
+constexpr UINT kJobWatchPeriodMs = 1000;
+
+// The browser control's class and interface identifiers.
+extern const CLSID kWebBrowserClsid;
+extern const IID kWebBrowser2Iid;
+
+class BrowserHostDialog : public HostDialog {
+ public:
+  BrowserHostDialog();
+  ~BrowserHostDialog() override;
+
+  void SetRequestMode(int32_t mode) { mode_ = mode; }
+  void SetUrl(const std::string& url) { url_ = url; }
+  void SetCopies(int32_t copies) { copies_ = copies; }
+
+  int32_t mode() const { return mode_; }
+  bool preview_open() const { return preview_open_ != 0; }
+  int32_t copies() const { return copies_; }
+  int32_t printed_copies() const { return printed_copies_; }
+  const std::string& url() const { return url_; }
+  IWebBrowser2* browser() const { return browser_; }
+
+ protected:
+  bool OnCreate() override;
+  BOOL OnInitDialog() override;
+  void OnSize(int width, int height) override;
+  void OnEnable(bool enabled) override;
+  void OnActivate(bool active) override;
+  void OnTimer(UINT_PTR id) override;
+  bool OnSetCursor() override;
+  void OnOK() override;
+  void OnDocumentComplete(IDispatch* frame, VARIANT* url) override;
+
+ private:
+  void RunCommand(bool windows9x);
+  void StartJobWatch();
+  void StopJobWatch();
+  HRESULT Exec(OLECMDID command, OLECMDEXECOPT option, bool wait);
+
+  IWebBrowser2* browser_ = nullptr;
+  int32_t mode_ = -1;
+  int32_t preview_open_ = 0;
+  int32_t copies_ = 1;
+  int32_t printed_copies_ = 0;
+  std::string url_;
+};
+
+// Whether GetVersionExA names the Windows 95/98 family (platform identifier 1);
+// anything else, a failed query included, is the NT family.
+bool IsWindows9xFamily();
+
+// The address as a BSTR in the ANSI code page; the caller frees it.
+BSTR AnsiToBstr(const std::string& text);

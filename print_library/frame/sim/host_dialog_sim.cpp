@@ -1,0 +1,181 @@
+// The simulated half of the frame's dialog: the window is a simulated
+// top-level window, the modal loop drains the simulation's message queue
+// (timers advance the virtual clock), and the control is the simulated
+// browser, sited through the simulation's containment call.
+#include <sstream>
+
+#include "platform/win.h"
+#include "print_library/frame/host_dialog.h"
+
+struct HostDialog::Platform {
+  HWND dialog = nullptr;
+  HWND control_window = nullptr;
+  IUnknown* control = nullptr;
+  bool ended = false;
+  INT_PTR result = 0;
+
+  static void Dispatch(HostDialog& d, const MSG& m) {
+    switch (m.message) {
+      case WM_TIMER:
+        d.OnTimer(m.wParam);
+        break;
+      case WM_ENABLE:
+        d.OnEnable(m.wParam != 0);
+        break;
+      case WM_ACTIVATE:
+        d.OnActivate(LOWORD(m.wParam) != WA_INACTIVE);
+        break;
+      case WM_SETCURSOR:
+        if (!d.OnSetCursor()) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        break;
+      case WM_SIZE:
+        d.OnSize(LOWORD(m.lParam), HIWORD(m.lParam));
+        break;
+      case WM_CLOSE:
+        d.OnCancel();
+        break;
+      case WM_COMMAND:
+        if (LOWORD(m.wParam) == IDOK) d.OnOK();
+        if (LOWORD(m.wParam) == IDCANCEL) d.OnCancel();
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+HostDialog::HostDialog(int resource_id) : resource_id_(resource_id) {}
+
+HostDialog::~HostDialog() { DestroyControl(); }
+
+HWND HostDialog::Window() const { return platform_ ? platform_->dialog : nullptr; }
+
+INT_PTR HostDialog::DoModal() {
+  platform_.reset(new Platform);
+  Platform& p = *platform_;
+  HWND active = GetActiveWindow();
+  HWND owner = active ? GetLastActivePopup(active) : nullptr;
+  bool disabled_owner = owner && IsWindowEnabled(owner);
+  if (disabled_owner) EnableWindow(owner, FALSE);
+
+  INT_PTR result = -1;
+  if (!sim::Enter("CreateDialogIndirectParamA", std::to_string(resource_id_))) {
+    RECT frame = {0, 0, 0, 0};
+    p.dialog = sim::user::CreateTopLevel(frame, frame, owner);
+    sim::Acquire(sim::Res::Window, p.dialog, "dialog " + std::to_string(resource_id_));
+    if (OnCreate()) {
+      OnInitDialog();
+      if (!p.ended) {
+        ShowWindow(p.dialog, SW_SHOW);
+        // Shown, the dialog becomes the active window.
+        PostMessageA(p.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+      }
+      while (!p.ended) {
+        MSG m;
+        std::function<void()> action;
+        if (!sim::msg::Next(&m, &action)) {
+          // Nothing can ever arrive: on Windows the loop would wait for ever.
+          sim::Enter("ModalLoopStalled");
+          EndDialog(-1);
+          break;
+        }
+        if (action)
+          action();
+        else if (m.hwnd == p.dialog || m.hwnd == p.control_window)
+          Platform::Dispatch(*this, m);
+      }
+      result = p.result;
+    }
+    if (disabled_owner) EnableWindow(owner, TRUE);
+    disabled_owner = false;
+    DestroyControl();
+    sim::msg::ForgetWindow(p.dialog);
+    sim::Release(sim::Res::Window, p.dialog);
+    p.dialog = nullptr;
+  }
+  if (disabled_owner) EnableWindow(owner, TRUE);
+  return result;
+}
+
+void HostDialog::EndDialog(INT_PTR result) {
+  if (!platform_) return;
+  sim::Enter("EndDialog", std::to_string(result));
+  platform_->ended = true;
+  platform_->result = result;
+}
+
+bool HostDialog::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, int child_id) {
+  if (!platform_ || !platform_->dialog) return false;
+  Platform& p = *platform_;
+  std::ostringstream d;
+  d << std::hex << clsid.Data1 << " style 0x" << style << std::dec << " rect " << rect.left
+    << "," << rect.top << "," << rect.right << "," << rect.bottom << " id " << child_id;
+  if (sim::Enter("CreateControl", d.str())) return false;
+  void* unknown = nullptr;
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &unknown)) ||
+      !unknown)
+    return false;
+  p.control = static_cast<IUnknown*>(unknown);
+  p.control_window = sim::user::CreateTopLevel(rect, rect, p.dialog);
+  sim::Acquire(sim::Res::Window, p.control_window, "control host " + std::to_string(child_id));
+  HostDialog* self = this;
+  HRESULT hr = sim::browser::Attach(p.control, p.control_window,
+                                    [self](IDispatch* frame, VARIANT* url) {
+                                      self->OnDocumentComplete(frame, url);
+                                    });
+  if (FAILED(hr)) {
+    DestroyControl();
+    return false;
+  }
+  return true;
+}
+
+IUnknown* HostDialog::ControlUnknown() const { return platform_ ? platform_->control : nullptr; }
+
+HWND HostDialog::ControlWindow() const {
+  return platform_ ? platform_->control_window : nullptr;
+}
+
+void HostDialog::DestroyControl() {
+  if (!platform_) return;
+  Platform& p = *platform_;
+  if (p.control) {
+    sim::browser::Detach(p.control);
+    p.control->Release();
+    p.control = nullptr;
+  }
+  if (p.control_window) {
+    sim::msg::ForgetWindow(p.control_window);
+    sim::Release(sim::Res::Window, p.control_window);
+    p.control_window = nullptr;
+  }
+}
+
+bool HostDialog::MoveDialog(int x, int y, int width, int height) {
+  if (!Window() || !MoveWindow(Window(), x, y, width, height, TRUE)) return false;
+  // Windows sends the new size at once.
+  OnSize(width, height);
+  return true;
+}
+
+bool HostDialog::MoveControl(int x, int y, int width, int height) {
+  return ControlWindow() && MoveWindow(ControlWindow(), x, y, width, height, TRUE);
+}
+
+void HostDialog::UpdateControl() {
+  if (ControlWindow()) UpdateWindow(ControlWindow());
+}
+
+UINT_PTR HostDialog::StartTimer(UINT_PTR id, UINT period_ms) {
+  return Window() ? SetTimer(Window(), id, period_ms, nullptr) : 0;
+}
+
+void HostDialog::StopTimer(UINT_PTR id) {
+  if (Window()) KillTimer(Window(), id);
+}
+
+void HostDialog::CaptureMouse(HWND wnd) {
+  if (wnd) SetCapture(wnd);
+}
+
+void HostDialog::ReleaseMouse() { ReleaseCapture(); }

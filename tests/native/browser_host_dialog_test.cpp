@@ -1,0 +1,455 @@
+// The browser host dialog against the simulated browser control: its whole
+// state table on the NT and the 95/98 families.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+#include "print_library/browser_host_dialog.h"
+#include "print_library/frame/wait_cursor.h"
+#include "print_library/korvel_state.h"
+
+namespace {
+
+using sim::browser::ExecCall;
+
+struct Command {
+  int command;
+  int option;
+  VARTYPE in_type;
+  int in_value;
+};
+
+std::vector<Command> Commands() {
+  std::vector<Command> out;
+  for (const ExecCall& c : sim::browser::Execs())
+    out.push_back({c.command, c.option, c.in_type, c.in_value});
+  return out;
+}
+
+bool operator==(const Command& a, const Command& b) {
+  return a.command == b.command && a.option == b.option && a.in_type == b.in_type &&
+         a.in_value == b.in_value;
+}
+
+const Command kPreview{OLECMDID_PRINTPREVIEW, OLECMDEXECOPT_PROMPTUSER, VT_EMPTY, 0};
+const Command kQuiet{OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, VT_EMPTY, 0};
+const Command kQuietWaiting{OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, VT_I2, 2};
+const Command kPrompted{OLECMDID_PRINT, OLECMDEXECOPT_PROMPTUSER, VT_EMPTY, 0};
+
+INT_PTR RunDialog(int32_t mode, int32_t copies, const std::string& url = "http://host/page.html") {
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(mode);
+  dialog.SetUrl(url);
+  dialog.SetCopies(copies);
+  return dialog.DoModal();
+}
+
+class BrowserHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProcessState();
+    while (WaitCursorCount() > 0) EndWaitCursor();
+  }
+  void TearDown() override {
+    EXPECT_EQ(sim::Leaks(), "");
+    EXPECT_EQ(sim::browser::LiveObjects(), 0);
+    EXPECT_EQ(sim::ole::LiveStrings(), 0);
+    EXPECT_EQ(sim::ole::ComDepth(), 0);
+    EXPECT_EQ(sim::CountCalls("ModalLoopStalled"), 0);
+  }
+};
+
+// ---- NT family ----
+
+TEST_F(BrowserHostTest, QuietPrintOnNtIssuesOneWaitingPrintPerCopy) {
+  for (int32_t copies : {0, 1, 3, -2}) {
+    sim::Reset();
+    EXPECT_EQ(RunDialog(PrintQuiet, copies), IDOK) << copies;
+    std::vector<Command> expected(copies > 0 ? copies : 0, kQuietWaiting);
+    EXPECT_EQ(Commands(), expected) << copies;
+    EXPECT_EQ(sim::CountCalls("SetTimer"), 0) << copies;
+  }
+}
+
+TEST_F(BrowserHostTest, FailingSecondCopyOnNtEndsWithCancelAfterOnePrint) {
+  sim::browser::QueueExecResult(S_OK);
+  sim::browser::QueueExecResult(E_FAIL);
+  EXPECT_EQ(RunDialog(PrintQuiet, 3), IDCANCEL);
+  EXPECT_EQ(Commands(), (std::vector<Command>{kQuietWaiting, kQuietWaiting}));
+}
+
+TEST_F(BrowserHostTest, PromptedPrintOnNtEndsByTheBrowsersReport) {
+  struct Case {
+    HRESULT report;
+    INT_PTR end;
+  } cases[] = {{S_OK, IDOK}, {S_FALSE, IDCANCEL}, {E_FAIL, IDCANCEL}, {static_cast<HRESULT>(0x80004004u), IDCANCEL}};
+  for (const Case& c : cases) {
+    sim::Reset();
+    sim::browser::QueueExecResult(c.report);
+    EXPECT_EQ(RunDialog(PrintPrompt, 4), c.end) << std::hex << c.report;
+    // The prompted print is issued once, whatever the copies.
+    EXPECT_EQ(Commands(), std::vector<Command>{kPrompted});
+  }
+}
+
+TEST_F(BrowserHostTest, OnlyTheTopLevelDocumentStartsTheCommandOnce) {
+  sim::browser::SetFrames(3);
+  EXPECT_EQ(RunDialog(PrintQuiet, 1, "file:///c:/report.html"), IDOK);
+  std::vector<std::string> expected = {"frame file:///c:/report.html",
+                                       "frame file:///c:/report.html",
+                                       "frame file:///c:/report.html",
+                                       "top file:///c:/report.html", "exec 6/2/2"};
+  EXPECT_EQ(sim::browser::Log(), expected);
+}
+
+TEST_F(BrowserHostTest, UnknownModeLoadsThePageAndIssuesNothing) {
+  sim::browser::SetFrames(1);
+  BrowserHostDialog dialog;  // mode left unset (-1)
+  dialog.SetUrl("http://host/");
+  EXPECT_EQ(dialog.mode(), -1);
+  EXPECT_EQ(dialog.DoModal(), -1);  // nothing ends the run: the loop would wait for ever
+  EXPECT_TRUE(sim::browser::Execs().empty());
+  EXPECT_EQ(sim::CountCalls("ModalLoopStalled"), 1);
+  sim::ClearCalls();
+}
+
+// ---- preview ----
+
+TEST_F(BrowserHostTest, PreviewClosedByTheUserEndsWithOk) {
+  for (DWORD platform : {VER_PLATFORM_WIN32_NT, VER_PLATFORM_WIN32_WINDOWS}) {
+    sim::Reset();
+    sim::ole::SetPlatform(platform);
+    BrowserHostDialog dialog;
+    dialog.SetRequestMode(Preview);
+    dialog.SetUrl("http://host/");
+    EXPECT_EQ(dialog.DoModal(), IDOK) << platform;
+    EXPECT_TRUE(dialog.preview_open());
+    EXPECT_EQ(Commands(), std::vector<Command>{kPreview});
+    EXPECT_EQ(sim::browser::Log().back(), "preview-closed");
+    // The preview never runs the job watch.
+    EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
+    EXPECT_EQ(sim::CountCalls("SetCapture"), 0);
+  }
+}
+
+TEST_F(BrowserHostTest, FailingPreviewEndsWithCancelButStaysMarkedOpen) {
+  sim::browser::QueueExecResult(E_FAIL);
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(Preview);
+  dialog.SetUrl("http://host/");
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(dialog.preview_open());
+}
+
+TEST_F(BrowserHostTest, EnterAndEscapeEndAnOpenPreviewTheFrameworksWay) {
+  struct Case {
+    UINT message;
+    WPARAM command;
+    INT_PTR end;
+  } cases[] = {{WM_COMMAND, IDOK, IDOK}, {WM_COMMAND, IDCANCEL, IDCANCEL}, {WM_CLOSE, 0, IDCANCEL}};
+  for (const Case& c : cases) {
+    sim::Reset();
+    sim::browser::SetPreviewCloses(false);
+    BrowserHostDialog dialog;
+    dialog.SetRequestMode(Preview);
+    dialog.SetUrl("http://host/");
+    sim::browser::OnExec([&](const ExecCall&) {
+      PostMessageA(dialog.Window(), c.message, c.command, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), c.end) << c.message << " " << c.command;
+  }
+}
+
+// ---- creation and navigation ----
+
+TEST_F(BrowserHostTest, CreationFailuresMakeTheRunGiveMinusOne) {
+  struct Case {
+    const char* what;
+    void (*arrange)();
+  } cases[] = {
+      {"dialog window", [] { sim::FailCall("CreateDialogIndirectParamA"); }},
+      {"control site", [] { sim::FailCall("CreateControl"); }},
+      {"control class", [] { sim::browser::FailCreation(CLASS_E_CLASSNOTAVAILABLE); }},
+      {"containment", [] { sim::FailCall("AttachControl"); }},
+      {"browser interface", [] { sim::browser::WithoutBrowserInterface(); }},
+  };
+  for (const Case& c : cases) {
+    sim::Reset();
+    c.arrange();
+    BrowserHostDialog dialog;
+    dialog.SetRequestMode(PrintQuiet);
+    dialog.SetUrl("http://host/");
+    EXPECT_EQ(dialog.DoModal(), -1) << c.what;
+    EXPECT_EQ(dialog.browser(), nullptr) << c.what;
+    EXPECT_TRUE(sim::browser::Navigations().empty()) << c.what;
+    EXPECT_EQ(sim::Outstanding(sim::Res::Window), 0) << c.what;
+  }
+}
+
+TEST_F(BrowserHostTest, RefusedNavigationEndsWithCancelBeforeAnyPageLoads) {
+  sim::browser::RefuseAddress("http://refused/");
+  sim::browser::SetFrames(2);
+  EXPECT_EQ(RunDialog(PrintQuiet, 1, "http://refused/"), IDCANCEL);
+  EXPECT_EQ(sim::browser::Navigations(), std::vector<std::string>{"http://refused/"});
+  EXPECT_TRUE(sim::browser::Log().empty());
+  EXPECT_TRUE(sim::browser::Execs().empty());
+}
+
+TEST_F(BrowserHostTest, NavigateGetsTheAddressAndOneEmptyStringVariantForEachOption) {
+  // Bytes of the ANSI code page reach the browser unchanged.
+  const std::string url = "file:///c:/r\xe9sum\xe9.html";
+  EXPECT_EQ(RunDialog(PrintQuiet, 1, url), IDOK);
+  EXPECT_EQ(sim::browser::Navigations(), std::vector<std::string>{url});
+  std::string empty_string_variant = std::to_string(VT_BSTR) + ":no-string";
+  EXPECT_EQ(sim::browser::NavigateArgs(), std::vector<std::string>(4, empty_string_variant));
+}
+
+TEST_F(BrowserHostTest, TheDialogSitsOffTheScreenWithTheControlFillingIt) {
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(PrintQuiet);
+  dialog.SetUrl("http://host/");
+  HWND dialog_window = nullptr;
+  HWND control_window = nullptr;
+  sim::browser::OnExec([&](const ExecCall&) {
+    dialog_window = dialog.Window();
+    control_window = GetCapture();  // none on NT
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_NE(dialog_window, nullptr);
+  EXPECT_EQ(control_window, nullptr);
+  RECT placed = sim::msg::Placement(dialog_window);
+  EXPECT_EQ(placed.left, -200);
+  EXPECT_EQ(placed.top, -200);
+  EXPECT_EQ(placed.right, 100);
+  EXPECT_EQ(placed.bottom, 100);
+  std::vector<std::string> creations = sim::CallDetails("CreateControl");
+  ASSERT_EQ(creations.size(), 1u);
+  EXPECT_EQ(creations[0], "8856f961 style 0x50000000 rect 0,0,0,0 id 999");
+  // The control is resized to the dialog's new client size and repainted.
+  std::vector<std::string> moves = sim::CallDetails("MoveWindow");
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_NE(moves[1].find(" 0 0 100 100"), std::string::npos) << moves[1];
+  EXPECT_EQ(sim::CountCalls("UpdateWindow"), 1);
+}
+
+TEST_F(BrowserHostTest, OwnerIsTheActiveWindowsLastPopupAndStaysDisabledMeanwhile) {
+  RECT r{0, 0, 400, 300};
+  HWND main = sim::user::CreateTopLevel(r, r);
+  HWND popup = sim::user::CreateTopLevel(r, r, main);
+  sim::user::SetActive(main);
+  sim::user::SetLastActivePopup(main, popup);
+  bool popup_enabled_during = true;
+  HWND parent_during = nullptr;
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(PrintQuiet);
+  dialog.SetUrl("http://host/");
+  sim::browser::OnExec([&](const ExecCall&) {
+    popup_enabled_during = IsWindowEnabled(popup) != 0;
+    parent_during = GetParent(dialog.Window());
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_FALSE(popup_enabled_during);
+  EXPECT_EQ(parent_during, popup);
+  EXPECT_TRUE(IsWindowEnabled(popup));
+  EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+TEST_F(BrowserHostTest, WithoutAnActiveWindowTheDialogHasNoOwner) {
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(PrintQuiet);
+  dialog.SetUrl("http://host/");
+  HWND parent_during = reinterpret_cast<HWND>(1);
+  sim::browser::OnExec([&](const ExecCall&) { parent_during = GetParent(dialog.Window()); });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(parent_during, nullptr);
+  EXPECT_EQ(sim::CountCalls("EnableWindow"), 0);
+}
+
+TEST_F(BrowserHostTest, OneObjectRunsSeveralPagesAndComBracketsItsLife) {
+  {
+    BrowserHostDialog dialog;
+    EXPECT_EQ(sim::ole::ComDepth(), 1);
+    dialog.SetRequestMode(PrintQuiet);
+    for (const char* page : {"http://a/", "http://b/", "http://c/"}) {
+      dialog.SetUrl(page);
+      dialog.SetCopies(1);
+      EXPECT_EQ(dialog.DoModal(), IDOK) << page;
+      // Between runs only the dialog's own reference keeps a control alive.
+      EXPECT_EQ(sim::browser::LiveObjects(), 1) << page;
+    }
+    EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 3);
+  }
+  EXPECT_EQ(sim::browser::Navigations(),
+            (std::vector<std::string>{"http://a/", "http://b/", "http://c/"}));
+  EXPECT_EQ(sim::CountCalls("CoInitialize"), 1);
+  EXPECT_EQ(sim::CountCalls("CoUninitialize"), 1);
+}
+
+// ---- Windows 95/98 family: print, then watch the queue ----
+
+class JobWatchTest : public BrowserHostTest {
+ protected:
+  void SetUp() override {
+    BrowserHostTest::SetUp();
+    sim::ole::SetPlatform(VER_PLATFORM_WIN32_WINDOWS);
+    sim::spool::PrinterSpec spec;
+    spec.name = "Laser";
+    sim::spool::AddPrinter(spec);
+    sim::sys::SetUserName("alice");
+    ActivePrinterName = "Laser";
+  }
+  // Every print spools a job of the user that leaves the queue `ms` later.
+  void PrintsSpoolFor(uint64_t ms) {
+    sim::browser::OnExec([ms](const ExecCall& c) {
+      if (c.command != OLECMDID_PRINT) return;
+      sim::spool::AddJob("Laser", "alice", JOB_STATUS_SPOOLING);
+      sim::msg::PostDelayed(ms, [] { sim::spool::ClearJobs("Laser"); });
+    });
+  }
+  void ExpectWatchStopped() {
+    EXPECT_EQ(WaitCursorCount(), 0);
+    EXPECT_FALSE(sim::msg::IsWaitCursor(GetCursor()));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(sim::msg::ActiveTimers(), 0);
+    EXPECT_EQ(sim::CallDetails("KillTimer").size(), 1u);
+  }
+};
+
+TEST_F(JobWatchTest, QuietPrintPrintsOnceThenEachFurtherCopyWhenTheQueueIsEmpty) {
+  PrintsSpoolFor(2500);
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(PrintQuiet);
+  dialog.SetUrl("http://host/");
+  dialog.SetCopies(3);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(Commands(), (std::vector<Command>{kQuiet, kQuietWaiting, kQuietWaiting}));
+  EXPECT_EQ(dialog.printed_copies(), 3);
+  // Each job stays 2.5 s in the queue: the ticks at 1 s and 2 s find it, 3 s does not.
+  const auto& execs = sim::browser::Execs();
+  EXPECT_EQ(execs[1].time - execs[0].time, 3000u);
+  EXPECT_EQ(execs[2].time - execs[1].time, 3000u);
+  std::vector<std::string> timers = sim::CallDetails("SetTimer");
+  ASSERT_EQ(timers.size(), 1u);
+  EXPECT_NE(timers[0].find(" 1 1000"), std::string::npos) << timers[0];
+  ExpectWatchStopped();
+}
+
+TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
+  PrintsSpoolFor(1500);
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(PrintQuiet);
+  dialog.SetUrl("http://host/");
+  dialog.SetCopies(2);
+  int count_during = -1;
+  bool hourglass_during = false;
+  HWND capture_during = nullptr;
+  HWND control_window = nullptr;
+  auto hook = [&](const ExecCall& c) {
+    sim::spool::AddJob("Laser", "alice", JOB_STATUS_SPOOLING);
+    sim::msg::PostDelayed(1500, [] { sim::spool::ClearJobs("Laser"); });
+    if (c.in_type == VT_I2) {  // the second copy, issued from a tick
+      count_during = WaitCursorCount();
+      hourglass_during = sim::msg::IsWaitCursor(GetCursor());
+      capture_during = GetCapture();
+    }
+  };
+  sim::browser::OnExec(hook);
+  // Something else sets the arrow; the dialog's cursor handler brings the hourglass back.
+  sim::msg::PostDelayed(1200, [&] {
+    control_window = GetCapture();
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    PostMessageA(dialog.Window(), WM_SETCURSOR, 0, 0);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(count_during, 1);
+  EXPECT_TRUE(hourglass_during);
+  ASSERT_NE(control_window, nullptr);
+  EXPECT_EQ(capture_during, control_window);
+  EXPECT_NE(control_window, dialog.Window());
+  ExpectWatchStopped();
+}
+
+TEST_F(JobWatchTest, QuietPrintWithNoCopiesStillPrintsOnce) {
+  for (int32_t copies : {0, 1}) {
+    sim::Reset();
+    SetUp();
+    EXPECT_EQ(RunDialog(PrintQuiet, copies), IDOK) << copies;
+    EXPECT_EQ(Commands(), std::vector<Command>{kQuiet}) << copies;
+    // Nothing in the queue: the first tick ends the run.
+    EXPECT_EQ(sim::Now(), 1000u) << copies;
+    ExpectWatchStopped();
+  }
+}
+
+TEST_F(JobWatchTest, OtherUsersJobsAndPausedJobsDoNotHoldTheWatch) {
+  sim::browser::OnExec([](const ExecCall&) {
+    sim::spool::AddJob("Laser", "bob", JOB_STATUS_SPOOLING);
+    sim::spool::AddJob("Laser", "ALICE", JOB_STATUS_PAUSED);
+  });
+  EXPECT_EQ(RunDialog(PrintQuiet, 1), IDOK);
+  EXPECT_EQ(sim::Now(), 1000u);
+  ExpectWatchStopped();
+}
+
+TEST_F(JobWatchTest, FailingLaterCopyStopsTheWatchAndEndsWithCancel) {
+  PrintsSpoolFor(500);
+  sim::browser::QueueExecResult(S_OK);
+  sim::browser::QueueExecResult(E_FAIL);
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(PrintQuiet);
+  dialog.SetUrl("http://host/");
+  dialog.SetCopies(3);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(Commands(), (std::vector<Command>{kQuiet, kQuietWaiting}));
+  EXPECT_EQ(dialog.printed_copies(), 1);
+  ExpectWatchStopped();
+}
+
+TEST_F(JobWatchTest, FailingFirstPrintEndsWithCancelWithoutWatching) {
+  for (int32_t mode : {PrintQuiet, PrintPrompt}) {
+    sim::Reset();
+    SetUp();
+    sim::browser::QueueExecResult(E_FAIL);
+    EXPECT_EQ(RunDialog(mode, 2), IDCANCEL) << mode;
+    EXPECT_EQ(sim::CountCalls("SetTimer"), 0) << mode;
+    EXPECT_EQ(WaitCursorCount(), 0) << mode;
+  }
+}
+
+TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
+  PrintsSpoolFor(2500);
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(PrintPrompt);
+  dialog.SetUrl("http://host/");
+  dialog.SetCopies(3);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(Commands(), std::vector<Command>{kPrompted});
+  EXPECT_EQ(dialog.printed_copies(), 0);
+  EXPECT_EQ(sim::Now(), 3000u);
+  ExpectWatchStopped();
+}
+
+TEST_F(JobWatchTest, AnUnreachablePrinterCountsAsAnEmptyQueue) {
+  ActivePrinterName = "No Such Printer";
+  PrintsSpoolFor(5000);
+  EXPECT_EQ(RunDialog(PrintQuiet, 2), IDOK);
+  EXPECT_EQ(Commands(), (std::vector<Command>{kQuiet, kQuietWaiting}));
+  EXPECT_EQ(sim::Now(), 2000u);
+  ExpectWatchStopped();
+}
+
+TEST_F(JobWatchTest, ActivationCapturesTheMouseToTheControlWindow) {
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(PrintQuiet);
+  dialog.SetUrl("http://host/");
+  sim::browser::OnExec([&](const ExecCall&) {
+    // The dialog was activated when shown, before the page completed.
+    EXPECT_EQ(GetCapture(), dialog.ControlWindow());
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_GE(sim::CountCalls("SetCapture"), 2);
+}
+
+}  // namespace
