@@ -16,4 +16,3 @@
 #include "platform/sim/sim_msgloop.h"
 #include "platform/sim/sim_browser.h"
 #include "platform/sim/sim_gdi.h"
-#include "platform/sim/sim_pagesetup.h"
