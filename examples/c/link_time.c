@@ -1,0 +1,46 @@
+/*
+ * Calls Korvel.dll and Drubel.dll through their headers and import
+ * libraries: the linker binds the exports, the loader finds the DLLs next to
+ * the program.
+ *
+ *   link_time PATH    show the paper and printer the next request will use,
+ *                     then open PATH with its associated program
+ *
+ * Build (mingw-w64):
+ *   i686-w64-mingw32-gcc -I../../include link_time.c -L../../lib -lKorvel -lDrubel -o link_time.exe
+ * Build (Microsoft C):
+ *   cl /I..\..\include link_time.c ..\..\lib\Korvel.lib ..\..\lib\Drubel.lib
+ * Exit code: 0 when the queries worked and the shell started the open, else 1.
+ */
+#include <stdio.h>
+#include <windows.h>
+
+#include "korvel.h"
+#include "drubel.h"
+
+int main(int argc, char **argv) {
+  char paper_name[KORVEL_PAPER_NAME_BUFFER];
+  char printer[KORVEL_PRINTER_NAME_BUFFER];
+  int ok = 1;
+
+  if (KorvelGetPaperName(paper_name)) {
+    printf("paper name: %s\n", paper_name);
+  } else {
+    printf("paper name: failed\n");
+    ok = 0;
+  }
+  if (KorvelGetPrinterName(printer)) {
+    printf("printer: %s\n", printer);
+  } else {
+    printf("printer: failed\n");
+    ok = 0;
+  }
+
+  if (argc > 1) {
+    /* Above 32: the shell started the open; else the shell's error code. */
+    INT_PTR result = (INT_PTR)VediFile(argv[1]);
+    printf("open: %ld\n", (long)result);
+    if (result <= 32) ok = 0;
+  }
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,106 @@
+// Declarations of Korvel.dll and Drubel.dll for C#, and a small program that
+// shows which settings the next print request will use.
+// Both DLLs are 32-bit: build for x86 (csc /platform:x86 Korvel.cs, or
+// <PlatformTarget>x86</PlatformTarget>) and put the DLLs next to the program.
+using System;
+using System.Runtime.InteropServices;
+using System.Text;
+
+namespace PrintingSuite
+{
+    public static class Korvel
+    {
+        const string Dll = "Korvel.dll";
+
+        // Units of GetMargins and GetPaperSize.
+        public const int UnitPixels = 1;
+        public const int UnitHundredthsInch = 2;
+        public const int UnitTenthsMm = 3;
+
+        // Smallest query buffers (capacity in characters, zero excluded).
+        public const int MarginsCapacity = 47;     // any value; 27 below a million
+        public const int PaperSizeCapacity = 23;   // any value; 13 below a million
+        public const int PaperNameCapacity = 18;
+        public const int PrinterNameCapacity = 1023; // 255 for a default printer's name
+
+        // Print and preview: margins "left|right|top|bottom" in 1/100 inch; orientation 2 landscape.
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int KorvelExecWBPrint(string url, int show_print_dialog, string margins, string header, string footer, string paper_name, int orientation, int copies, string printer);
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int KorvelExecWBPreview(string url, string margins, string header, string footer, string paper_name, int orientation, string printer);
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int KorvelExecWBPrintList(string url_list, int show_print_dialog, string margins, string header, string footer, string paper_name, int orientation, int copies, string printer);
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int KorvelExecWBPreviewList(string url_list, string margins, string header, string footer, string paper_name, int orientation, string printer);
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int KorvelExecWBPageSetup(string margins, string paper_name, int orientation, string printer);
+
+        // Queries: pass a StringBuilder with at least the capacity above.
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int KorvelGetMargins(int unit, StringBuilder buffer);
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int KorvelGetPaperSize(int unit, StringBuilder buffer);
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int KorvelGetPaperName(StringBuilder buffer);
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int KorvelGetOrientation();
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int KorvelGetCopies();
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int KorvelGetPrinterName(StringBuilder buffer);
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int KorvelDummy();
+
+        // The COM entry points (the library serves no class).
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int DllGetClassObject(ref Guid rclsid, ref Guid riid, out IntPtr ppv);
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int DllCanUnloadNow();
+
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int DllRegisterServer();
+    }
+
+    public static class Drubel
+    {
+        // Opens path with its associated program: above 32 when the shell
+        // started the open, else the shell's error (2: file not found).
+        [DllImport("Drubel.dll", CallingConvention = CallingConvention.Cdecl, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern IntPtr VediFile(string path);
+    }
+
+    public static class Program
+    {
+        public static int Main(string[] args)
+        {
+            var margins = new StringBuilder(Korvel.MarginsCapacity + 1);
+            var paperSize = new StringBuilder(Korvel.PaperSizeCapacity + 1);
+            var paperName = new StringBuilder(Korvel.PaperNameCapacity + 1);
+            var printer = new StringBuilder(Korvel.PrinterNameCapacity + 1);
+            Korvel.KorvelGetMargins(Korvel.UnitHundredthsInch, margins);
+            Console.WriteLine("margins (1/100 inch): " + margins);
+            if (Korvel.KorvelGetPaperSize(Korvel.UnitTenthsMm, paperSize) == 1)
+                Console.WriteLine("paper size (1/10 mm): " + paperSize);
+            if (Korvel.KorvelGetPaperName(paperName) == 1)
+                Console.WriteLine("paper name: " + paperName);
+            if (Korvel.KorvelGetPrinterName(printer) == 1)
+                Console.WriteLine("printer: " + printer);
+            Console.WriteLine("orientation: " + Korvel.KorvelGetOrientation());
+            Console.WriteLine("copies: " + Korvel.KorvelGetCopies());
+            if (args.Length > 0)
+                Console.WriteLine("open: " + Drubel.VediFile(args[0]).ToInt64());
+            return 0;
+        }
+    }
+}

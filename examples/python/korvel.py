@@ -1,0 +1,141 @@
+"""ctypes bindings of Korvel.dll and Drubel.dll for a 32-bit Windows Python.
+
+Put both DLLs next to this module or on the PATH. Run it to see which
+settings the next print request will use:  python korvel.py [path-to-open]
+"""
+import ctypes
+import os
+import sys
+from ctypes import POINTER, WinDLL, CDLL, c_char_p, c_int, c_void_p
+
+_here = os.path.dirname(os.path.abspath(__file__))
+if hasattr(os, "add_dll_directory"):
+    os.add_dll_directory(_here)
+
+korvel = WinDLL("Korvel.dll")  # every export: WINAPI (stdcall)
+drubel = CDLL("Drubel.dll")    # VediFile: cdecl
+
+# Units of KorvelGetMargins and KorvelGetPaperSize.
+UNIT_PIXELS, UNIT_HUNDREDTHS_INCH, UNIT_TENTHS_MM = 1, 2, 3
+# Smallest query buffers in bytes, terminating zero included.
+MARGINS_BUFFER = 48      # any value; 28 below a million
+PAPER_SIZE_BUFFER = 24   # any value; 14 below a million
+PAPER_NAME_BUFFER = 19
+PRINTER_NAME_BUFFER = 1024  # 256 for a default printer's name
+
+KorvelExecWBPrint = korvel.KorvelExecWBPrint
+KorvelExecWBPrint.argtypes = [c_char_p, c_int, c_char_p, c_char_p, c_char_p, c_char_p, c_int, c_int, c_char_p]
+KorvelExecWBPrint.restype = c_int
+
+KorvelExecWBPreview = korvel.KorvelExecWBPreview
+KorvelExecWBPreview.argtypes = [c_char_p, c_char_p, c_char_p, c_char_p, c_char_p, c_int, c_char_p]
+KorvelExecWBPreview.restype = c_int
+
+KorvelExecWBPrintList = korvel.KorvelExecWBPrintList
+KorvelExecWBPrintList.argtypes = [c_char_p, c_int, c_char_p, c_char_p, c_char_p, c_char_p, c_int, c_int, c_char_p]
+KorvelExecWBPrintList.restype = c_int
+
+KorvelExecWBPreviewList = korvel.KorvelExecWBPreviewList
+KorvelExecWBPreviewList.argtypes = [c_char_p, c_char_p, c_char_p, c_char_p, c_char_p, c_int, c_char_p]
+KorvelExecWBPreviewList.restype = c_int
+
+KorvelExecWBPageSetup = korvel.KorvelExecWBPageSetup
+KorvelExecWBPageSetup.argtypes = [c_char_p, c_char_p, c_int, c_char_p]
+KorvelExecWBPageSetup.restype = c_int
+
+KorvelGetMargins = korvel.KorvelGetMargins
+KorvelGetMargins.argtypes = [c_int, c_char_p]
+KorvelGetMargins.restype = c_int
+
+KorvelGetPaperSize = korvel.KorvelGetPaperSize
+KorvelGetPaperSize.argtypes = [c_int, c_char_p]
+KorvelGetPaperSize.restype = c_int
+
+KorvelGetPaperName = korvel.KorvelGetPaperName
+KorvelGetPaperName.argtypes = [c_char_p]
+KorvelGetPaperName.restype = c_int
+
+KorvelGetOrientation = korvel.KorvelGetOrientation
+KorvelGetOrientation.argtypes = []
+KorvelGetOrientation.restype = c_int
+
+KorvelGetCopies = korvel.KorvelGetCopies
+KorvelGetCopies.argtypes = []
+KorvelGetCopies.restype = c_int
+
+KorvelGetPrinterName = korvel.KorvelGetPrinterName
+KorvelGetPrinterName.argtypes = [c_char_p]
+KorvelGetPrinterName.restype = c_int
+
+KorvelDummy = korvel.KorvelDummy
+KorvelDummy.argtypes = []
+KorvelDummy.restype = c_int
+
+# The COM entry points (the library serves no class).
+DllGetClassObject = korvel.DllGetClassObject
+DllGetClassObject.argtypes = [c_void_p, c_void_p, POINTER(c_void_p)]
+DllGetClassObject.restype = ctypes.c_long
+
+DllCanUnloadNow = korvel.DllCanUnloadNow
+DllCanUnloadNow.argtypes = []
+DllCanUnloadNow.restype = ctypes.c_long
+
+DllRegisterServer = korvel.DllRegisterServer
+DllRegisterServer.argtypes = []
+DllRegisterServer.restype = ctypes.c_long
+
+# Above 32: the shell started the open; else the shell's error (2: not found).
+VediFile = drubel.VediFile
+VediFile.argtypes = [c_char_p]
+VediFile.restype = c_void_p
+
+
+def _text(query, size, *args):
+    """Runs a query that writes into a buffer; its text, or None on failure."""
+    buffer = ctypes.create_string_buffer(size)
+    if query(*args, buffer) != 1:
+        return None
+    return buffer.value.decode("mbcs")
+
+
+def margins(unit=UNIT_HUNDREDTHS_INCH):
+    """'left|right|top|bottom' in the unit asked for."""
+    return _text(KorvelGetMargins, MARGINS_BUFFER, unit)
+
+
+def paper_size(unit=UNIT_HUNDREDTHS_INCH):
+    """'width|height' in the unit asked for."""
+    return _text(KorvelGetPaperSize, PAPER_SIZE_BUFFER, unit)
+
+
+def paper_name():
+    return _text(KorvelGetPaperName, PAPER_NAME_BUFFER)
+
+
+def printer_name():
+    return _text(KorvelGetPrinterName, PRINTER_NAME_BUFFER)
+
+
+def print_page(url, margins="", header="", footer="", paper="", orientation=1, copies=1,
+               printer="", show_print_dialog=False):
+    """Prints one page; True when the print run ended with OK."""
+    def a(text):
+        return text.encode("mbcs")
+    return KorvelExecWBPrint(a(url), 1 if show_print_dialog else 0, a(margins), a(header),
+                             a(footer), a(paper), orientation, copies, a(printer)) == 1
+
+
+def open_file(path):
+    """Opens a file with its associated program; the shell's result."""
+    return VediFile(path.encode("mbcs")) or 0
+
+
+if __name__ == "__main__":
+    print("margins (1/100 inch):", margins())
+    print("paper size (1/10 mm):", paper_size(UNIT_TENTHS_MM))
+    print("paper name:", paper_name())
+    print("printer:", printer_name())
+    print("orientation:", KorvelGetOrientation())
+    print("copies:", KorvelGetCopies())
+    if len(sys.argv) > 1:
+        print("open:", open_file(sys.argv[1]))

@@ -1,0 +1,34 @@
+/*
+ * drubel.h - the export of Drubel.dll, a 32-bit Windows library that opens a
+ * file with the program the shell associates with its type.
+ *
+ * Usable from C and C++. Link with the import library (libDrubel.a for
+ * mingw-w64, Drubel.lib for the Microsoft linker) or bind VediFile by name
+ * (ordinal 1) with LoadLibraryA / GetProcAddress. The library keeps no state
+ * and may be called from any thread.
+ */
+#ifndef DRUBEL_H
+#define DRUBEL_H
+
+#include <windows.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Asks the shell to run the verb "Open" on path (a zero-terminated ANSI path,
+ * passed on unchanged), owned by the desktop window, shown normally.
+ * Calling convention cdecl.
+ * Returns the shell's result (a pointer-sized value, as ShellExecuteA gives):
+ * above 32 when the open started; 32 or less is the shell's error code, e.g.
+ * 2 (ERROR_FILE_NOT_FOUND) for a file that does not exist. Drubel shows no
+ * message of its own.
+ */
+HINSTANCE __cdecl VediFile(LPCSTR path);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DRUBEL_H */

@@ -1,0 +1,90 @@
+#!/bin/bash
+# Assembles the release package from built binaries and import libraries:
+#   <name>/bin       Korvel.dll, Drubel.dll, Glimmo.exe
+#   <name>/include   korvel.h, drubel.h
+#   <name>/lib       import libraries (mingw .a, Microsoft .lib) and their .def
+#   <name>/examples  host examples
+#   <name>/docs      user guide
+#   <name>/SHA256SUMS
+# into <out>/<name>.zip with <out>/<name>.zip.sha256, and <out>/<name>.msi
+# when --msi is given. Called by the devkit_package build target.
+set -euo pipefail
+
+source_dir= name= version= out= msi= wixl=wixl company=
+bins=() libs=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --source) source_dir=$2; shift 2 ;;
+    --name) name=$2; shift 2 ;;
+    --version) version=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --company) company=$2; shift 2 ;;
+    --bin) bins+=("$2"); shift 2 ;;
+    --lib) libs+=("$2"); shift 2 ;;
+    --msi) msi=$2; shift 2 ;;
+    --wixl) wixl=$2; shift 2 ;;
+    *) echo "assemble.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+for v in source_dir name version out company; do
+  if [ -z "${!v}" ]; then echo "assemble.sh: --${v%_dir} is required" >&2; exit 2; fi
+done
+for f in Korvel.dll Drubel.dll Glimmo.exe; do
+  found=
+  for b in "${bins[@]}"; do [ "$(basename "$b")" = "$f" ] && found=$b; done
+  if [ -z "$found" ] || [ ! -f "$found" ]; then
+    echo "assemble.sh: $f is missing" >&2; exit 1
+  fi
+done
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+stage_root=$out/stage
+stage=$stage_root/$name
+rm -rf "$stage_root"
+mkdir -p "$stage"/{bin,include,lib,examples,docs}
+
+cp "${bins[@]}" "$stage/bin/"
+cp "$source_dir/include/korvel.h" "$source_dir/include/drubel.h" "$stage/include/"
+for l in "${libs[@]}"; do
+  cp "$l" "$stage/lib/"
+  def="$(dirname "$l")/$(basename "$l" | sed -e 's/^lib//' -e 's/\.\(a\|lib\)$//').def"
+  [ -f "$def" ] && cp "$def" "$stage/lib/"
+done
+cp -r "$source_dir/examples/." "$stage/examples/"
+cp "$source_dir/docs/user_guide.md" "$stage/docs/"
+cat > "$stage/README.txt" <<TXT
+$company printing suite $version
+
+bin/       Korvel.dll (web page printing), Drubel.dll (file opener), Glimmo.exe
+           (window snapshot printer): 32-bit Windows binaries; install them
+           side by side in your application's folder.
+include/   korvel.h, drubel.h: C and C++ declarations of the exports.
+lib/       libKorvel.a, libDrubel.a (mingw-w64), Korvel.lib, Drubel.lib
+           (Microsoft linker), and the .def files they were made from.
+examples/  C, VB6/VBA, C# and Python hosts.
+docs/      user_guide.md: every export, its arguments, results, units and
+           texts, and the registry values and printer settings it touches.
+SHA256SUMS checksums of every file in this package (sha256sum -c SHA256SUMS).
+TXT
+
+(cd "$stage" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort \
+   | while IFS= read -r f; do sha256sum "$f"; done > SHA256SUMS)
+
+zip_file=$out/$name.zip
+rm -f "$zip_file" "$zip_file.sha256"
+(cd "$stage_root" && zip -X -q -r "$zip_file" "$name")
+(cd "$out" && sha256sum "$name.zip" > "$name.zip.sha256")
+echo "package: $zip_file"
+
+if [ -n "$msi" ]; then
+  wxs=$out/$name.wxs
+  # An MSI version has three fields.
+  msi_version=$(echo "$version" | cut -d. -f1-3)
+  sed -e "s|@PRODUCT@|$company Printing Suite|g" -e "s|@COMPANY@|$company|g" \
+      -e "s|@VERSION@|$msi_version|g" -e "s|@BIN_DIR@|$stage/bin|g" \
+      "$source_dir/scripts/devkit/suite.wxs.in" > "$wxs"
+  rm -f "$msi"
+  "$wixl" --arch x86 -o "$msi" "$wxs"
+  echo "installer: $msi"
+fi
