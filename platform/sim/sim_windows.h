@@ -16,3 +16,4 @@
 #include "platform/sim/sim_msgloop.h"
 #include "platform/sim/sim_browser.h"
 #include "platform/sim/sim_gdi.h"
+#include "platform/sim/sim_pagesetup.h"

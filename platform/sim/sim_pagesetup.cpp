@@ -1,0 +1,165 @@
+#include "platform/sim/sim_pagesetup.h"
+
+#include <cstring>
+#include <deque>
+#include <sstream>
+
+#include "platform/sim/sim_core.h"
+#include "platform/sim/sim_memory.h"
+
+namespace {
+
+struct State {
+  std::deque<sim::pagesetup::Answer> answers;
+  std::vector<sim::pagesetup::Shown> shown;
+  DWORD last_error = 0;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+struct ResetHook {
+  ResetHook() {
+    sim::RegisterReset([] { S() = State(); });
+  }
+} reset_hook;
+
+std::vector<BYTE> CopyBlock(HGLOBAL block) {
+  std::vector<BYTE> bytes;
+  if (!block || !sim::mem::IsBlock(block)) return bytes;
+  SIZE_T size = GlobalSize(block);
+  const BYTE* p = static_cast<const BYTE*>(GlobalLock(block));
+  if (p) {
+    bytes.assign(p, p + size);
+    GlobalUnlock(block);
+  }
+  return bytes;
+}
+
+// A movable block as the dialog hands one back; the caller frees it.
+HGLOBAL NewMoveable(const void* data, SIZE_T bytes) {
+  return sim::mem::MakeBlock(GMEM_MOVEABLE | GMEM_ZEROINIT, data, bytes);
+}
+
+HGLOBAL DevNamesFor(const sim::pagesetup::Answer& a) {
+  std::vector<BYTE> bytes(sizeof(DEVNAMES));
+  auto put = [&bytes](const std::string& s) {
+    WORD offset = static_cast<WORD>(bytes.size());
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    bytes.push_back(0);
+    return offset;
+  };
+  DEVNAMES names{};
+  names.wDriverOffset = put(a.driver);
+  names.wDeviceOffset = put(a.device);
+  names.wOutputOffset = put(a.port);
+  std::memcpy(bytes.data(), &names, sizeof names);
+  return NewMoveable(bytes.data(), bytes.size());
+}
+
+HGLOBAL DevModeFor(const sim::pagesetup::Answer& a) {
+  DEVMODEA dm{};
+  std::strncpy(reinterpret_cast<char*>(dm.dmDeviceName), a.device.c_str(), CCHDEVICENAME - 1);
+  dm.dmSize = sizeof(DEVMODEA);
+  dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
+  dm.dmOrientation = DMORIENT_PORTRAIT;
+  dm.dmPaperSize = DMPAPER_LETTER;
+  dm.dmCopies = 1;
+  return NewMoveable(&dm, sizeof dm);
+}
+
+// The user's edits to the device mode the dialog holds, within the block.
+void EditDevMode(HGLOBAL block, const sim::pagesetup::Answer& a) {
+  if (!block || !sim::mem::IsBlock(block)) return;
+  SIZE_T size = GlobalSize(block);
+  auto* dm = static_cast<DEVMODEA*>(GlobalLock(block));
+  if (!dm) return;
+  if (a.orientation && size >= offsetof(DEVMODEA, dmOrientation) + sizeof(short))
+    dm->dmOrientation = a.orientation;
+  if (a.paper_code && size >= offsetof(DEVMODEA, dmPaperSize) + sizeof(short))
+    dm->dmPaperSize = a.paper_code;
+  if (a.copies && size >= offsetof(DEVMODEA, dmCopies) + sizeof(short)) dm->dmCopies = a.copies;
+  GlobalUnlock(block);
+}
+
+}  // namespace
+
+BOOL PageSetupDlgA(LPPAGESETUPDLGA record) {
+  std::ostringstream d;
+  if (record) {
+    d << "flags=0x" << std::hex << record->Flags << std::dec << " margins=" << record->rtMargin.left
+      << "," << record->rtMargin.top << "," << record->rtMargin.right << ","
+      << record->rtMargin.bottom;
+  }
+  if (sim::Enter("PageSetupDlgA", d.str())) {
+    S().last_error = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  if (!record || record->lStructSize != sizeof(PAGESETUPDLGA)) {
+    S().last_error = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  sim::pagesetup::Shown shown{};
+  shown.lStructSize = record->lStructSize;
+  shown.hwndOwner = record->hwndOwner;
+  shown.Flags = record->Flags;
+  shown.rtMargin = record->rtMargin;
+  shown.has_devmode = record->hDevMode != nullptr;
+  shown.devmode_moveable = shown.has_devmode && sim::mem::IsMoveable(record->hDevMode);
+  shown.devmode = CopyBlock(record->hDevMode);
+  shown.has_devnames = record->hDevNames != nullptr;
+  shown.devnames_moveable = shown.has_devnames && sim::mem::IsMoveable(record->hDevNames);
+  shown.devnames = CopyBlock(record->hDevNames);
+  S().shown.push_back(shown);
+
+  sim::pagesetup::Answer answer;
+  if (!S().answers.empty()) {
+    answer = S().answers.front();
+    S().answers.pop_front();
+  }
+  switch (answer.kind) {
+    case sim::pagesetup::Answer::Fail:
+      S().last_error = answer.error;
+      return FALSE;
+    case sim::pagesetup::Answer::Cancel:
+      S().last_error = 0;
+      return FALSE;
+    case sim::pagesetup::Answer::Ok:
+      break;
+  }
+  // Another printer, or none handed in: the dialog gives blocks of its own.
+  if (!answer.device.empty() || !record->hDevMode || !record->hDevNames) {
+    if (answer.device.empty()) answer.device = "Default Printer";
+    if (record->hDevMode) GlobalFree(record->hDevMode);
+    if (record->hDevNames) GlobalFree(record->hDevNames);
+    record->hDevMode = DevModeFor(answer);
+    record->hDevNames = DevNamesFor(answer);
+  }
+  EditDevMode(record->hDevMode, answer);
+  record->rtMargin = answer.margins;
+  record->ptPaperSize = answer.paper_size;
+  S().last_error = 0;
+  return TRUE;
+}
+
+DWORD CommDlgExtendedError(void) {
+  sim::Enter("CommDlgExtendedError");
+  return S().last_error;
+}
+
+namespace sim {
+namespace pagesetup {
+
+DEVMODEA Shown::DevMode() const {
+  DEVMODEA dm{};
+  std::memcpy(&dm, devmode.data(), devmode.size() < sizeof dm ? devmode.size() : sizeof dm);
+  return dm;
+}
+
+void QueueAnswer(const Answer& answer) { S().answers.push_back(answer); }
+const std::vector<Shown>& Dialogs() { return S().shown; }
+
+}  // namespace pagesetup
+}  // namespace sim

@@ -1,0 +1,256 @@
+#include "print_library/page_setup_export.h"
+
+#include <cstring>
+
+#include "print_library/browser_version.h"
+#include "print_library/frame/export_guard.h"
+#include "print_library/frame/handles.h"
+#include "print_library/frame/message_box.h"
+#include "print_library/frame/text_args.h"
+#include "print_library/korvel_state.h"
+#include "print_library/page_setup_store.h"
+#include "print_library/paper_sizes.h"
+#include "print_library/printers.h"
+#include "print_library/setting_units.h"
+#include "print_library/text_numbers.h"
+
+namespace {
+
+// Profile reads of section "devices" go through buffers of this size.
+constexpr DWORD kDevicesBufferSize = 5000;
+
+bool IsBlank(char c) { return c == ',' || c == ' ' || c == '\t'; }
+
+// The page-setup dialog's record; the device-mode and device-names blocks it
+// holds when the call ends (the ones handed in, or the ones the dialog put in
+// their place) are freed with it.
+class PageSetupRecord {
+ public:
+  PageSetupRecord() {
+    std::memset(&psd_, 0, sizeof psd_);
+    psd_.lStructSize = sizeof psd_;
+    psd_.Flags = PSD_MARGINS;
+  }
+  PageSetupRecord(const PageSetupRecord&) = delete;
+  PageSetupRecord& operator=(const PageSetupRecord&) = delete;
+  ~PageSetupRecord() {
+    if (psd_.hDevMode) GlobalFree(psd_.hDevMode);
+    if (psd_.hDevNames) GlobalFree(psd_.hDevNames);
+  }
+  PAGESETUPDLGA* get() { return &psd_; }
+
+ private:
+  PAGESETUPDLGA psd_;
+};
+
+// A new movable, zero-filled block holding `bytes` bytes of `data`; null when
+// it cannot be had.
+HGLOBAL MoveableCopy(const void* data, SIZE_T bytes) {
+  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes));
+  if (!block) return nullptr;
+  void* p = GlobalLock(block.get());
+  if (!p) return nullptr;
+  std::memcpy(p, data, bytes);
+  GlobalUnlock(block.get());
+  return block.release();
+}
+
+bool HasMember(DWORD size, size_t offset) { return size >= offset + sizeof(short); }
+
+std::string ProfileText(LPCSTR key) {
+  std::string text(kDevicesBufferSize, '\0');
+  DWORD n = GetProfileStringA("devices", key, "", &text[0], kDevicesBufferSize);
+  text.resize(n < kDevicesBufferSize ? n : kDevicesBufferSize);
+  return text;
+}
+
+// The printer for the dialog: given, remembered, the browser's (on exactly
+// 5.5), or the default printer.
+std::string ChoosePrinter(const std::string& printer) {
+  if (!printer.empty()) return printer;
+  if (!RememberedPrinterName.empty()) return RememberedPrinterName;
+  std::string name;
+  if (IsExactly55(BrowserVersion)) name = ReadPageSetupValue("printer");
+  if (name.empty()) ReadDefaultPrinter(&name);
+  return name;
+}
+
+bool OpenByName(const std::string& name, UniquePrinter* printer) {
+  return OpenPrinterA(const_cast<LPSTR>(name.c_str()), printer->put(), nullptr) && *printer;
+}
+
+MarginRect InitialMargins(const std::string& margins) {
+  if (!margins.empty()) return MarginsFromText(margins);
+  const MarginRect& r = RememberedMargins;
+  if (r.left || r.top || r.right || r.bottom) return r;
+  MarginRect m{};
+  m.left = InchesTextToThousandths(ReadPageSetupValue("margin_left"));
+  m.right = InchesTextToThousandths(ReadPageSetupValue("margin_right"));
+  m.top = InchesTextToThousandths(ReadPageSetupValue("margin_top"));
+  m.bottom = InchesTextToThousandths(ReadPageSetupValue("margin_bottom"));
+  return m;
+}
+
+// The paper the dialog opens on: the named one, the remembered one, or the
+// browser's (on exactly 5.5); 0 keeps the printer's own.
+int32_t InitialPaperCode(const std::string& paper_name) {
+  if (!paper_name.empty()) {
+    RememberedDeviceSettings.paper_code = PaperCodeFromName(paper_name);
+    return RememberedDeviceSettings.paper_code;
+  }
+  if (RememberedDeviceSettings.paper_code != 0) return RememberedDeviceSettings.paper_code;
+  if (IsExactly55(BrowserVersion)) return TextToInt(ReadPageSetupValue("paper_size"));
+  return 0;
+}
+
+// Fills the record from printer P's device mode; P's handle is open. Nothing
+// here is remembered when the device mode cannot be had.
+void PrepareRecord(PAGESETUPDLGA* psd, const std::string& p, UniquePrinter* printer,
+                   const std::string& margins, const std::string& paper_name, int orientation) {
+  DWORD size = 0;
+  UniqueGlobal devmode = GetPrinterDeviceMode(p, printer->get(), &size);
+  if (!devmode) return;
+  psd->Flags |= PSD_INTHOUSANDTHSOFINCHES;
+
+  MarginRect m = InitialMargins(margins);
+  psd->rtMargin.left = m.left;
+  psd->rtMargin.top = m.top;
+  psd->rtMargin.right = m.right;
+  psd->rtMargin.bottom = m.bottom;
+  RememberedMargins = m;
+
+  DEVMODEA* dm = BlockAs<DEVMODEA>(devmode);
+  short orient = orientation == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  if (HasMember(size, offsetof(DEVMODEA, dmOrientation))) dm->dmOrientation = orient;
+  RememberedDeviceSettings.orientation = orient;
+
+  int32_t paper = InitialPaperCode(paper_name);
+  if (paper != 0 && HasMember(size, offsetof(DEVMODEA, dmPaperSize)))
+    dm->dmPaperSize = static_cast<short>(paper);
+
+  DevicesEntry entry = ParseDevicesEntry(ProfileText(p.c_str()));
+  std::vector<unsigned char> names = BuildDevNames(entry.driver, p, entry.port);
+  if (!names.empty()) psd->hDevNames = MoveableCopy(names.data(), names.size());
+
+  psd->hDevMode = MoveableCopy(dm, size);
+}
+
+// What the confirmed dialog chose becomes the remembered settings.
+void RememberChoices(const PAGESETUPDLGA& psd) {
+  DeviceSettings& s = RememberedDeviceSettings;
+  if (psd.hDevMode) {
+    SIZE_T size = GlobalSize(psd.hDevMode);
+    if (const auto* dm = static_cast<const DEVMODEA*>(GlobalLock(psd.hDevMode))) {
+      DWORD n = static_cast<DWORD>(size);
+      if (HasMember(n, offsetof(DEVMODEA, dmOrientation))) s.orientation = dm->dmOrientation;
+      if (HasMember(n, offsetof(DEVMODEA, dmCopies))) s.copies = dm->dmCopies;
+      if (HasMember(n, offsetof(DEVMODEA, dmPaperSize))) s.paper_code = dm->dmPaperSize;
+      GlobalUnlock(psd.hDevMode);
+    }
+  }
+  s.paper_width = psd.ptPaperSize.x;
+  s.paper_height = psd.ptPaperSize.y;
+  RememberedMargins.left = psd.rtMargin.left;
+  RememberedMargins.top = psd.rtMargin.top;
+  RememberedMargins.right = psd.rtMargin.right;
+  RememberedMargins.bottom = psd.rtMargin.bottom;
+
+  std::string device;
+  if (psd.hDevNames) {
+    SIZE_T size = GlobalSize(psd.hDevNames);
+    if (const auto* names = static_cast<const unsigned char*>(GlobalLock(psd.hDevNames))) {
+      device = DeviceNameFromDevNames(names, size);
+      GlobalUnlock(psd.hDevNames);
+    }
+  }
+  RememberedPrinterName = device;
+}
+
+HWND DialogOwner() {
+  HWND active = GetActiveWindow();
+  return active ? GetLastActivePopup(active) : nullptr;
+}
+
+int ExecPageSetup(LPCSTR margins_arg, LPCSTR paper_arg, int orientation, LPCSTR printer_arg) {
+  if (!CheckBrowserVersion()) return 0;
+  std::string margins = TrimmedArg(margins_arg);
+  std::string paper_name = TrimmedArg(paper_arg);
+  std::string printer_name = TrimmedArg(printer_arg);
+
+  PageSetupRecord record;
+  PAGESETUPDLGA* psd = record.get();
+
+  std::string p = ChoosePrinter(printer_name);
+  UniquePrinter printer;
+  bool ready = OpenByName(p, &printer);
+  if (!ready) {
+    p.clear();
+    ReadDefaultPrinter(&p);
+    ready = OpenByName(p, &printer);
+  }
+  if (ProfileText(nullptr).empty()) {
+    LibraryMessageBox("No Printer", MB_OK);
+    ready = false;
+    printer.reset();
+  }
+  if (ready) {
+    RememberedPrinterName = p;
+    PrepareRecord(psd, p, &printer, margins, paper_name, orientation);
+    printer.reset();
+  }
+
+  psd->hwndOwner = DialogOwner();
+  if (!PageSetupDlgA(psd)) return 0;
+  RememberChoices(*psd);
+  return 1;
+}
+
+}  // namespace
+
+DevicesEntry ParseDevicesEntry(const std::string& entry) {
+  DevicesEntry result;
+  std::string* tokens[] = {&result.driver, &result.port};
+  size_t i = 0;
+  for (std::string* token : tokens) {
+    while (i < entry.size() && IsBlank(entry[i])) ++i;
+    size_t start = i;
+    while (i < entry.size() && !IsBlank(entry[i])) ++i;
+    token->assign(entry, start, i - start);
+  }
+  return result;
+}
+
+std::vector<unsigned char> BuildDevNames(const std::string& driver, const std::string& device,
+                                         const std::string& port) {
+  const size_t device_offset = 8 + driver.size() + 1;
+  const size_t output_offset = device_offset + device.size() + 1;
+  if (output_offset > 0xFFFF) return {};
+  std::vector<unsigned char> block(driver.size() + device.size() + port.size() + 11, 0);
+  auto put16 = [&block](size_t at, size_t value) {
+    block[at] = static_cast<unsigned char>(value & 0xFF);
+    block[at + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+  };
+  put16(0, 8);
+  put16(2, device_offset);
+  put16(4, output_offset);
+  put16(6, 0);
+  std::memcpy(&block[8], driver.data(), driver.size());
+  std::memcpy(&block[device_offset], device.data(), device.size());
+  std::memcpy(&block[output_offset], port.data(), port.size());
+  return block;
+}
+
+std::string DeviceNameFromDevNames(const unsigned char* block, size_t size) {
+  if (!block || size < 8) return std::string();
+  size_t offset = block[2] | (static_cast<size_t>(block[3]) << 8);
+  if (offset >= size) return std::string();
+  const unsigned char* start = block + offset;
+  const void* zero = std::memchr(start, 0, size - offset);
+  size_t length = zero ? static_cast<const unsigned char*>(zero) - start : size - offset;
+  return std::string(reinterpret_cast<const char*>(start), length);
+}
+
+extern "C" int WINAPI KorvelExecWBPageSetup(LPCSTR margins, LPCSTR paper_name, int orientation,
+                                            LPCSTR printer) {
+  return GuardedExport(0, [&] { return ExecPageSetup(margins, paper_name, orientation, printer); });
+}

@@ -1,0 +1,207 @@
+#include "print_library/query_exports.h"
+
+#include <cstring>
+
+#include "print_library/browser_version.h"
+#include "print_library/frame/export_guard.h"
+#include "print_library/frame/handles.h"
+#include "print_library/korvel_state.h"
+#include "print_library/page_setup_store.h"
+#include "print_library/paper_sizes.h"
+#include "print_library/printers.h"
+#include "print_library/setting_units.h"
+#include "print_library/text_numbers.h"
+
+namespace {
+
+// lstrcpyA's contract: the text and its zero, nothing more.
+void CopyOut(LPSTR buffer, const std::string& text) {
+  if (!buffer) return;
+  std::memcpy(buffer, text.c_str(), std::strlen(text.c_str()) + 1);
+}
+
+struct ScreenDpi {
+  int x;
+  int y;
+};
+
+ScreenDpi ReadScreenDpi() {
+  ScreenDpi dpi{0, 0};
+  HDC screen = GetDC(nullptr);
+  if (!screen) return dpi;
+  dpi.x = GetDeviceCaps(screen, LOGPIXELSX);
+  dpi.y = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// Device-mode members that the queries read.
+struct PrinterDefaults {
+  int32_t orientation;
+  int32_t paper_code;
+  int32_t copies;
+};
+
+// The printer's current device mode; false when the printer gives none. The
+// open is not tested: a printer that cannot be opened gives no device mode.
+bool ReadPrinterDefaults(const std::string& name, PrinterDefaults* out) {
+  UniquePrinter printer;
+  OpenPrinterA(const_cast<LPSTR>(name.c_str()), printer.put(), nullptr);
+  DWORD size = 0;
+  UniqueGlobal block = GetPrinterDeviceMode(name, printer.get(), &size);
+  if (!block) return false;
+  const DEVMODEA* dm = BlockAs<DEVMODEA>(block);
+  // Members beyond a short block's end are not read.
+  auto member = [size](size_t offset, short value) -> int32_t {
+    return size >= offset + sizeof(short) ? value : 0;
+  };
+  out->orientation = member(offsetof(DEVMODEA, dmOrientation), dm->dmOrientation);
+  out->paper_code = member(offsetof(DEVMODEA, dmPaperSize), dm->dmPaperSize);
+  out->copies = member(offsetof(DEVMODEA, dmCopies), dm->dmCopies);
+  return true;
+}
+
+// The printer name as the queries ask for it themselves: empty when the
+// version check fails.
+std::string PrinterNameForQuery() {
+  std::string name;
+  QueryPrinterName(&name);
+  return name;
+}
+
+bool MarginsUnset() {
+  return RememberedMargins.left == 0 && RememberedMargins.top == 0 &&
+         RememberedMargins.right == 0 && RememberedMargins.bottom == 0;
+}
+
+int GetMargins(int unit, LPSTR buffer) {
+  ScreenDpi dpi = ReadScreenDpi();
+  if (MarginsUnset()) {
+    // All four zero leaves them unset, so the next call reads them again.
+    RememberedMargins.left = InchesTextToThousandths(ReadPageSetupValue("margin_left"));
+    RememberedMargins.right = InchesTextToThousandths(ReadPageSetupValue("margin_right"));
+    RememberedMargins.top = InchesTextToThousandths(ReadPageSetupValue("margin_top"));
+    RememberedMargins.bottom = InchesTextToThousandths(ReadPageSetupValue("margin_bottom"));
+  }
+  CopyOut(buffer, FormatMargins(RememberedMargins, unit, dpi.x, dpi.y));
+  return 1;
+}
+
+int GetOrientation() {
+  if (!CheckBrowserVersion()) return 0;
+  DeviceSettings& s = RememberedDeviceSettings;
+  if (s.orientation == 0) {
+    if (!IsExactly55(BrowserVersion)) {
+      PrinterDefaults d{};
+      if (!ReadPrinterDefaults(PrinterNameForQuery(), &d)) return 0;
+      s.orientation = d.orientation;
+    } else {
+      s.orientation = TextToInt(ReadPageSetupValue("orientation"));
+    }
+  }
+  return s.orientation;
+}
+
+int GetPaperSize(int unit, LPSTR buffer) {
+  if (!CheckBrowserVersion()) return 0;
+  std::string printer = PrinterNameForQuery();
+  ScreenDpi dpi = ReadScreenDpi();
+  DeviceSettings& s = RememberedDeviceSettings;
+  if (s.paper_width == 0 && s.paper_height == 0) {
+    int32_t code;
+    if (!IsExactly55(BrowserVersion)) {
+      PrinterDefaults d{};
+      if (!ReadPrinterDefaults(printer, &d)) return 0;
+      code = d.paper_code;
+    } else {
+      code = TextToInt(ReadPageSetupValue("paper_size"));
+    }
+    s.paper_code = code;
+    if (const PaperSize* paper = FindPaperSize(code)) {
+      if (GetOrientation() == 1) {
+        s.paper_width = paper->width;
+        s.paper_height = paper->height;
+      } else {
+        s.paper_width = paper->height;
+        s.paper_height = paper->width;
+      }
+    }
+  }
+  CopyOut(buffer, FormatPaperSize(s.paper_width, s.paper_height, unit, dpi.x, dpi.y));
+  return 1;
+}
+
+int GetPaperName(LPSTR buffer) {
+  DeviceSettings& s = RememberedDeviceSettings;
+  if (s.paper_code == 0) {
+    if (!CheckBrowserVersion()) return 0;
+    if (!IsExactly55(BrowserVersion)) {
+      PrinterDefaults d{};
+      if (!ReadPrinterDefaults(PrinterNameForQuery(), &d)) return 0;
+      s.paper_code = d.paper_code;
+    } else {
+      s.paper_code = TextToInt(ReadPageSetupValue("paper_size"));
+    }
+  }
+  CopyOut(buffer, PaperNameFromCode(s.paper_code));
+  return 1;
+}
+
+int GetCopies() {
+  DeviceSettings& s = RememberedDeviceSettings;
+  if (s.copies == 0) {
+    PrinterDefaults d{};
+    if (!ReadPrinterDefaults(PrinterNameForQuery(), &d)) return 0;
+    s.copies = d.copies;
+  }
+  return s.copies;
+}
+
+}  // namespace
+
+int QueryPrinterName(std::string* name) {
+  if (!CheckBrowserVersion()) return 0;
+  if (RememberedPrinterName.empty()) {
+    // Either source may leave it empty; the next call then tries again.
+    if (!IsExactly55(BrowserVersion)) {
+      ReadDefaultPrinter(&RememberedPrinterName);
+    } else {
+      RememberedPrinterName = ReadPageSetupValue("printer");
+    }
+  }
+  *name = RememberedPrinterName;
+  return 1;
+}
+
+extern "C" {
+
+int WINAPI KorvelGetMargins(int unit, LPSTR buffer) {
+  return GuardedExport(0, [&] { return GetMargins(unit, buffer); });
+}
+
+int WINAPI KorvelGetPaperSize(int unit, LPSTR buffer) {
+  return GuardedExport(0, [&] { return GetPaperSize(unit, buffer); });
+}
+
+int WINAPI KorvelGetPaperName(LPSTR buffer) {
+  return GuardedExport(0, [&] { return GetPaperName(buffer); });
+}
+
+int WINAPI KorvelGetOrientation(void) {
+  return GuardedExport(0, [] { return GetOrientation(); });
+}
+
+int WINAPI KorvelGetCopies(void) {
+  return GuardedExport(0, [] { return GetCopies(); });
+}
+
+int WINAPI KorvelGetPrinterName(LPSTR buffer) {
+  return GuardedExport(0, [&] {
+    std::string name;
+    if (!QueryPrinterName(&name)) return 0;
+    CopyOut(buffer, name);
+    return 1;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,375 @@
+// KorvelExecWBPageSetup against the simulated machine: what the dialog opens
+// on, what is remembered before it, and what after OK or cancel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "korvel_queries_machine.h"
+#include "print_library/korvel_state.h"
+#include "print_library/page_setup_export.h"
+
+using namespace korvel_test;
+using sim::pagesetup::Answer;
+
+namespace {
+
+class PageSetupExport : public KorvelMachine {
+ protected:
+  void SetUp() override {
+    KorvelMachine::SetUp();
+    InstallBrowser("6.0");
+    InstallPrinter(Printer("Office", DMPAPER_LETTER, DMORIENT_LANDSCAPE), "winspool,Ne01:");
+    InstallPrinter(Printer("Printer B", DMPAPER_A4), "winspool, LPT1:, FILE:");
+    SetDefaultPrinter("Office");
+  }
+
+  const sim::pagesetup::Shown& Dialog() {
+    EXPECT_EQ(sim::pagesetup::Dialogs().size(), 1u);
+    return sim::pagesetup::Dialogs().back();
+  }
+
+  static Answer Ok() {
+    Answer a;
+    a.kind = Answer::Ok;
+    return a;
+  }
+};
+
+TEST_F(PageSetupExport, MarginsTextOpensTheDialogAndIsRemembered) {
+  const struct {
+    const char* margins;
+    int left, top, right, bottom;
+  } cases[] = {
+      {"50|50|75|100", 500, 750, 500, 1000},
+      {"10|20", 100, 0, 0, 200},
+      {"0.5|1|1|1", 0, 10, 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.margins);
+    sim::Reset();
+    SetUp();
+    EXPECT_EQ(KorvelExecWBPageSetup(c.margins, "", 1, "Printer B"), 0);
+    const auto& shown = Dialog();
+    EXPECT_EQ(shown.Flags, DWORD(PSD_MARGINS | PSD_INTHOUSANDTHSOFINCHES));
+    EXPECT_EQ(shown.rtMargin.left, c.left);
+    EXPECT_EQ(shown.rtMargin.top, c.top);
+    EXPECT_EQ(shown.rtMargin.right, c.right);
+    EXPECT_EQ(shown.rtMargin.bottom, c.bottom);
+    EXPECT_TRUE(MarginsAre(RememberedMargins, c.left, c.top, c.right, c.bottom));
+  }
+}
+
+TEST_F(PageSetupExport, BrowserMarginsWhenNoneGivenNorRemembered) {
+  for (const char* name : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+    SetPageSetupValue(name, "0.750000");
+  SetPageSetupValue("margin_top", "0.500000");
+  KorvelExecWBPageSetup(nullptr, nullptr, 1, nullptr);
+  const auto& shown = Dialog();
+  EXPECT_EQ(shown.rtMargin.left, 750);
+  EXPECT_EQ(shown.rtMargin.top, 500);
+  EXPECT_EQ(shown.rtMargin.right, 750);
+  EXPECT_EQ(shown.rtMargin.bottom, 750);
+  EXPECT_TRUE(MarginsAre(RememberedMargins, 750, 500, 750, 750));
+}
+
+TEST_F(PageSetupExport, RememberedMarginsWhenNoneGiven) {
+  SetPageSetupValue("margin_left", "0.750000");
+  RememberedMargins = MarginRect{100, 200, 300, 400};
+  KorvelExecWBPageSetup("  ", "", 1, "");
+  const auto& shown = Dialog();
+  EXPECT_EQ(shown.rtMargin.left, 100);
+  EXPECT_EQ(shown.rtMargin.top, 200);
+  EXPECT_EQ(shown.rtMargin.right, 300);
+  EXPECT_EQ(shown.rtMargin.bottom, 400);
+}
+
+TEST_F(PageSetupExport, OrientationFromTheArgumentNeverThePrinters) {
+  // "Office" is a landscape printer, "Printer B" a portrait one.
+  const struct {
+    int orientation;
+    const char* printer;
+    short expected;
+  } cases[] = {
+      {0, "Office", DMORIENT_PORTRAIT},    {1, "Office", DMORIENT_PORTRAIT},
+      {3, "Office", DMORIENT_PORTRAIT},    {2, "Office", DMORIENT_LANDSCAPE},
+      {2, "Printer B", DMORIENT_LANDSCAPE}, {-1, "Printer B", DMORIENT_PORTRAIT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + " " + std::to_string(c.orientation));
+    sim::Reset();
+    SetUp();
+    KorvelExecWBPageSetup("", "", c.orientation, c.printer);
+    EXPECT_EQ(Dialog().DevMode().dmOrientation, c.expected);
+    EXPECT_EQ(RememberedDeviceSettings.orientation, c.expected);
+  }
+}
+
+TEST_F(PageSetupExport, PaperByNameInAnyCaseEvenWhenCancelled) {
+  for (const char* name : {"A4", "a4", "  A4\t"}) {
+    SCOPED_TRACE(name);
+    sim::Reset();
+    SetUp();
+    EXPECT_EQ(KorvelExecWBPageSetup("", name, 1, "Office"), 0);
+    EXPECT_EQ(Dialog().DevMode().dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(RememberedDeviceSettings.paper_code, 9);
+  }
+}
+
+TEST_F(PageSetupExport, PaperNotInTheTableKeepsThePrintersPaper) {
+  RememberedDeviceSettings.paper_code = DMPAPER_A3;
+  KorvelExecWBPageSetup("", "Executive", 1, "Office");
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, 0);
+  EXPECT_EQ(Dialog().DevMode().dmPaperSize, DMPAPER_LETTER);
+}
+
+TEST_F(PageSetupExport, RememberedPaperWhenNoneGiven) {
+  RememberedDeviceSettings.paper_code = DMPAPER_A5;
+  KorvelExecWBPageSetup("", "", 1, "Office");
+  EXPECT_EQ(Dialog().DevMode().dmPaperSize, DMPAPER_A5);
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, DMPAPER_A5);
+}
+
+TEST_F(PageSetupExport, WithoutPaperTheDialogOpensOnThePrintersPaper) {
+  SetPageSetupValue("paper_size", "8");  // read only on exactly 5.5
+  KorvelExecWBPageSetup("", "", 1, "Printer B");
+  EXPECT_EQ(Dialog().DevMode().dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, 0);
+}
+
+TEST_F(PageSetupExport, DeviceNamesBuiltFromTheDevicesEntry) {
+  const struct {
+    const char* printer;
+    const char* entry;
+    const char* driver;
+    const char* port;
+  } cases[] = {
+      {"Office", "winspool,Ne01:", "winspool", "Ne01:"},
+      {"Printer B", "winspool, LPT1:, FILE:", "winspool", "LPT1:"},
+      {"Printer B", nullptr, "", ""},  // no entry
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    sim::Reset();
+    SetUp();
+    if (c.entry) sim::profile::Set("devices", c.printer, c.entry);
+    else sim::profile::Remove("devices", c.printer);
+    sim::profile::Set("devices", "Other", "winspool,LPT3:");  // the list stays non-empty
+    KorvelExecWBPageSetup("", "", 1, c.printer);
+    const auto& shown = Dialog();
+    EXPECT_TRUE(shown.devnames_moveable);
+    EXPECT_EQ(shown.devnames, BuildDevNames(c.driver, c.printer, c.port));
+    EXPECT_TRUE(shown.devmode_moveable);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.DevMode().dmDeviceName)),
+              c.printer);
+  }
+}
+
+TEST_F(PageSetupExport, DeviceModeCopiedAtTheReportedSize) {
+  sim::spool::PrinterSpec spec = Printer("Wide", DMPAPER_LEGAL);
+  spec.driver_extra = 300;
+  InstallPrinter(spec, "winspool,LPT9:");
+  KorvelExecWBPageSetup("", "", 1, "Wide");
+  const auto& shown = Dialog();
+  EXPECT_EQ(shown.devmode.size(), sizeof(DEVMODEA) + 300);
+  EXPECT_EQ(shown.DevMode().dmPaperSize, DMPAPER_LEGAL);
+}
+
+TEST_F(PageSetupExport, CancelKeepsWhatWasRememberedBeforeTheDialog) {
+  RememberedDeviceSettings.copies = 4;
+  RememberedDeviceSettings.paper_width = 1234;
+  sim::pagesetup::QueueAnswer(Answer());  // cancel
+  EXPECT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B"), 0);
+  EXPECT_EQ(RememberedPrinterName, "Printer B");
+  EXPECT_TRUE(MarginsAre(RememberedMargins, 500, 750, 500, 1000));
+  EXPECT_EQ(RememberedDeviceSettings.orientation, 2);
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, 9);
+  EXPECT_EQ(RememberedDeviceSettings.copies, 4);
+  EXPECT_EQ(RememberedDeviceSettings.paper_width, 1234);
+}
+
+TEST_F(PageSetupExport, OkRemembersEverythingTheDialogChose) {
+  Answer a = Ok();
+  a.margins = RECT{250, 300, 350, 400};
+  a.paper_size = POINT{8270, 11690};
+  a.orientation = DMORIENT_LANDSCAPE;
+  a.paper_code = DMPAPER_A4;
+  a.copies = 3;
+  sim::pagesetup::QueueAnswer(a);
+  EXPECT_EQ(KorvelExecWBPageSetup("", "Letter", 1, "Office"), 1);
+  EXPECT_TRUE(MarginsAre(RememberedMargins, 250, 300, 350, 400));
+  EXPECT_EQ(RememberedDeviceSettings.paper_width, 8270);
+  EXPECT_EQ(RememberedDeviceSettings.paper_height, 11690);
+  EXPECT_EQ(RememberedDeviceSettings.orientation, 2);
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, 9);
+  EXPECT_EQ(RememberedDeviceSettings.copies, 3);
+  EXPECT_EQ(RememberedPrinterName, "Office");
+}
+
+TEST_F(PageSetupExport, OkAfterChoosingAnotherPrinter) {
+  Answer a = Ok();
+  a.device = "Printer B";
+  a.copies = 2;
+  sim::pagesetup::QueueAnswer(a);
+  EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, "Office"), 1);
+  EXPECT_EQ(RememberedPrinterName, "Printer B");
+  EXPECT_EQ(RememberedDeviceSettings.copies, 2);
+  // The blocks the dialog handed back are freed too (checked at tear-down).
+}
+
+TEST_F(PageSetupExport, PrinterChoiceGivenThenRememberedThenDefault) {
+  KorvelExecWBPageSetup("", "", 1, "");
+  EXPECT_EQ(RememberedPrinterName, "Office");
+  EXPECT_EQ(Dialog().devnames, BuildDevNames("winspool", "Office", "Ne01:"));
+
+  sim::Reset();
+  SetUp();
+  RememberedPrinterName = "Printer B";
+  KorvelExecWBPageSetup("", "", 1, nullptr);
+  EXPECT_EQ(Dialog().devnames, BuildDevNames("winspool", "Printer B", "LPT1:"));
+
+  sim::Reset();
+  SetUp();
+  RememberedPrinterName = "Printer B";
+  KorvelExecWBPageSetup("", "", 1, " Office ");
+  EXPECT_EQ(RememberedPrinterName, "Office");
+}
+
+TEST_F(PageSetupExport, ExactlyFiveFiveTakesPrinterAndPaperFromThePageSetupValues) {
+  InstallBrowser("5.5000");
+  SetPageSetupValue("printer", "Printer B");
+  SetPageSetupValue("paper_size", "11");
+  KorvelExecWBPageSetup("", "", 1, "");
+  EXPECT_EQ(RememberedPrinterName, "Printer B");
+  EXPECT_EQ(Dialog().DevMode().dmPaperSize, DMPAPER_A5);
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, 0);  // the browser's paper is not remembered
+}
+
+TEST_F(PageSetupExport, ExactlyFiveFiveWithEmptyPrinterValueUsesTheDefault) {
+  InstallBrowser("5.5");
+  SetPageSetupValue("printer", "");
+  KorvelExecWBPageSetup("", "", 1, "");
+  EXPECT_EQ(RememberedPrinterName, "Office");
+}
+
+TEST_F(PageSetupExport, OtherVersionsIgnoreThePageSetupPrinter) {
+  InstallBrowser("5.50001");
+  SetPageSetupValue("printer", "Printer B");
+  KorvelExecWBPageSetup("", "", 1, "");
+  EXPECT_EQ(RememberedPrinterName, "Office");
+}
+
+TEST_F(PageSetupExport, PrinterThatCannotBeOpenedFallsBackToTheDefault) {
+  KorvelExecWBPageSetup("", "", 1, "Nowhere");
+  EXPECT_EQ(RememberedPrinterName, "Office");
+  EXPECT_EQ(Dialog().devnames, BuildDevNames("winspool", "Office", "Ne01:"));
+}
+
+TEST_F(PageSetupExport, NoPrinterThatOpensRunsTheDialogUnprepared) {
+  SetDefaultPrinter("Gone");
+  sim::pagesetup::QueueAnswer(Ok());
+  EXPECT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Nowhere"), 1);
+  const auto& shown = Dialog();
+  EXPECT_EQ(shown.Flags, DWORD(PSD_MARGINS));
+  EXPECT_FALSE(shown.has_devmode);
+  EXPECT_FALSE(shown.has_devnames);
+  EXPECT_EQ(shown.rtMargin.left, 0);
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, 1);  // now the dialog's own device mode
+  EXPECT_EQ(RememberedPrinterName, "Default Printer");
+}
+
+TEST_F(PageSetupExport, NoPrinterInstalledShowsTheMessageAndStillTheDialog) {
+  sim::profile::Remove("devices", "Office");
+  sim::profile::Remove("devices", "Printer B");
+  EXPECT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Office"), 0);
+  ASSERT_EQ(sim::user::MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim::user::MessageBoxes()[0].text, "No Printer");
+  EXPECT_EQ(sim::user::MessageBoxes()[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_FALSE(Dialog().has_devmode);
+  EXPECT_EQ(RememberedPrinterName, "");
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, 0);
+  EXPECT_TRUE(MarginsAre(RememberedMargins, 0, 0, 0, 0));
+}
+
+TEST_F(PageSetupExport, NoDeviceModeRemembersOnlyThePrinter) {
+  sim::spool::PrinterSpec spec = Printer("Mute");
+  spec.devmode_size_zero = true;
+  InstallPrinter(spec, "winspool,LPT5:");
+  EXPECT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Mute"), 0);
+  EXPECT_EQ(RememberedPrinterName, "Mute");
+  EXPECT_FALSE(Dialog().has_devmode);
+  EXPECT_EQ(Dialog().Flags, DWORD(PSD_MARGINS));
+  EXPECT_EQ(RememberedDeviceSettings.orientation, 0);
+  EXPECT_TRUE(MarginsAre(RememberedMargins, 0, 0, 0, 0));
+}
+
+TEST_F(PageSetupExport, FailedVersionCheckShowsNoDialog) {
+  BreakBrowserVersion();
+  EXPECT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Office"), 0);
+  EXPECT_TRUE(sim::pagesetup::Dialogs().empty());
+  EXPECT_EQ(RememberedPrinterName, "");
+  EXPECT_EQ(sim::CountCalls("OpenPrinterA"), 0);
+}
+
+TEST_F(PageSetupExport, DialogThatFailsGivesZero) {
+  Answer a;
+  a.kind = Answer::Fail;
+  sim::pagesetup::QueueAnswer(a);
+  EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, "Office"), 0);
+  EXPECT_EQ(RememberedPrinterName, "Office");
+}
+
+TEST_F(PageSetupExport, ChangesNoRegistryValueNorPrinterDefault) {
+  SetPageSetupValue("margin_left", "0.750000");
+  sim::pagesetup::QueueAnswer(Ok());
+  KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B");
+  EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
+  EXPECT_EQ(sim::CountCalls("SetPrinterA"), 0);
+  EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
+  EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmOrientation, DMORIENT_PORTRAIT);
+}
+
+TEST_F(PageSetupExport, PrinterIsClosedBeforeTheDialog) {
+  sim::pagesetup::QueueAnswer(Ok());
+  KorvelExecWBPageSetup("", "", 1, "Office");
+  bool open_at_dialog = true;
+  int open = 0;
+  for (const sim::Call& call : sim::Calls()) {
+    if (call.name == "OpenPrinterA") ++open;
+    if (call.name == "ClosePrinter") --open;
+    if (call.name == "PageSetupDlgA") open_at_dialog = open != 0;
+  }
+  EXPECT_FALSE(open_at_dialog);
+}
+
+TEST_F(PageSetupExport, LongPrinterNameIsHandledWhole) {
+  std::string name(3000, 'L');
+  InstallPrinter(Printer(name), "winspool,LPT1:");
+  Answer a = Ok();
+  sim::pagesetup::QueueAnswer(a);
+  EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, name.c_str()), 1);
+  EXPECT_EQ(Dialog().devnames, BuildDevNames("winspool", name, "LPT1:"));
+  EXPECT_EQ(RememberedPrinterName, name);
+}
+
+TEST_F(PageSetupExport, EveryFailingCallReleasesWhatWasTaken) {
+  // Fail each platform call of a full run in turn: nothing may leak and the
+  // export must come back with 0 or 1.
+  sim::pagesetup::QueueAnswer(Ok());
+  KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B");
+  const std::vector<sim::Call> calls = sim::Calls();
+  ASSERT_GT(calls.size(), 5u);
+  for (size_t n = 1; n <= calls.size(); ++n) {
+    if (IsReleaseCall(calls[n - 1].name)) continue;
+    SCOPED_TRACE(calls[n - 1].name + " #" + std::to_string(n));
+    sim::Reset();
+    SetUp();
+    sim::pagesetup::QueueAnswer(Ok());
+    sim::FailNthCall(static_cast<int>(n));
+    int result = KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B");
+    EXPECT_TRUE(result == 0 || result == 1);
+    EXPECT_EQ(sim::Leaks(), "");
+  }
+}
+
+}  // namespace

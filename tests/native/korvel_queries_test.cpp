@@ -1,0 +1,428 @@
+// The six settings queries against the simulated machine: answers from the
+// remembered settings, fetched from their homes when unset, in three units.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "korvel_queries_machine.h"
+#include "print_library/korvel_state.h"
+#include "print_library/query_exports.h"
+
+using namespace korvel_test;
+
+namespace {
+
+// A caller's buffer filled with a sentinel, to show that exactly the text and
+// its zero were written.
+struct Buffer {
+  char bytes[4096];
+  Buffer() { std::memset(bytes, '#', sizeof bytes); }
+  std::string Text() const { return std::string(bytes, strnlen(bytes, sizeof bytes)); }
+  bool Untouched() const { return bytes[0] == '#' && bytes[1] == '#'; }
+  // The byte after the terminator is still the sentinel.
+  bool WrittenExactly() const {
+    size_t n = strnlen(bytes, sizeof bytes);
+    return n + 1 < sizeof bytes && bytes[n] == 0 && bytes[n + 1] == '#';
+  }
+};
+
+class Queries : public KorvelMachine {
+ protected:
+  void SetUp() override {
+    KorvelMachine::SetUp();
+    InstallBrowser("6.0");
+    sim::spool::PrinterSpec office = Printer("Office", DMPAPER_LETTER);
+    office.copies = 2;
+    InstallPrinter(office, "winspool,Ne01:");
+    InstallPrinter(Printer("Printer B", DMPAPER_A4, DMORIENT_LANDSCAPE), "winspool,LPT1:");
+    SetDefaultPrinter("Office");
+  }
+};
+
+// --- KorvelGetMargins ---
+
+TEST_F(Queries, MarginsInTheThreeUnits) {
+  const struct {
+    int unit;
+    const char* expected;
+  } cases[] = {
+      {1, "000072|000072|000048|000096"},
+      {2, "000075|000075|000050|000100"},
+      {3, "000190|000190|000127|000254"},
+      {4, ""},
+      {0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    RememberedMargins = MarginRect{750, 500, 750, 1000};
+    Buffer out;
+    EXPECT_EQ(KorvelGetMargins(c.unit, out.bytes), 1);
+    EXPECT_EQ(out.Text(), c.expected);
+    EXPECT_TRUE(out.WrittenExactly());
+  }
+}
+
+TEST_F(Queries, MarginPixelsUseTheScreensResolutionPerAxis) {
+  sim::gdi::SetScreenDpi(120, 144);
+  RememberedMargins = MarginRect{1000, 500, 250, 2000};
+  Buffer out;
+  KorvelGetMargins(1, out.bytes);
+  EXPECT_EQ(out.Text(), "000120|000030|000072|000288");
+  EXPECT_EQ(sim::Outstanding(sim::Res::DC), 0);
+}
+
+TEST_F(Queries, NegativeMarginsKeepTheirSign) {
+  RememberedMargins = MarginRect{-15, -5, 30, 0};
+  Buffer out;
+  KorvelGetMargins(2, out.bytes);
+  EXPECT_EQ(out.Text(), "-000001|000003|000000|000000");
+}
+
+TEST_F(Queries, MarginsFetchedFromTheBrowserAndRemembered) {
+  for (const char* name : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+    SetPageSetupValue(name, "0.75");
+  SetPageSetupValue("margin_bottom", "1.000000");
+  Buffer out;
+  EXPECT_EQ(KorvelGetMargins(2, out.bytes), 1);
+  EXPECT_EQ(out.Text(), "000075|000075|000075|000100");
+  EXPECT_TRUE(MarginsAre(RememberedMargins, 750, 750, 750, 1000));
+  // Once remembered, a change of the browser's values is not seen.
+  SetPageSetupValue("margin_left", "2.0");
+  Buffer again;
+  KorvelGetMargins(2, again.bytes);
+  EXPECT_EQ(again.Text(), "000075|000075|000075|000100");
+}
+
+TEST_F(Queries, MarginsThatComeOutZeroStayUnsetAndAreReadAgain) {
+  SetPageSetupValue("margin_left", "abc");
+  Buffer out;
+  KorvelGetMargins(2, out.bytes);
+  EXPECT_EQ(out.Text(), "000000|000000|000000|000000");
+  SetPageSetupValue("margin_left", "0.5");
+  Buffer again;
+  KorvelGetMargins(2, again.bytes);
+  EXPECT_EQ(again.Text(), "000050|000000|000000|000000");
+}
+
+TEST_F(Queries, MarginsNeedNoVersionCheck) {
+  BreakBrowserVersion();
+  RememberedMargins = MarginRect{100, 100, 100, 100};
+  Buffer out;
+  EXPECT_EQ(KorvelGetMargins(2, out.bytes), 1);
+  EXPECT_EQ(out.Text(), "000010|000010|000010|000010");
+  EXPECT_TRUE(sim::user::MessageBoxes().empty());
+}
+
+TEST_F(Queries, UnknownUnitGivesEmptyTextButFillsTheSettings) {
+  SetPageSetupValue("margin_top", "0.25");
+  Buffer out;
+  EXPECT_EQ(KorvelGetMargins(9, out.bytes), 1);
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_TRUE(out.WrittenExactly());
+  EXPECT_EQ(RememberedMargins.top, 250);
+
+  Buffer paper;
+  EXPECT_EQ(KorvelGetPaperSize(9, paper.bytes), 1);
+  EXPECT_EQ(paper.Text(), "");
+  EXPECT_EQ(RememberedDeviceSettings.paper_width, 8500);
+}
+
+// --- KorvelGetPaperSize ---
+
+TEST_F(Queries, PaperSizeOfThePrintersPaper) {
+  const struct {
+    const char* printer;
+    short paper;
+    short orientation;
+    int unit;
+    const char* expected;
+  } cases[] = {
+      {"Letter", DMPAPER_LETTER, DMORIENT_PORTRAIT, 2, "000850|001100"},
+      {"Letter", DMPAPER_LETTER, DMORIENT_PORTRAIT, 3, "002159|002794"},
+      {"Letter", DMPAPER_LETTER, DMORIENT_LANDSCAPE, 2, "001100|000850"},
+      {"A4", DMPAPER_A4, DMORIENT_PORTRAIT, 3, "002100|002969"},
+      {"A4", DMPAPER_A4, DMORIENT_PORTRAIT, 1, "000793|001122"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + " " + std::to_string(c.unit));
+    sim::Reset();
+    SetUp();
+    InstallPrinter(Printer(c.printer, c.paper, c.orientation), "winspool,LPT1:");
+    SetDefaultPrinter(c.printer);
+    Buffer out;
+    EXPECT_EQ(KorvelGetPaperSize(c.unit, out.bytes), 1);
+    EXPECT_EQ(out.Text(), c.expected);
+    EXPECT_TRUE(out.WrittenExactly());
+    EXPECT_EQ(RememberedDeviceSettings.paper_code, c.paper);
+    EXPECT_EQ(RememberedDeviceSettings.orientation, c.orientation);
+    EXPECT_EQ(RememberedPrinterName, c.printer);
+  }
+}
+
+TEST_F(Queries, PaperSizeFromTheDialogAsksNeitherPrinterNorTable) {
+  RememberedDeviceSettings.paper_width = 5000;
+  RememberedDeviceSettings.paper_height = 7000;
+  RememberedDeviceSettings.paper_code = 77;
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperSize(2, out.bytes), 1);
+  EXPECT_EQ(out.Text(), "000500|000700");
+  EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, 77);
+}
+
+TEST_F(Queries, PaperSizeReplacesTheRememberedPaperCode) {
+  RememberedDeviceSettings.paper_code = DMPAPER_A3;
+  Buffer out;
+  KorvelGetPaperSize(2, out.bytes);
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, DMPAPER_LETTER);
+  EXPECT_EQ(out.Text(), "000850|001100");
+}
+
+TEST_F(Queries, PaperOutsideTheTableGivesZeroAndIsTriedAgain) {
+  sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& dm) { dm.dmPaperSize = 4; });
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperSize(3, out.bytes), 1);
+  EXPECT_EQ(out.Text(), "000000|000000");
+  sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& dm) { dm.dmPaperSize = DMPAPER_A5; });
+  Buffer again;
+  KorvelGetPaperSize(2, again.bytes);
+  EXPECT_EQ(again.Text(), "000583|000827");
+}
+
+TEST_F(Queries, PaperSizeSwapsUnlessPortrait) {
+  // A failed orientation query (0) swaps as landscape does.
+  RememberedDeviceSettings.orientation = 3;
+  Buffer out;
+  KorvelGetPaperSize(2, out.bytes);
+  EXPECT_EQ(out.Text(), "001100|000850");
+}
+
+TEST_F(Queries, PaperSizeFailsWithoutDeviceModeAndLeavesTheBufferAlone) {
+  SetDefaultPrinter("Gone");
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperSize(2, out.bytes), 0);
+  EXPECT_TRUE(out.Untouched());
+  EXPECT_EQ(RememberedDeviceSettings.paper_width, 0);
+  EXPECT_EQ(RememberedPrinterName, "Gone");  // fetched on the way, stays
+}
+
+TEST_F(Queries, PaperSizeRunsTheVersionCheckFirst) {
+  BreakBrowserVersion();
+  RememberedDeviceSettings.paper_width = 5000;
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperSize(2, out.bytes), 0);
+  EXPECT_TRUE(out.Untouched());
+}
+
+TEST_F(Queries, ExactlyFiveFivePaperComesFromThePageSetupValue) {
+  InstallBrowser("5.5");
+  SetPageSetupValue("paper_size", "9");
+  SetPageSetupValue("orientation", "1");
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperSize(3, out.bytes), 1);
+  EXPECT_EQ(out.Text(), "002100|002969");
+  EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
+
+  Buffer name;
+  EXPECT_EQ(KorvelGetPaperName(name.bytes), 1);
+  EXPECT_EQ(name.Text(), "A4");
+}
+
+// --- KorvelGetPaperName ---
+
+TEST_F(Queries, PaperNameFromThePrinterAndRemembered) {
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperName(out.bytes), 1);
+  EXPECT_EQ(out.Text(), "Letter");
+  EXPECT_TRUE(out.WrittenExactly());
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, DMPAPER_LETTER);
+}
+
+TEST_F(Queries, KnownPaperNameNeedsNoVersionCheck) {
+  BreakBrowserVersion();
+  RememberedDeviceSettings.paper_code = 62;
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperName(out.bytes), 1);
+  EXPECT_EQ(out.Text(), "B5(JIS) Transverse");
+  EXPECT_TRUE(sim::user::MessageBoxes().empty());
+}
+
+TEST_F(Queries, UnsetPaperNameFailsWhenTheVersionCheckDoes) {
+  BreakBrowserVersion();
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperName(out.bytes), 0);
+  EXPECT_TRUE(out.Untouched());
+}
+
+TEST_F(Queries, PaperNameOutsideTheTableIsUnknown) {
+  InstallBrowser("5.5");  // and no "paper_size" value
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperName(out.bytes), 1);
+  EXPECT_EQ(out.Text(), "Unknown");
+}
+
+TEST_F(Queries, PaperNameFailsWithoutDeviceMode) {
+  SetDefaultPrinter("Gone");
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperName(out.bytes), 0);
+  EXPECT_TRUE(out.Untouched());
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, 0);
+}
+
+// --- KorvelGetOrientation ---
+
+TEST_F(Queries, OrientationFromThePrinterThenRemembered) {
+  SetDefaultPrinter("Printer B");
+  EXPECT_EQ(KorvelGetOrientation(), 2);
+  EXPECT_EQ(RememberedDeviceSettings.orientation, 2);
+  sim::spool::EditDefaultDevMode("Printer B", [](DEVMODEA& dm) { dm.dmOrientation = 1; });
+  EXPECT_EQ(KorvelGetOrientation(), 2);
+}
+
+TEST_F(Queries, KnownOrientationStillRunsTheVersionCheck) {
+  RememberedDeviceSettings.orientation = 2;
+  BreakBrowserVersion();
+  EXPECT_EQ(KorvelGetOrientation(), 0);
+}
+
+TEST_F(Queries, ExactlyFiveFiveOrientationFromThePageSetupValue) {
+  const struct {
+    const char* value;
+    int expected;
+  } cases[] = {{"2", 2}, {"1", 1}, {nullptr, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "missing");
+    sim::Reset();
+    SetUp();
+    InstallBrowser("5.5000");
+    if (c.value) SetPageSetupValue("orientation", c.value);
+    EXPECT_EQ(KorvelGetOrientation(), c.expected);
+    EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
+  }
+}
+
+TEST_F(Queries, OrientationFailsWithoutDeviceMode) {
+  SetDefaultPrinter("Gone");
+  EXPECT_EQ(KorvelGetOrientation(), 0);
+  EXPECT_EQ(RememberedDeviceSettings.orientation, 0);
+}
+
+// --- KorvelGetCopies ---
+
+TEST_F(Queries, CopiesFromThePrinterThenRemembered) {
+  EXPECT_EQ(KorvelGetCopies(), 2);
+  EXPECT_EQ(RememberedDeviceSettings.copies, 2);
+}
+
+TEST_F(Queries, KnownCopiesNeedNoVersionCheck) {
+  BreakBrowserVersion();
+  RememberedDeviceSettings.copies = 5;
+  EXPECT_EQ(KorvelGetCopies(), 5);
+  EXPECT_TRUE(sim::user::MessageBoxes().empty());
+}
+
+TEST_F(Queries, UnsetCopiesMeetTheVersionCheckThroughThePrinterName) {
+  BreakBrowserVersion();
+  RememberedPrinterName = "Office";
+  EXPECT_EQ(KorvelGetCopies(), 0);
+  EXPECT_EQ(RememberedDeviceSettings.copies, 0);
+  EXPECT_EQ(sim::user::MessageBoxes().size(), 1u);
+}
+
+TEST_F(Queries, CopiesIgnoreExactlyFiveFive) {
+  InstallBrowser("5.5");
+  SetPageSetupValue("printer", "Office");
+  EXPECT_EQ(KorvelGetCopies(), 2);
+}
+
+// --- KorvelGetPrinterName ---
+
+TEST_F(Queries, PrinterNameIsTheDefaultPrinterThenRemembered) {
+  Buffer out;
+  EXPECT_EQ(KorvelGetPrinterName(out.bytes), 1);
+  EXPECT_EQ(out.Text(), "Office");
+  EXPECT_TRUE(out.WrittenExactly());
+  SetDefaultPrinter("Printer B");
+  Buffer again;
+  KorvelGetPrinterName(again.bytes);
+  EXPECT_EQ(again.Text(), "Office");
+}
+
+TEST_F(Queries, ExactlyFiveFivePrinterNameFromThePageSetupValue) {
+  InstallBrowser("5.5");
+  SetPageSetupValue("printer", "Printer B");
+  Buffer out;
+  EXPECT_EQ(KorvelGetPrinterName(out.bytes), 1);
+  EXPECT_EQ(out.Text(), "Printer B");
+}
+
+TEST_F(Queries, ExactlyFiveFiveEmptyPrinterValueAsksNoDefaultPrinter) {
+  InstallBrowser("5.5");
+  SetPageSetupValue("printer", "");
+  Buffer out;
+  EXPECT_EQ(KorvelGetPrinterName(out.bytes), 1);
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_TRUE(out.WrittenExactly());
+  EXPECT_EQ(sim::CountCalls("GetProfileStringA"), 0);
+  // Still unset, so the next call tries again.
+  SetPageSetupValue("printer", "Office");
+  Buffer again;
+  KorvelGetPrinterName(again.bytes);
+  EXPECT_EQ(again.Text(), "Office");
+}
+
+TEST_F(Queries, PrinterNameFailsWhenTheVersionCheckDoes) {
+  RememberedPrinterName = "Office";
+  BreakBrowserVersion();
+  Buffer out;
+  EXPECT_EQ(KorvelGetPrinterName(out.bytes), 0);
+  EXPECT_TRUE(out.Untouched());
+}
+
+TEST_F(Queries, LongPrinterNamesAreWrittenWholeAndUsedWhole) {
+  // Longer than the 256 characters the library's own callers used to allow.
+  std::string name(1000, 'N');
+  sim::spool::PrinterSpec spec = Printer(name, DMPAPER_A5);
+  spec.copies = 7;
+  InstallPrinter(spec, "winspool,LPT1:");
+  RememberedPrinterName = name;  // as the page-setup dialog leaves it
+  Buffer out;
+  EXPECT_EQ(KorvelGetPrinterName(out.bytes), 1);
+  EXPECT_EQ(out.Text(), name);
+  EXPECT_TRUE(out.WrittenExactly());
+  EXPECT_EQ(KorvelGetCopies(), 7);
+  Buffer paper;
+  EXPECT_EQ(KorvelGetPaperName(paper.bytes), 1);
+  EXPECT_EQ(paper.Text(), "A5");
+}
+
+TEST_F(Queries, NullBufferIsNotWritten) {
+  RememberedMargins = MarginRect{10, 10, 10, 10};
+  EXPECT_EQ(KorvelGetMargins(2, nullptr), 1);
+  EXPECT_EQ(KorvelGetPrinterName(nullptr), 1);
+}
+
+TEST_F(Queries, EveryFailingCallReleasesWhatWasTaken) {
+  auto run = [] {
+    char buf[512];
+    KorvelGetPaperSize(3, buf);
+    KorvelGetCopies();
+    KorvelGetPaperName(buf);
+    KorvelGetMargins(1, buf);
+  };
+  run();
+  const std::vector<sim::Call> calls = sim::Calls();
+  ASSERT_GT(calls.size(), 5u);
+  for (size_t n = 1; n <= calls.size(); ++n) {
+    if (IsReleaseCall(calls[n - 1].name)) continue;
+    SCOPED_TRACE(calls[n - 1].name + " #" + std::to_string(n));
+    sim::Reset();
+    SetUp();
+    sim::FailNthCall(static_cast<int>(n));
+    run();
+    EXPECT_EQ(sim::Leaks(), "");
+  }
+}
+
+}  // namespace
