@@ -1,0 +1,407 @@
+// The Windows half of the frame's dialog: a real modal dialog from the
+// library's dialog resource, and an OLE control site of our own that hosts
+// the ActiveX control in place and sinks its DWebBrowserEvents2 events.
+#include <new>
+
+#include "platform/win.h"
+#include "print_library/frame/app.h"
+#include "print_library/frame/host_dialog.h"
+
+namespace {
+
+const char kHostWindowClass[] = "KorvelControlHost";
+constexpr DISPID kDispidDocumentComplete = 259;
+
+// DWebBrowserEvents2, the browser control's event interface.
+const IID kEventsIid = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
+
+HMODULE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&ThisModule), &module);
+  return module;
+}
+
+bool RegisterHostClass() {
+  WNDCLASSA wc = {};
+  if (GetClassInfoA(ThisModule(), kHostWindowClass, &wc)) return true;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = ThisModule();
+  wc.lpszClassName = kHostWindowClass;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  return RegisterClassA(&wc) != 0;
+}
+
+}  // namespace
+
+// The control site: client site, in-place site and frame for the control,
+// and the sink of its events.
+class ControlSite : public IOleClientSite,
+                    public IOleInPlaceSite,
+                    public IOleInPlaceFrame,
+                    public IDispatch {
+ public:
+  ControlSite(HostDialog* dialog, HWND host) : dialog_(dialog), host_(host) { AddLiveOleObject(); }
+  void Disconnect() { dialog_ = nullptr; }
+  using EventHandler = void (*)(HostDialog*, IDispatch*, VARIANT*);
+  void SetHandler(EventHandler handler) { handler_ = handler; }
+
+  // IUnknown
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IOleClientSite))
+      *out = static_cast<IOleClientSite*>(this);
+    else if (IsEqualIID(riid, IID_IOleWindow) || IsEqualIID(riid, IID_IOleInPlaceSite))
+      *out = static_cast<IOleInPlaceSite*>(this);
+    else if (IsEqualIID(riid, IID_IOleInPlaceFrame) || IsEqualIID(riid, IID_IOleInPlaceUIWindow))
+      *out = static_cast<IOleInPlaceFrame*>(this);
+    else if (IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, kEventsIid))
+      *out = static_cast<IDispatch*>(this);
+    else
+      return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
+  STDMETHODIMP_(ULONG) Release() override {
+    LONG n = InterlockedDecrement(&refs_);
+    if (n == 0) {
+      ReleaseLiveOleObject();
+      delete this;
+    }
+    return static_cast<ULONG>(n);
+  }
+
+  // IOleClientSite
+  STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+  STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP GetContainer(IOleContainer** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP ShowObject() override { return S_OK; }
+  STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+  STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+  // IOleWindow (shared by the in-place site and the frame)
+  STDMETHODIMP GetWindow(HWND* out) override {
+    if (!out) return E_POINTER;
+    *out = host_;
+    return S_OK;
+  }
+  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+  // IOleInPlaceSite
+  STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+  STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
+  STDMETHODIMP OnUIActivate() override { return S_OK; }
+  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos,
+                                LPRECT clip, LPOLEINPLACEFRAMEINFO info) override {
+    if (frame) {
+      *frame = static_cast<IOleInPlaceFrame*>(this);
+      AddRef();
+    }
+    if (doc) *doc = nullptr;
+    RECT client = {0, 0, 0, 0};
+    GetClientRect(host_, &client);
+    if (pos) *pos = client;
+    if (clip) *clip = client;
+    if (info) {
+      info->fMDIApp = FALSE;
+      info->hwndFrame = GetParent(host_);
+      info->haccel = nullptr;
+      info->cAccelEntries = 0;
+    }
+    return S_OK;
+  }
+  STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+  STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }
+  STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
+  STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
+  STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+
+  // IOleInPlaceUIWindow / IOleInPlaceFrame: no menus, no toolbars.
+  STDMETHODIMP GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
+  STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
+  STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+  STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
+  STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
+  STDMETHODIMP RemoveMenus(HMENU) override { return E_NOTIMPL; }
+  STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+  STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+  // IDispatch: the events of the control (and no ambient properties).
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    if (count) *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
+                      EXCEPINFO*, UINT*) override {
+    if (result) VariantInit(result);
+    if (id != kDispidDocumentComplete) return DISP_E_MEMBERNOTFOUND;
+    if (!params || params->cArgs < 2 || !dialog_ || !handler_) return S_OK;
+    // Arguments arrive last first: [1] the frame's dispatch, [0] the address.
+    VARIANT& frame_arg = params->rgvarg[1];
+    IDispatch* frame = nullptr;
+    if (frame_arg.vt == VT_DISPATCH)
+      frame = frame_arg.pdispVal;
+    else if (frame_arg.vt == (VT_DISPATCH | VT_BYREF) && frame_arg.ppdispVal)
+      frame = *frame_arg.ppdispVal;
+    try {
+      handler_(dialog_, frame, &params->rgvarg[0]);
+    } catch (...) {
+    }
+    return S_OK;
+  }
+
+ private:
+  virtual ~ControlSite() = default;
+  LONG refs_ = 1;
+  HostDialog* dialog_;
+  HWND host_;
+  EventHandler handler_ = nullptr;
+};
+
+struct HostDialog::Platform {
+  HWND dialog = nullptr;
+  HWND control_window = nullptr;
+  IOleObject* ole = nullptr;
+  IUnknown* control = nullptr;
+  ControlSite* site = nullptr;
+  IConnectionPoint* events = nullptr;
+  DWORD cookie = 0;
+
+  static void RouteDocumentComplete(HostDialog* d, IDispatch* frame, VARIANT* url) {
+    d->OnDocumentComplete(frame, url);
+  }
+
+  static INT_PTR CALLBACK Proc(HWND wnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    HostDialog* d = reinterpret_cast<HostDialog*>(GetWindowLongPtrA(wnd, DWLP_USER));
+    try {
+      if (message == WM_INITDIALOG) {
+        d = reinterpret_cast<HostDialog*>(lparam);
+        SetWindowLongPtrA(wnd, DWLP_USER, lparam);
+        d->platform_->dialog = wnd;
+        // Creation of the dialog's content (what WM_CREATE does in a
+        // framework window): failing it ends the run with -1.
+        if (!d->OnCreate()) {
+          ::EndDialog(wnd, -1);
+          return TRUE;
+        }
+        return d->OnInitDialog();
+      }
+      if (!d) return FALSE;
+      switch (message) {
+        case WM_SIZE:
+          d->OnSize(LOWORD(lparam), HIWORD(lparam));
+          return FALSE;
+        case WM_ENABLE:
+          d->OnEnable(wparam != 0);
+          return TRUE;
+        case WM_ACTIVATE:
+          d->OnActivate(LOWORD(wparam) != WA_INACTIVE);
+          return FALSE;
+        case WM_TIMER:
+          d->OnTimer(wparam);
+          return FALSE;
+        case WM_SETCURSOR:
+          if (d->OnSetCursor()) {
+            SetWindowLongPtrA(wnd, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+          }
+          return FALSE;
+        case WM_COMMAND:
+          if (LOWORD(wparam) == IDOK) {
+            d->OnOK();
+            return TRUE;
+          }
+          if (LOWORD(wparam) == IDCANCEL) {
+            d->OnCancel();
+            return TRUE;
+          }
+          return FALSE;
+        case WM_DESTROY:
+          d->DestroyControl();
+          return FALSE;
+        default:
+          return FALSE;
+      }
+    } catch (...) {
+      return FALSE;
+    }
+  }
+};
+
+HostDialog::HostDialog(int resource_id) : resource_id_(resource_id) {}
+
+HostDialog::~HostDialog() { DestroyControl(); }
+
+HWND HostDialog::Window() const { return platform_ ? platform_->dialog : nullptr; }
+
+INT_PTR HostDialog::DoModal() {
+  platform_.reset(new Platform);
+  HWND active = GetActiveWindow();
+  HWND owner = active ? GetLastActivePopup(active) : nullptr;
+  // The dialog box disables its owner; the owner's top-level window too.
+  HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  bool disabled_top = top && top != owner && IsWindowEnabled(top);
+  if (disabled_top) EnableWindow(top, FALSE);
+  INT_PTR result = DialogBoxParamA(ThisModule(), MAKEINTRESOURCEA(resource_id_), owner,
+                                   &Platform::Proc, reinterpret_cast<LPARAM>(this));
+  if (disabled_top) EnableWindow(top, TRUE);
+  DestroyControl();
+  platform_->dialog = nullptr;
+  return result;
+}
+
+void HostDialog::EndDialog(INT_PTR result) {
+  if (platform_ && platform_->dialog) ::EndDialog(platform_->dialog, result);
+}
+
+bool HostDialog::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, int child_id) {
+  if (!platform_ || !platform_->dialog || !RegisterHostClass()) return false;
+  Platform& p = *platform_;
+  p.control_window = CreateWindowExA(0, kHostWindowClass, nullptr, style, rect.left, rect.top,
+                                     rect.right - rect.left, rect.bottom - rect.top, p.dialog,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(child_id)),
+                                     ThisModule(), nullptr);
+  if (!p.control_window) return false;
+  void* object = nullptr;
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, &object)) ||
+      !object) {
+    DestroyControl();
+    return false;
+  }
+  p.ole = static_cast<IOleObject*>(object);
+  p.site = new (std::nothrow) ControlSite(this, p.control_window);
+  if (!p.site) {
+    DestroyControl();
+    return false;
+  }
+  p.site->SetHandler(&Platform::RouteDocumentComplete);
+  // A new control with no persisted state.
+  void* persist = nullptr;
+  if (SUCCEEDED(p.ole->QueryInterface(IID_IPersistStreamInit, &persist)) && persist) {
+    static_cast<IPersistStreamInit*>(persist)->InitNew();
+    static_cast<IPersistStreamInit*>(persist)->Release();
+  }
+  RECT position = rect;
+  if (FAILED(p.ole->SetClientSite(p.site)) ||
+      FAILED(p.ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, p.site, 0, p.control_window,
+                           &position))) {
+    DestroyControl();
+    return false;
+  }
+  void* unknown = nullptr;
+  if (FAILED(p.ole->QueryInterface(IID_IUnknown, &unknown)) || !unknown) {
+    DestroyControl();
+    return false;
+  }
+  p.control = static_cast<IUnknown*>(unknown);
+  // The control's events; without them the page's completion would never be heard.
+  void* container = nullptr;
+  HRESULT hr = p.ole->QueryInterface(IID_IConnectionPointContainer, &container);
+  if (SUCCEEDED(hr) && container) {
+    hr = static_cast<IConnectionPointContainer*>(container)->FindConnectionPoint(kEventsIid,
+                                                                                 &p.events);
+    static_cast<IConnectionPointContainer*>(container)->Release();
+    if (SUCCEEDED(hr) && p.events)
+      hr = p.events->Advise(static_cast<IDispatch*>(p.site), &p.cookie);
+  }
+  if (FAILED(hr) || !p.cookie) {
+    DestroyControl();
+    return false;
+  }
+  return true;
+}
+
+IUnknown* HostDialog::ControlUnknown() const { return platform_ ? platform_->control : nullptr; }
+
+HWND HostDialog::ControlWindow() const {
+  return platform_ ? platform_->control_window : nullptr;
+}
+
+void HostDialog::DestroyControl() {
+  if (!platform_) return;
+  Platform& p = *platform_;
+  if (p.events) {
+    if (p.cookie) p.events->Unadvise(p.cookie);
+    p.events->Release();
+    p.events = nullptr;
+    p.cookie = 0;
+  }
+  if (p.site) p.site->Disconnect();
+  if (p.ole) {
+    void* inplace = nullptr;
+    if (SUCCEEDED(p.ole->QueryInterface(IID_IOleInPlaceObject, &inplace)) && inplace) {
+      static_cast<IOleInPlaceObject*>(inplace)->InPlaceDeactivate();
+      static_cast<IOleInPlaceObject*>(inplace)->Release();
+    }
+    p.ole->Close(OLECLOSE_NOSAVE);
+    p.ole->SetClientSite(nullptr);
+    p.ole->Release();
+    p.ole = nullptr;
+  }
+  if (p.control) {
+    p.control->Release();
+    p.control = nullptr;
+  }
+  if (p.site) {
+    p.site->Release();
+    p.site = nullptr;
+  }
+  if (p.control_window) {
+    if (IsWindow(p.control_window)) DestroyWindow(p.control_window);
+    p.control_window = nullptr;
+  }
+}
+
+bool HostDialog::MoveDialog(int x, int y, int width, int height) {
+  // Windows sends WM_SIZE from inside the move.
+  return Window() && MoveWindow(Window(), x, y, width, height, TRUE);
+}
+
+bool HostDialog::MoveControl(int x, int y, int width, int height) {
+  if (!ControlWindow() || !MoveWindow(ControlWindow(), x, y, width, height, TRUE)) return false;
+  // The control's in-place window follows its host.
+  void* inplace = nullptr;
+  if (platform_->ole &&
+      SUCCEEDED(platform_->ole->QueryInterface(IID_IOleInPlaceObject, &inplace)) && inplace) {
+    RECT r = {0, 0, width, height};
+    static_cast<IOleInPlaceObject*>(inplace)->SetObjectRects(&r, &r);
+    static_cast<IOleInPlaceObject*>(inplace)->Release();
+  }
+  return true;
+}
+
+void HostDialog::UpdateControl() {
+  if (ControlWindow()) UpdateWindow(ControlWindow());
+}
+
+UINT_PTR HostDialog::StartTimer(UINT_PTR id, UINT period_ms) {
+  return Window() ? SetTimer(Window(), id, period_ms, nullptr) : 0;
+}
+
+void HostDialog::StopTimer(UINT_PTR id) {
+  if (Window()) KillTimer(Window(), id);
+}
+
+void HostDialog::CaptureMouse(HWND wnd) {
+  if (wnd) SetCapture(wnd);
+}
+
+void HostDialog::ReleaseMouse() { ReleaseCapture(); }
