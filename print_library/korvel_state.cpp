@@ -8,6 +8,9 @@ std::string PreviousDefaultPrinter;
 double BrowserVersion = 0.0;
 StringList SavedValueNames;
 StringList SavedValues;
+std::string PrinterOrientationBefore;
+std::string PrinterPaperBefore;
+std::vector<bool> SavedValueKnown;
 
 void ResetProcessState() {
   RememberedMargins = MarginRect{0, 0, 0, 0};
@@ -18,4 +21,7 @@ void ResetProcessState() {
   BrowserVersion = 0.0;
   SavedValueNames.clear();
   SavedValues.clear();
+  PrinterOrientationBefore.clear();
+  PrinterPaperBefore.clear();
+  SavedValueKnown.clear();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "print_library/frame/string_list.h"
 
@@ -32,6 +33,15 @@ extern std::string PreviousDefaultPrinter;
 extern double BrowserVersion;
 extern StringList SavedValueNames;
 extern StringList SavedValues;
+// The request printer's own orientation and paper code before the request,
+// as decimal texts (empty when never read); the restore gives the printer
+// these, even where the page-setup key held other texts under those names.
+extern std::string PrinterOrientationBefore;
+// For each entry of SavedValues, whether it holds a page-setup text that was
+// actually read; the restore writes back only those, so a value the apply
+// could not read (or never reached) is not overwritten with empty text.
+extern std::vector<bool> SavedValueKnown;
+extern std::string PrinterPaperBefore;
 
 // Puts every value above back to its load-time state (used between native tests).
 void ResetProcessState();

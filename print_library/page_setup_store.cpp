@@ -9,25 +9,26 @@ UniqueKey OpenPageSetupKey() {
   return WalkFromSoftware(HKEY_CURRENT_USER, {"Microsoft", "Internet Explorer", "PageSetup"});
 }
 
-bool QueryPageSetupValue(HKEY key, const std::string& name, std::string* text) {
-  std::string result;
+PageSetupValueRead QueryPageSetupValueText(HKEY key, const std::string& name, std::string* text) {
+  if (text) text->clear();
   DWORD type = 0;
   DWORD size = 0;
-  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
-    if (text) text->clear();
-    return false;
-  }
+  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    return PageSetupValueRead::Missing;
   // One spare byte so a zero-sized answer still has a buffer.
   std::vector<BYTE> data(static_cast<size_t>(size) + 1, 0);
   DWORD got = size;
-  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &got) == ERROR_SUCCESS) {
-    if (got > size) got = size;
-    const char* bytes = reinterpret_cast<const char*>(data.data());
-    const void* zero = std::memchr(bytes, 0, got);
-    result.assign(bytes, zero ? static_cast<const char*>(zero) - bytes : got);
-  }
-  if (text) *text = result;
-  return true;
+  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &got) != ERROR_SUCCESS)
+    return PageSetupValueRead::Unreadable;
+  if (got > size) got = size;
+  const char* bytes = reinterpret_cast<const char*>(data.data());
+  const void* zero = std::memchr(bytes, 0, got);
+  if (text) text->assign(bytes, zero ? static_cast<const char*>(zero) - bytes : got);
+  return PageSetupValueRead::Read;
+}
+
+bool QueryPageSetupValue(HKEY key, const std::string& name, std::string* text) {
+  return QueryPageSetupValueText(key, name, text) != PageSetupValueRead::Missing;
 }
 
 std::string ReadPageSetupValue(const std::string& name) {

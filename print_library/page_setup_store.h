@@ -15,6 +15,11 @@ UniqueKey OpenPageSetupKey();
 // True and the value's text (up to its first zero byte) when the value exists.
 bool QueryPageSetupValue(HKEY key, const std::string& name, std::string* text);
 
+// The same query, telling an existing value whose data could not be fetched
+// (its text then empty) from one that was read.
+enum class PageSetupValueRead { Missing, Read, Unreadable };
+PageSetupValueRead QueryPageSetupValueText(HKEY key, const std::string& name, std::string* text);
+
 // The value's text; empty when the key or the value is missing.
 std::string ReadPageSetupValue(const std::string& name);
 

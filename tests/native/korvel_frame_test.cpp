@@ -1,0 +1,167 @@
+// The library frame: start-up and shut-down, the COM answers, the message box
+// and the trimming of text arguments.
+#include <gtest/gtest.h>
+
+#include "platform/win.h"
+#include "print_library/frame/app.h"
+#include "print_library/frame/message_box.h"
+#include "print_library/frame/sim/library_load.h"
+#include "print_library/frame/text_args.h"
+#include "print_library/korvel_exports.h"
+#include "print_library/korvel_state.h"
+
+namespace {
+
+TEST(KorvelFrame, LoadInitialisesOleThenComAndEnablesContainment) {
+  ASSERT_NE(SimulateLibraryLoad(), nullptr);
+  std::vector<std::string> order;
+  for (const sim::Call& c : sim::Calls())
+    if (c.name == "OleInitialize" || c.name == "CoInitialize") order.push_back(c.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"OleInitialize", "CoInitialize"}));
+  EXPECT_TRUE(TheApp().control_containment());
+  EXPECT_EQ(sim::ole::OleDepth(), 1);
+  SimulateLibraryUnload();
+  EXPECT_EQ(sim::ole::OleDepth(), 0);
+  EXPECT_EQ(sim::CountCalls("OleUninitialize"), 1);
+}
+
+TEST(KorvelFrame, FailingOleOrComDoesNotFailTheLoad) {
+  for (const char* call : {"OleInitialize", "CoInitialize"}) {
+    sim::Reset();
+    sim::FailCall(call);
+    SCOPED_TRACE(call);
+    EXPECT_NE(SimulateLibraryLoad(), nullptr);
+    EXPECT_TRUE(TheApp().control_containment());
+    SimulateLibraryUnload();
+    // Only an initialisation that succeeded is ended.
+    EXPECT_EQ(sim::CountCalls("OleUninitialize"), std::string(call) == "OleInitialize" ? 0 : 1);
+  }
+}
+
+TEST(KorvelFrame, StateIsEmptyAtLoad) {
+  BrowserVersion = 6.0;
+  RememberedPrinterName = "left over";
+  RememberedMargins = {1, 2, 3, 4};
+  SavedValues = {"x"};
+  ASSERT_NE(SimulateLibraryLoad(), nullptr);
+  EXPECT_EQ(BrowserVersion, 0.0);
+  EXPECT_TRUE(RememberedPrinterName.empty());
+  EXPECT_EQ(RememberedMargins.left + RememberedMargins.top + RememberedMargins.right +
+                RememberedMargins.bottom,
+            0);
+  EXPECT_TRUE(SavedValues.empty());
+  EXPECT_TRUE(SavedValueNames.empty());
+  EXPECT_TRUE(ActivePrinterName.empty());
+  EXPECT_TRUE(PreviousDefaultPrinter.empty());
+  SimulateLibraryUnload();
+}
+
+TEST(KorvelFrame, ClassObjectIsNeverAvailable) {
+  int dummy = 0;
+  void* out = &dummy;
+  EXPECT_EQ(ClassObjectAnswer(&out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(out, nullptr);
+  // No place for the answer: still no class, and nothing written anywhere.
+  EXPECT_EQ(ClassObjectAnswer(nullptr), CLASS_E_CLASSNOTAVAILABLE);
+}
+
+TEST(KorvelFrame, CanUnloadOnlyWithoutLiveOleObjects) {
+  ASSERT_NE(SimulateLibraryLoad(), nullptr);
+  EXPECT_EQ(CanUnloadAnswer(), S_OK);
+  AddLiveOleObject();
+  AddLiveOleObject();
+  EXPECT_EQ(CanUnloadAnswer(), S_FALSE);
+  ReleaseLiveOleObject();
+  EXPECT_EQ(CanUnloadAnswer(), S_FALSE);
+  ReleaseLiveOleObject();
+  EXPECT_EQ(CanUnloadAnswer(), S_OK);
+  SimulateLibraryUnload();
+}
+
+TEST(KorvelFrame, DummyGivesZeroAndCallsNothing) {
+  sim::ClearCalls();
+  EXPECT_EQ(KorvelDummy(), 0);
+  EXPECT_TRUE(sim::Calls().empty());
+}
+
+TEST(KorvelFrame, TrimmingRule) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"   ", ""},
+      {" \t\n\v\f\r", ""},
+      {"  A4\t", "A4"},
+      {"A4 Small", "A4 Small"},
+      {"\r\nLetter Transverse \n", "Letter Transverse"},
+      {"x", "x"},
+      {" a b ", "a b"},
+      {"\xa0name\xa0", "\xa0name\xa0"},  // a non-breaking space is not white space here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(TrimmedArg(c.in), c.out);
+    EXPECT_EQ(TrimText(c.in), c.out);
+  }
+  EXPECT_EQ(TrimmedArg(nullptr), "");
+  EXPECT_EQ(ArgText(nullptr), "");
+  EXPECT_EQ(ArgText("  kept  "), "  kept  ");
+}
+
+TEST(KorvelFrame, CaptionIsTheFileNameWithoutExtension) {
+  struct Case {
+    const char* path;
+    const char* caption;
+  } cases[] = {
+      {"C:\\windows\\system32\\Korvel.dll", "Korvel"},
+      {"C:\\apps\\Korvel2.dll", "Korvel2"},
+      {"D:\\x\\my.copy.of.Korvel.dll", "my.copy.of.Korvel"},
+      {"Korvel.dll", "Korvel"},
+      {"C:\\dir.v2\\Korvel", "Korvel"},
+      {"\\\\server\\share\\Printing.DLL", "Printing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(CaptionFromModulePath(c.path), c.caption);
+  }
+}
+
+TEST(KorvelFrame, MessageBoxOfARenamedCopyCarriesItsName) {
+  ASSERT_NE(SimulateLibraryLoad("C:\\host\\KorvelRenamed.dll"), nullptr);
+  LibraryMessageBox("Hello");
+  ASSERT_EQ(sim::user::MessageBoxes().size(), 1u);
+  const auto& box = sim::user::MessageBoxes()[0];
+  EXPECT_EQ(box.caption, "KorvelRenamed");
+  EXPECT_EQ(box.text, "Hello");
+  EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(box.owner, nullptr);  // no active window
+  SimulateLibraryUnload();
+}
+
+TEST(KorvelFrame, MessageBoxIsOwnedByTheLastActivePopup) {
+  ASSERT_NE(SimulateLibraryLoad(), nullptr);
+  RECT r = {0, 0, 100, 100};
+  HWND main = sim::user::CreateTopLevel(r, r);
+  HWND popup = sim::user::CreateTopLevel(r, r, main);
+  sim::user::SetActive(main);
+  sim::user::SetLastActivePopup(main, popup);
+  LibraryMessageBox("text");
+  ASSERT_EQ(sim::user::MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim::user::MessageBoxes()[0].owner, popup);
+  EXPECT_FALSE(sim::user::MessageBoxes()[0].owner_was_enabled);
+  EXPECT_TRUE(IsWindowEnabled(popup));
+  SimulateLibraryUnload();
+}
+
+TEST(KorvelFrame, MessageBoxKeepsAnIconOrButtonsItWasGiven) {
+  ASSERT_NE(SimulateLibraryLoad(), nullptr);
+  LibraryMessageBox("q", MB_OK | MB_ICONQUESTION);
+  LibraryMessageBox("y", 4 /* yes/no */);
+  ASSERT_EQ(sim::user::MessageBoxes().size(), 2u);
+  EXPECT_EQ(sim::user::MessageBoxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONQUESTION));
+  EXPECT_EQ(sim::user::MessageBoxes()[1].type, 4u);
+  SimulateLibraryUnload();
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Whether the current user still has a job spooling or printing.
+#include <gtest/gtest.h>
+
+#include "korvel_fixture.h"
+#include "print_library/job_watch.h"
+
+namespace {
+
+class KorvelJobs : public ::testing::Test {
+ protected:
+  void SetUp() override { sim::sys::SetUserName("Alice"); }
+  void TearDown() override { EXPECT_EQ(sim::Leaks(), ""); }
+  void Printer(DWORD attributes) {
+    sim::spool::PrinterSpec spec;
+    spec.name = "Office";
+    spec.attributes = attributes;
+    sim::spool::AddPrinter(spec);
+  }
+};
+
+TEST_F(KorvelJobs, StatusMaskByAttributesAndOwner) {
+  const DWORD queued = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_LOCAL;
+  const DWORD direct = PRINTER_ATTRIBUTE_DIRECT | PRINTER_ATTRIBUTE_LOCAL;
+  const DWORD both = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_DIRECT;
+  const DWORD neither = PRINTER_ATTRIBUTE_LOCAL;
+  struct Job {
+    const char* owner;
+    DWORD status;
+  };
+  struct Case {
+    const char* what;
+    DWORD attributes;
+    std::vector<Job> jobs;
+    int pending;
+  } cases[] = {
+      {"empty queue", queued, {}, 0},
+      {"spooling and paused", queued, {{"Alice", JOB_STATUS_SPOOLING}, {"Alice", JOB_STATUS_PAUSED}}, 1},
+      {"only paused", queued, {{"Alice", JOB_STATUS_PAUSED}}, 0},
+      {"queued: printing does not count", queued, {{"Alice", JOB_STATUS_PRINTING}}, 0},
+      {"queued wins over direct", both, {{"Alice", JOB_STATUS_PRINTING}}, 0},
+      {"direct: printing counts", direct, {{"Alice", JOB_STATUS_PRINTING}}, 1},
+      {"direct: spooling does not", direct, {{"Alice", JOB_STATUS_SPOOLING}}, 0},
+      {"neither: spooling", neither, {{"Alice", JOB_STATUS_SPOOLING}}, 1},
+      {"neither: printing", neither, {{"Alice", JOB_STATUS_PRINTING | JOB_STATUS_PAUSED}}, 1},
+      {"neither: printed", neither, {{"Alice", JOB_STATUS_PRINTED}}, 0},
+      {"owner case differs", queued, {{"ALICE", JOB_STATUS_SPOOLING}}, 1},
+      {"other user", queued, {{"Bob", JOB_STATUS_SPOOLING}}, 0},
+      {"prefix of the user", queued, {{"Alic", JOB_STATUS_SPOOLING}}, 0},
+      {"longer name", queued, {{"Alice2", JOB_STATUS_SPOOLING}}, 0},
+      {"other user first", queued, {{"Bob", JOB_STATUS_SPOOLING}, {"alice", JOB_STATUS_SPOOLING | JOB_STATUS_ERROR}}, 1},
+      {"error only", queued, {{"Alice", JOB_STATUS_ERROR}}, 0},
+  };
+  for (const Case& c : cases) {
+    sim::Reset();
+    sim::sys::SetUserName("Alice");
+    Printer(c.attributes);
+    for (const Job& j : c.jobs) sim::spool::AddJob("Office", j.owner, j.status);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(UserJobPending("Office"), c.pending);
+    EXPECT_EQ(sim::Leaks(), "");
+  }
+}
+
+TEST_F(KorvelJobs, UnopenablePrinterGivesZeroAtOnce) {
+  sim::ClearCalls();
+  EXPECT_EQ(UserJobPending("Nowhere"), 0);
+  EXPECT_EQ(sim::Calls().size(), 1u);
+  EXPECT_EQ(sim::Calls()[0].name, "OpenPrinterA");
+  EXPECT_EQ(UserJobPending(""), 0);
+}
+
+TEST_F(KorvelJobs, AllJobsAreAskedFor) {
+  Printer(PRINTER_ATTRIBUTE_QUEUED);
+  sim::spool::AddJob("Office", "Alice", JOB_STATUS_SPOOLING);
+  sim::ClearCalls();
+  UserJobPending("Office");
+  auto details = sim::CallDetails("EnumJobsA");
+  ASSERT_EQ(details.size(), 2u);
+  EXPECT_EQ(details[0], "first=0 count=4294967295 level=1 size=0");
+}
+
+TEST_F(KorvelJobs, PrinterIsClosedBeforeTheUserIsAsked) {
+  Printer(PRINTER_ATTRIBUTE_QUEUED);
+  sim::spool::AddJob("Office", "Alice", JOB_STATUS_SPOOLING);
+  sim::ClearCalls();
+  UserJobPending("Office");
+  std::vector<std::string> seq;
+  for (const sim::Call& c : sim::Calls())
+    if (c.name == "ClosePrinter" || c.name == "GetUserNameA") seq.push_back(c.name);
+  EXPECT_EQ(seq, (std::vector<std::string>{"ClosePrinter", "GetUserNameA"}));
+}
+
+TEST_F(KorvelJobs, UnreadableUserNameMatchesNoJob) {
+  Printer(PRINTER_ATTRIBUTE_QUEUED);
+  sim::spool::AddJob("Office", "", JOB_STATUS_SPOOLING);
+  sim::spool::AddJob("Office", "Alice", JOB_STATUS_SPOOLING);
+  sim::sys::FailUserName(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(UserJobPending("Office"), 0);
+}
+
+TEST_F(KorvelJobs, LongUserNameFitsItsBuffer) {
+  Printer(PRINTER_ATTRIBUTE_QUEUED);
+  const std::string name(255, 'u');
+  sim::sys::SetUserName(name);
+  sim::spool::AddJob("Office", name, JOB_STATUS_SPOOLING);
+  EXPECT_EQ(UserJobPending("Office"), 1);
+  sim::sys::SetUserName(std::string(300, 'u'));  // too long for 256 bytes: no name, no match
+  sim::spool::ClearJobs("Office");
+  sim::spool::AddJob("Office", std::string(300, 'u'), JOB_STATUS_SPOOLING);
+  EXPECT_EQ(UserJobPending("Office"), 0);
+}
+
+TEST_F(KorvelJobs, FailingAtEachCallGivesZeroAndReleasesAll) {
+  int result = -1;
+  korvel_test::ForEachInjectedFailure(
+      [this] {
+        sim::sys::SetUserName("Alice");
+        Printer(PRINTER_ATTRIBUTE_QUEUED);
+        sim::spool::AddJob("Office", "Alice", JOB_STATUS_SPOOLING);
+      },
+      [&] { result = UserJobPending("Office"); },
+      [&](const korvel_test::InjectedCall&) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(sim::Leaks(), "");
+      });
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The default printer and a printer's default device mode.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "korvel_fixture.h"
+#include "print_library/printers.h"
+#include "print_library/settings_texts.h"
+
+namespace {
+
+using namespace korvel_test;
+
+class KorvelPrinters : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetProcessState(); }
+  void TearDown() override { EXPECT_EQ(sim::Leaks(), ""); }
+};
+
+void NineEmptyEntries() {
+  SavedValueNames.assign(std::begin(kSettingNames), std::end(kSettingNames));
+  SavedValues.assign(9, std::string());
+}
+
+TEST_F(KorvelPrinters, NameFromDeviceEntry) {
+  struct Case {
+    const char* entry;
+    const char* name;
+  } cases[] = {
+      {"Office,winspool,LPT1", "Office"},
+      {"Office", "Office"},
+      {",x,y", ",x"},
+      {",,,", ",,,"},
+      {"a,,b", "a"},
+      {"", ""},
+      {"HP LaserJet 4,HPPCL5MS,\\\\srv\\hp", "HP LaserJet 4"},
+      {",,name,", ",,name"},
+      {"name,", "name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(PrinterNameFromDeviceEntry(c.entry), c.name);
+  }
+}
+
+TEST_F(KorvelPrinters, ReadDefaultPrinter) {
+  std::string name = "untouched";
+  SetDefaultEntry("Office,winspool,LPT1");
+  EXPECT_EQ(ReadDefaultPrinter(&name), 1);
+  EXPECT_EQ(name, "Office");
+  EXPECT_EQ(sim::CallDetails("GetProfileStringA"),
+            std::vector<std::string>{"windows/device size=250"});
+
+  sim::profile::Remove("windows", "device");
+  EXPECT_EQ(ReadDefaultPrinter(&name), 1);
+  EXPECT_EQ(name, ",,,");
+
+  name = "untouched";
+  SetDefaultEntry("");
+  EXPECT_EQ(ReadDefaultPrinter(&name), 0);
+  EXPECT_EQ(name, "untouched");
+}
+
+TEST_F(KorvelPrinters, ReadDefaultPrinterTakesAtMost249Characters) {
+  std::string long_name(300, 'p');
+  SetDefaultEntry(long_name + ",drv,port");
+  std::string name;
+  EXPECT_EQ(ReadDefaultPrinter(&name), 1);
+  EXPECT_EQ(name, std::string(249, 'p'));
+}
+
+TEST_F(KorvelPrinters, SwitchBuildsTheEntryFromTheGivenName) {
+  AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4, "winspool", "LPT1:");
+  SetDefaultEntry("Other,drv,COM1:");
+  EXPECT_EQ(SwitchDefaultPrinter("office"), 1);
+  EXPECT_EQ(DefaultEntry(), "office,winspool,LPT1:");
+  ASSERT_EQ(sim::broadcast::Log().size(), 1u);
+  const auto& b = sim::broadcast::Log()[0];
+  EXPECT_EQ(b.target, HWND_BROADCAST);
+  EXPECT_EQ(b.msg, static_cast<UINT>(WM_WININICHANGE));
+  EXPECT_EQ(b.wparam, 0u);
+  EXPECT_EQ(b.lparam, 0);
+  EXPECT_EQ(b.flags, static_cast<UINT>(SMTO_NORMAL));
+  EXPECT_EQ(b.timeout, 1000u);
+  EXPECT_EQ(sim::CallDetails("OpenPrinterA"), std::vector<std::string>{"office no-defaults"});
+}
+
+TEST_F(KorvelPrinters, SwitchRefusals) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string driver, port;
+  } cases[] = {
+      {"no name", "", "drv", "LPT1:"},
+      {"unknown printer", "Nowhere", "drv", "LPT1:"},
+      {"no driver name", "P", "", "LPT1:"},
+      {"no port name", "P", "drv", ""},
+  };
+  for (const Case& c : cases) {
+    sim::Reset();
+    AddPrinter("P", DMORIENT_PORTRAIT, DMPAPER_A4, c.driver, c.port);
+    SetDefaultEntry("Before,drv,COM1:");
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SwitchDefaultPrinter(c.name), 0);
+    EXPECT_EQ(DefaultEntry(), "Before,drv,COM1:");
+    EXPECT_TRUE(sim::broadcast::Log().empty());
+    EXPECT_EQ(sim::Leaks(), "");
+  }
+}
+
+TEST_F(KorvelPrinters, SwitchFailingAtEachCall) {
+  int result = -1;
+  ForEachInjectedFailure(
+      [] {
+        AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4, "winspool", "LPT1:");
+        SetDefaultEntry("Before,drv,COM1:");
+      },
+      [&] { result = SwitchDefaultPrinter("Office"); },
+      [&](const InjectedCall& call) {
+        const bool only_the_broadcast = call.name == "SendMessageTimeoutA";
+        EXPECT_EQ(result, only_the_broadcast ? 1 : 0);
+        EXPECT_EQ(DefaultEntry(), only_the_broadcast ? "Office,winspool,LPT1:" : "Before,drv,COM1:");
+        EXPECT_EQ(sim::Leaks(), "");
+      });
+}
+
+TEST_F(KorvelPrinters, DeviceModeOfAPrinter) {
+  AddPrinter("Office", DMORIENT_LANDSCAPE, DMPAPER_A4);
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>("Office"), &h, nullptr));
+  UniquePrinter printer(h);
+  DWORD size = 12345;
+  UniqueGlobal dm = GetPrinterDeviceMode("Office", printer.get(), &size);
+  ASSERT_TRUE(dm);
+  EXPECT_EQ(size, sizeof(DEVMODEA) + 16);
+  EXPECT_EQ(GlobalSize(dm.get()), size);
+  const DEVMODEA* d = BlockAs<DEVMODEA>(dm);
+  EXPECT_EQ(d->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(d->dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(d) + sizeof(DEVMODEA), "abcdefghijklmnop", 16), 0);
+  EXPECT_EQ(sim::CallDetails("GlobalAlloc")[0], "flags=0x40 bytes=" + std::to_string(size));
+  // Without a place for the size the block is the same.
+  UniqueGlobal again = GetPrinterDeviceMode("Office", printer.get());
+  EXPECT_TRUE(again);
+}
+
+TEST_F(KorvelPrinters, DeviceModeFailures) {
+  sim::spool::PrinterSpec spec;
+  spec.name = "Zero";
+  spec.devmode_size_zero = true;
+  sim::spool::AddPrinter(spec);
+  AddPrinter("Office");
+  for (const char* name : {"Zero", "Office"}) {
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>(name), &h, nullptr));
+    UniquePrinter printer(h);
+    if (std::string(name) == "Office") sim::FailCall("DocumentPropertiesA", 2);
+    DWORD size = 77;
+    EXPECT_FALSE(GetPrinterDeviceMode(name, printer.get(), &size)) << name;
+    EXPECT_EQ(size, 0u) << name;
+    EXPECT_EQ(sim::Outstanding(sim::Res::GlobalBlock), 0) << name;
+  }
+}
+
+TEST_F(KorvelPrinters, DeviceModeFailingAtEachCall) {
+  std::string got;
+  ForEachInjectedFailure(
+      [] { AddPrinter("Office"); },
+      [&] {
+        got = "not run";
+        HANDLE h = nullptr;
+        // Opening is the arrangement's; a failure injected there skips the run.
+        if (!OpenPrinterA(const_cast<LPSTR>("Office"), &h, nullptr)) return;
+        UniquePrinter printer(h);
+        DWORD size = 5;
+        UniqueGlobal dm = GetPrinterDeviceMode("Office", printer.get(), &size);
+        got = dm ? std::to_string(size) : "none " + std::to_string(size);
+      },
+      [&](const InjectedCall& call) {
+        if (call.name == "OpenPrinterA") return;  // the arrangement's own call
+        EXPECT_EQ(got, "none 0");
+        EXPECT_EQ(sim::Leaks(), "");
+      });
+}
+
+TEST_F(KorvelPrinters, SetPaperAndOrientationRecordsThenSets) {
+  AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
+  sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmCopies = 3; });
+  NineEmptyEntries();
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3), 1);
+  EXPECT_EQ(SavedValues[6], "1");
+  EXPECT_EQ(SavedValues[7], "9");
+  EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Paper("Office"), DMPAPER_A3);
+  EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmCopies, 3);  // other members kept
+  EXPECT_FALSE(sim::spool::SecurityRewritten("Office"));
+  ASSERT_EQ(sim::broadcast::Log().size(), 1u);
+  EXPECT_EQ(sim::broadcast::Log()[0].msg, static_cast<UINT>(WM_DEVMODECHANGE));
+  EXPECT_EQ(sim::broadcast::Log()[0].text, "Office");
+  EXPECT_EQ(sim::broadcast::Log()[0].timeout, 1000u);
+  EXPECT_EQ(sim::CallDetails("DocumentPropertiesA"), std::vector<std::string>{"Office mode=10"});
+  EXPECT_EQ(sim::CallDetails("SetPrinterA"), std::vector<std::string>{"level=2 command=0"});
+
+  // A second call leaves the recorded entries alone.
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 1, DMPAPER_LETTER), 1);
+  EXPECT_EQ(SavedValues[6], "1");
+  EXPECT_EQ(SavedValues[7], "9");
+  EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
+  EXPECT_EQ(Paper("Office"), DMPAPER_LETTER);
+}
+
+TEST_F(KorvelPrinters, RecordingFindsItsPositionsByName) {
+  AddPrinter("Office", DMORIENT_LANDSCAPE, DMPAPER_A5);
+  struct Case {
+    const char* what;
+    StringList names, values, expected;
+  } cases[] = {
+      {"filled entries stay", {"orientation", "paper_size"}, {"2", "x"}, {"2", "x"}},
+      {"other positions", {"a", "paper_size", "orientation"}, {"", "", ""}, {"", "11", "2"}},
+      {"values list too short", {"orientation", "paper_size"}, {""}, {"2"}},
+      {"names missing", {"header"}, {""}, {""}},
+      {"nothing at all", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SavedValueNames = c.names;
+    SavedValues = c.values;
+    sim::spool::AddPrinter([] {
+      sim::spool::PrinterSpec s;
+      s.name = "Office";
+      s.orientation = DMORIENT_LANDSCAPE;
+      s.paper_size = DMPAPER_A5;
+      return s;
+    }());
+    EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 1, 9), 1);
+    EXPECT_EQ(SavedValues, c.expected);
+  }
+}
+
+TEST_F(KorvelPrinters, NegativeDeviceModeValuesAreRecordedWithTheirSign) {
+  AddPrinter("Odd");
+  sim::spool::EditDefaultDevMode("Odd", [](DEVMODEA& d) {
+    d.dmOrientation = -3;
+    d.dmPaperSize = 256;
+  });
+  NineEmptyEntries();
+  SetPrinterPaperAndOrientation("Odd", 1, 1);
+  EXPECT_EQ(SavedValues[6], "-3");
+  EXPECT_EQ(SavedValues[7], "256");
+}
+
+TEST_F(KorvelPrinters, ValuesAreCutToSixteenBits) {
+  AddPrinter("Office");
+  NineEmptyEntries();
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 0x10002, 0x20009), 1);
+  EXPECT_EQ(Orientation("Office"), 2);
+  EXPECT_EQ(Paper("Office"), 9);
+}
+
+TEST_F(KorvelPrinters, PrinterThatRefusesKeepsItsSettings) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    int32_t orientation, paper;
+  } cases[] = {
+      {"no paper flag",
+       [] { sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmFields &= ~DM_PAPERSIZE; }); },
+       2, 8},
+      {"no orientation flag",
+       [] {
+         sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmFields &= ~DM_ORIENTATION; });
+       },
+       2, 8},
+      {"driver refuses paper 0", [] {}, 2, 0},
+      {"driver refuses orientation 3", [] {}, 3, 8},
+      {"driver check refuses", [] {
+         sim::spool::SetDriverCheck("Office", [](const DEVMODEA& d) { return d.dmPaperSize != 8; });
+       }, 2, 8},
+      {"SetPrinterA denied", [] { sim::spool::DenySetPrinter("Office"); }, 2, 8},
+  };
+  for (const Case& c : cases) {
+    sim::Reset();
+    AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
+    c.arrange();
+    NineEmptyEntries();
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SetPrinterPaperAndOrientation("Office", c.orientation, c.paper), 0);
+    EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
+    EXPECT_EQ(Paper("Office"), DMPAPER_A4);
+    EXPECT_EQ(SavedValues[6], "1");  // recorded before the refusal
+    EXPECT_EQ(SavedValues[7], "9");
+    EXPECT_TRUE(sim::broadcast::Log().empty());
+    EXPECT_EQ(sim::Leaks(), "");
+  }
+}
+
+TEST_F(KorvelPrinters, LevelTwoWithoutDeviceModeAsksTheDriver) {
+  sim::spool::PrinterSpec spec;
+  spec.name = "Bare";
+  spec.info_has_devmode = false;
+  spec.orientation = DMORIENT_LANDSCAPE;
+  sim::spool::AddPrinter(spec);
+  NineEmptyEntries();
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Bare", 1, DMPAPER_A4), 1);
+  EXPECT_EQ(SavedValues[6], "2");
+  EXPECT_EQ(Orientation("Bare"), DMORIENT_PORTRAIT);
+  EXPECT_EQ(Paper("Bare"), DMPAPER_A4);
+  EXPECT_EQ(sim::CallDetails("DocumentPropertiesA"),
+            (std::vector<std::string>{"Bare mode=0", "Bare mode=2", "Bare mode=10"}));
+}
+
+TEST_F(KorvelPrinters, UnknownPrinterChangesNothing) {
+  NineEmptyEntries();
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Nowhere", 2, 9), 0);
+  EXPECT_EQ(SetPrinterPaperAndOrientation(",,,", 2, 9), 0);
+  EXPECT_EQ(SavedValues, StringList(9));
+}
+
+TEST_F(KorvelPrinters, SetPaperAndOrientationFailingAtEachCall) {
+  int result = -1;
+  for (bool has_devmode : {true, false}) {
+    SCOPED_TRACE(has_devmode ? "device mode in level 2" : "device mode from the driver");
+    ForEachInjectedFailure(
+        [has_devmode] {
+          sim::spool::PrinterSpec spec;
+          spec.name = "Office";
+          spec.paper_size = DMPAPER_A4;
+          spec.info_has_devmode = has_devmode;
+          sim::spool::AddPrinter(spec);
+          NineEmptyEntries();
+        },
+        [&] { result = SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3); },
+        [&](const InjectedCall& call) {
+          const bool only_the_broadcast = call.name == "SendMessageTimeoutA";
+          EXPECT_EQ(result, only_the_broadcast ? 1 : 0);
+          EXPECT_EQ(Orientation("Office"), only_the_broadcast ? 2 : 1);
+          EXPECT_EQ(Paper("Office"), only_the_broadcast ? DMPAPER_A3 : DMPAPER_A4);
+          EXPECT_EQ(sim::Leaks(), "");
+        });
+  }
+}
+
+}  // namespace

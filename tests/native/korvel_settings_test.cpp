@@ -1,0 +1,554 @@
+// A request's temporary settings: the texts, the apply, the restore, and the
+// promise that afterwards everything is as it was.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "korvel_fixture.h"
+#include "print_library/page_settings.h"
+#include "print_library/settings_texts.h"
+
+namespace {
+
+using namespace korvel_test;
+
+const char* const kAllNames[9] = {"header",      "footer",     "margin_left",
+                                  "margin_right", "margin_top", "margin_bottom",
+                                  "orientation",  "paper_size", "printer"};
+
+// Printers A (default, portrait Letter) and B (landscape A4), a page-setup key
+// with header, footer and the four margins.
+void StandardMachine() {
+  AddPrinter("A", DMORIENT_PORTRAIT, DMPAPER_LETTER);
+  AddPrinter("B", DMORIENT_LANDSCAPE, DMPAPER_A4);
+  SetDefaultEntry("A,Sim Driver,LPT1:");
+  SetPageSetupValue("header", "&w&bPage &p");
+  SetPageSetupValue("footer", "&u&b&d");
+  SetPageSetupValue("margin_left", "0.750000");
+  SetPageSetupValue("margin_right", "0.750000");
+  SetPageSetupValue("margin_top", "0.750000");
+  SetPageSetupValue("margin_bottom", "0.750000");
+  BrowserVersion = 6.0;
+}
+
+PageSettings Request(const std::string& margins = "", const std::string& printer = "",
+                     int32_t orientation = 1, const std::string& paper = "") {
+  PageSettings s;
+  s.margins = margins;
+  s.header = "H";
+  s.footer = "F";
+  s.paper_name = paper;
+  s.orientation = orientation;
+  s.printer = printer;
+  return s;
+}
+
+// Everything a request may change, to compare before and after.
+struct Snapshot {
+  std::map<std::string, std::string> values;  // raw bytes; "<missing>" when absent
+  std::vector<std::string> value_names;
+  bool key_exists;
+  std::string device;
+  bool has_device;
+  std::map<std::string, std::pair<short, short>> printers;
+
+  static Snapshot Take() {
+    Snapshot s;
+    s.key_exists = sim::reg::KeyExists(HKEY_CURRENT_USER, kPageSetup);
+    for (const char* n : kAllNames)
+      s.values[n] = sim::reg::HasValue(HKEY_CURRENT_USER, kPageSetup, n)
+                        ? sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, n)
+                        : "<missing>";
+    if (s.key_exists) s.value_names = sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup);
+    s.has_device = sim::profile::Has("windows", "device");
+    s.device = DefaultEntry();
+    for (const char* p : {"A", "B"})
+      if (sim::spool::HasPrinter(p)) s.printers[p] = {Orientation(p), Paper(p)};
+    return s;
+  }
+  bool operator==(const Snapshot& o) const {
+    return values == o.values && value_names == o.value_names && key_exists == o.key_exists &&
+           device == o.device && has_device == o.has_device && printers == o.printers;
+  }
+  std::string Describe() const {
+    std::string d = "device=" + device + (has_device ? "" : "(none)");
+    for (auto& v : values) d += " " + v.first + "=" + v.second;
+    for (auto& p : printers)
+      d += " " + p.first + ":" + std::to_string(p.second.first) + "/" + std::to_string(p.second.second);
+    return d;
+  }
+};
+
+class KorvelSettings : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetProcessState(); }
+  void TearDown() override { EXPECT_EQ(sim::Leaks(), ""); }
+};
+
+TEST_F(KorvelSettings, MarginSplit) {
+  struct Case {
+    const char* margins;
+    const char *left, *right, *top, *bottom;
+  } cases[] = {
+      {"75|75|75|75", "75", "75", "75", "75"},
+      {"100", "", "", "", "100"},
+      {"10|20|30|40|50", "10", "20", "30", "40|50"},
+      {"", "", "", "", ""},
+      {"|||", "", "", "", ""},
+      {"1|2", "1", "", "", "2"},
+      {"1|2|3", "1", "2", "", "3"},
+      {"|5||", "", "5", "", ""},
+      {"a|b|c|d", "a", "b", "c", "d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.margins);
+    MarginParts p = SplitMargins(c.margins);
+    EXPECT_EQ(p.left, c.left);
+    EXPECT_EQ(p.right, c.right);
+    EXPECT_EQ(p.top, c.top);
+    EXPECT_EQ(p.bottom, c.bottom);
+  }
+}
+
+TEST_F(KorvelSettings, MarginTexts) {
+  const MarginRect none = {0, 0, 0, 0};
+  const MarginRect remembered = {500, 1000, 750, 250};  // left, top, right, bottom
+  const MarginRect only_top = {0, 400, 0, 0};
+  struct Case {
+    const char* margins;
+    MarginRect remembered;
+    const char *left, *right, *top, *bottom;
+  } cases[] = {
+      {"75|75|75|75", none, "0.750000", "0.750000", "0.750000", "0.750000"},
+      {"", none, "", "", "", ""},
+      {"", remembered, "0.500000", "0.750000", "1.000000", "0.250000"},
+      {"100", none, "", "", "", "1.000000"},
+      {"100", remembered, "0.500000", "0.750000", "1.000000", "1.000000"},
+      {"10|20|30|40|50", none, "0.100000", "0.200000", "0.300000", "0.400000"},
+      {"x|-25|7|", none, "0.000000", "-0.250000", "0.070000", ""},
+      {"", only_top, "0.000000", "0.000000", "0.400000", "0.000000"},
+      {"123|4567||", none, "1.230000", "45.670000", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.margins);
+    MarginParts t = MarginTexts(c.margins, c.remembered);
+    EXPECT_EQ(t.left, c.left);
+    EXPECT_EQ(t.right, c.right);
+    EXPECT_EQ(t.top, c.top);
+    EXPECT_EQ(t.bottom, c.bottom);
+  }
+}
+
+TEST_F(KorvelSettings, OrientationAndPaperTexts) {
+  for (int32_t o : {0, 1, 3, -2, 258}) EXPECT_EQ(OrientationText(o), "1") << o;
+  EXPECT_EQ(OrientationText(2), "2");
+  struct Case {
+    const char* name;
+    int32_t remembered;
+    const char* text;
+  } cases[] = {
+      {"A4", 0, "9"},     {"a4", 5, "9"},  {"", 5, "5"},     {"", 0, ""},
+      {"Tabloidx", 5, ""}, {"Unknown", 0, ""}, {"Execute", 0, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PaperText(c.name, c.remembered), c.text);
+  }
+}
+
+TEST_F(KorvelSettings, ApplyWritesExistingValuesAndSavesWhatTheyHeld) {
+  StandardMachine();
+  SetPageSetupValue("orientation", "1");
+  SetPageSetupValue("paper_size", "1");
+  SetPageSetupValue("printer", "A");
+  EXPECT_EQ(ApplyPageSettings(Request("75|75|75|75", "B", 2, "A3")), 1);
+  EXPECT_EQ(PageSetupText("header"), "H");
+  EXPECT_EQ(PageSetupText("footer"), "F");
+  for (const char* m : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+    EXPECT_EQ(PageSetupText(m), "0.750000") << m;
+  EXPECT_EQ(PageSetupText("orientation"), "2");
+  EXPECT_EQ(PageSetupText("paper_size"), "8");
+  EXPECT_EQ(PageSetupText("printer"), "B");
+  EXPECT_EQ(SavedValueNames, StringList(std::begin(kAllNames), std::end(kAllNames)));
+  EXPECT_EQ(SavedValues, (StringList{"&w&bPage &p", "&u&b&d", "0.750000", "0.750000", "0.750000",
+                                     "0.750000", "1", "1", "A"}));
+  EXPECT_EQ(ActivePrinterName, "B");
+  EXPECT_EQ(PreviousDefaultPrinter, "A");
+  EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
+  EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Paper("B"), DMPAPER_A3);
+  EXPECT_EQ(Orientation("A"), DMORIENT_PORTRAIT);  // the former default is left alone
+}
+
+TEST_F(KorvelSettings, MissingValuesAreNeverCreated) {
+  StandardMachine();
+  sim::reg::DeleteKey(HKEY_CURRENT_USER, kPageSetup);
+  SetPageSetupValue("header", "old");
+  SetPageSetupValue("margin_left", "0.1");
+  ApplyPageSettings(Request("75|75|75|75", "B", 2, "A4"));
+  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup),
+            (std::vector<std::string>{"header", "margin_left"}));
+  EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
+  // No "footer": its entry is empty; the printer's values fill positions 6 and 7.
+  EXPECT_EQ(SavedValues, (StringList{"old", "", "0.1", "", "", "", "2", "9", ""}));
+}
+
+TEST_F(KorvelSettings, EmptyHeaderClearsAndEmptyMarginLeavesAlone) {
+  StandardMachine();
+  PageSettings r = Request("|20||");
+  r.header = "";
+  r.footer = "";
+  ApplyPageSettings(r);
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, "header"), std::string("\0", 1));
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, "footer"), std::string("\0", 1));
+  EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
+  EXPECT_EQ(PageSetupText("margin_right"), "0.200000");
+}
+
+TEST_F(KorvelSettings, PrinterChoice) {
+  struct Case {
+    const char* what;
+    std::string requested, remembered;
+    bool b_unopenable;
+    std::string active, previous, device_during;
+  } cases[] = {
+      {"named", "B", "", false, "B", "A", "B,Sim Driver,LPT1:"},
+      {"remembered", "", "B", false, "B", "A", "B,Sim Driver,LPT1:"},
+      {"named wins over remembered", "A", "B", false, "A", "A", "A,Sim Driver,LPT1:"},
+      {"missing printer", "Nowhere", "", false, "A", "A", "A,Sim Driver,LPT1:"},
+      {"unopenable printer", "B", "", true, "A", "A", "A,Sim Driver,LPT1:"},
+      {"none named", "", "", false, "A", "A", "A,Sim Driver,LPT1:"},
+  };
+  for (const Case& c : cases) {
+    sim::Reset();
+    ResetProcessState();
+    StandardMachine();
+    if (c.b_unopenable) {
+      sim::spool::PrinterSpec spec;
+      spec.name = "B";
+      spec.can_open = false;
+      sim::spool::AddPrinter(spec);
+    }
+    RememberedPrinterName = c.remembered;
+    SCOPED_TRACE(c.what);
+    ApplyPageSettings(Request("", c.requested, 2, "A5"));
+    EXPECT_EQ(ActivePrinterName, c.active);
+    EXPECT_EQ(PreviousDefaultPrinter, c.previous);
+    EXPECT_EQ(DefaultEntry(), c.device_during);
+    EXPECT_EQ(Orientation(c.active), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(Paper(c.active), DMPAPER_A5);
+    EXPECT_EQ(sim::Leaks(), "");
+  }
+}
+
+TEST_F(KorvelSettings, NoDefaultPrinter) {
+  StandardMachine();
+  sim::profile::Remove("windows", "device");
+  ApplyPageSettings(Request("", "", 2, "A4"));
+  EXPECT_EQ(PreviousDefaultPrinter, ",,,");
+  EXPECT_EQ(ActivePrinterName, ",,,");
+  EXPECT_EQ(Orientation("A"), DMORIENT_PORTRAIT);
+  EXPECT_EQ(SavedValues[6], "");
+  RestorePageSettings();
+  EXPECT_FALSE(sim::profile::Has("windows", "device"));
+  EXPECT_EQ(sim::CountCalls("SetPrinterA"), 0);
+}
+
+TEST_F(KorvelSettings, FiveFiveRouteTouchesOnlyTheValues) {
+  StandardMachine();
+  BrowserVersion = 5.5;
+  SetPageSetupValue("printer", "B");
+  sim::ClearCalls();
+  ApplyPageSettings(Request("", "", 2, "A3"));
+  EXPECT_EQ(ActivePrinterName, "B");  // from the page-setup value
+  EXPECT_EQ(PreviousDefaultPrinter, "");
+  EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
+  EXPECT_EQ(sim::CountCalls("SetPrinterA") + sim::CountCalls("WriteProfileStringA") +
+                sim::CountCalls("GetProfileStringA"),
+            0);
+  EXPECT_EQ(SavedValues[6], "");
+  RestorePageSettings();
+  EXPECT_EQ(sim::CountCalls("SetPrinterA") + sim::CountCalls("WriteProfileStringA"), 0);
+  EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
+}
+
+TEST_F(KorvelSettings, FiveFiveWithoutPrinterValue) {
+  StandardMachine();
+  BrowserVersion = 5.5;
+  ApplyPageSettings(Request());
+  EXPECT_EQ(ActivePrinterName, "");
+  EXPECT_EQ(PreviousDefaultPrinter, "");
+  // Named and existing: taken as it is.
+  ApplyPageSettings(Request("", "B"));
+  EXPECT_EQ(ActivePrinterName, "B");
+  EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
+}
+
+TEST_F(KorvelSettings, NearlyFiveFiveTakesTheOtherRoute) {
+  StandardMachine();
+  BrowserVersion = 5.50001;
+  ApplyPageSettings(Request("", "B"));
+  EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
+}
+
+TEST_F(KorvelSettings, UnreachableKeyStillGivesNineEmptyEntries) {
+  struct Case {
+    const char* what;
+    std::function<void()> block;
+  } cases[] = {
+      {"Software denied", [] { sim::reg::DenyAccess(HKEY_CURRENT_USER, "Software", KEY_SET_VALUE); }},
+      {"deeper level refused", [] {
+         sim::reg::DeleteKey(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer");
+         sim::reg::DenyCreate(HKEY_CURRENT_USER, "Software\\Microsoft");
+       }},
+  };
+  for (const Case& c : cases) {
+    sim::Reset();
+    ResetProcessState();
+    StandardMachine();
+    // What the previous request left behind must not survive.
+    SavedValues = {"p0", "p1", "p2", "p3", "p4", "p5", "7", "8", "p8"};
+    c.block();
+    SCOPED_TRACE(c.what);
+    ApplyPageSettings(Request("75|75|75|75", "B", 1, "A3"));
+    EXPECT_EQ(SavedValues, (StringList{"", "", "", "", "", "", "2", "9", ""}));
+    EXPECT_EQ(Paper("B"), DMPAPER_A3);
+    RestorePageSettings();
+    EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(Paper("B"), DMPAPER_A4);
+    EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
+  }
+}
+
+TEST_F(KorvelSettings, RestoreSkipsTheDeviceModeWhenItWasNeverRead) {
+  StandardMachine();
+  // B's printer step fails before it reads B's values.
+  sim::FailCall("GetPrinterA", 3);  // the first two are the default switch's
+  ApplyPageSettings(Request("", "B", 2, "A3"));
+  ASSERT_EQ(SavedValues[6], "");
+  sim::ClearCalls();
+  RestorePageSettings();
+  EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
+  EXPECT_EQ(sim::CountCalls("SetPrinterA"), 0);
+  EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Paper("B"), DMPAPER_A4);
+  EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
+}
+
+TEST_F(KorvelSettings, PrinterGetsItsOwnValuesBackEvenWithPageSetupTextsOfTheSameNames) {
+  StandardMachine();
+  SetPageSetupValue("orientation", "1");  // the browser's, not B's (landscape)
+  SetPageSetupValue("paper_size", "5");
+  ApplyPageSettings(Request("", "B", 1, "A3"));
+  EXPECT_EQ(SavedValues[6], "1");
+  EXPECT_EQ(SavedValues[7], "5");
+  RestorePageSettings();
+  EXPECT_EQ(PageSetupText("orientation"), "1");
+  EXPECT_EQ(PageSetupText("paper_size"), "5");
+  EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Paper("B"), DMPAPER_A4);
+}
+
+TEST_F(KorvelSettings, RestoreOnTheOtherRoute) {
+  StandardMachine();
+  ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
+  const size_t broadcasts = sim::broadcast::Log().size();
+  RestorePageSettings();
+  EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
+  EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Paper("B"), DMPAPER_A4);
+  EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
+  EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
+  // The state of the request stays in place.
+  EXPECT_EQ(ActivePrinterName, "B");
+  EXPECT_EQ(PreviousDefaultPrinter, "A");
+  ASSERT_EQ(sim::broadcast::Log().size(), broadcasts + 2);
+  EXPECT_EQ(sim::broadcast::Log()[broadcasts].msg, static_cast<UINT>(WM_WININICHANGE));
+  EXPECT_EQ(sim::broadcast::Log()[broadcasts + 1].msg, static_cast<UINT>(WM_DEVMODECHANGE));
+  EXPECT_EQ(sim::broadcast::Log()[broadcasts + 1].text, "B");
+}
+
+TEST_F(KorvelSettings, RestoreWithoutNamedPrinterRewritesTheUnchangedDefault) {
+  StandardMachine();
+  SetDefaultEntry("A,old driver,old port");
+  ApplyPageSettings(Request("", "", 2, "Legal"));
+  EXPECT_EQ(DefaultEntry(), "A,old driver,old port");
+  EXPECT_EQ(Orientation("A"), DMORIENT_LANDSCAPE);
+  RestorePageSettings();
+  EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");  // rebuilt from the spooler: same printer
+  EXPECT_EQ(Orientation("A"), DMORIENT_PORTRAIT);
+  EXPECT_EQ(Paper("A"), DMPAPER_LETTER);
+}
+
+TEST_F(KorvelSettings, UnreadableValueIsNeitherReplacedNorOverwrittenLater) {
+  StandardMachine();
+  sim::FailCall("RegQueryValueExA", 2);  // the header's text
+  ApplyPageSettings(Request());
+  EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
+  EXPECT_EQ(PageSetupText("footer"), "F");
+  RestorePageSettings();
+  EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
+  EXPECT_EQ(PageSetupText("footer"), "&u&b&d");
+}
+
+TEST_F(KorvelSettings, KeyUnreachableAtApplyIsNotWrittenAtRestore) {
+  StandardMachine();
+  sim::FailCall("RegOpenKeyExA");
+  ApplyPageSettings(Request("1|2|3|4"));
+  RestorePageSettings();
+  EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
+  EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
+  EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
+}
+
+struct StartState {
+  const char* what;
+  bool values_present;
+  bool b_default;
+  short a_orientation, a_paper, b_orientation, b_paper;
+  bool orientation_value;  // the key holds "orientation", "paper_size" and "printer" too
+};
+
+void Arrange(const StartState& s) {
+  AddPrinter("A", s.a_orientation, s.a_paper);
+  AddPrinter("B", s.b_orientation, s.b_paper);
+  SetDefaultEntry(s.b_default ? "B,Sim Driver,LPT1:" : "A,Sim Driver,LPT1:");
+  sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetup);
+  if (s.values_present) {
+    SetPageSetupValue("header", "hdr");
+    SetPageSetupValue("footer", "");
+    SetPageSetupValue("margin_left", "0.5");
+    SetPageSetupValue("margin_right", "0.250000");
+    SetPageSetupValue("margin_top", "1");
+    SetPageSetupValue("margin_bottom", "x");
+  }
+  if (s.orientation_value) {
+    SetPageSetupValue("orientation", "2");
+    SetPageSetupValue("paper_size", "1");
+    SetPageSetupValue("printer", "A");
+  }
+}
+
+const StartState kStarts[] = {
+    {"values, A default, portrait letter", true, false, 1, 1, 2, 9, false},
+    {"no values, B default", false, true, 2, 9, 1, 1, false},
+    {"values, B default, all landscape", true, true, 2, 5, 2, 11, false},
+    {"every value, A default", true, false, 1, 8, 1, 9, true},
+    {"only the printer values, B default", false, true, 1, 9, 2, 9, true},
+};
+
+TEST_F(KorvelSettings, ApplyThenRestoreGivesBackEverything) {
+  const PageSettings requests[] = {
+      Request("75|75|75|75", "B", 2, "A4"), Request("", "A", 1, "Legal"),
+      Request("10|20|30|40|50", "", 2, ""), Request("100", "Nowhere", 3, "Bogus"),
+      Request("", "b", 2, "a3"),
+  };
+  for (double version : {6.0, 5.5}) {
+    for (const StartState& s : kStarts) {
+      for (const PageSettings& r : requests) {
+        sim::Reset();
+        ResetProcessState();
+        Arrange(s);
+        BrowserVersion = version;
+        RememberedMargins = {0, 0, 0, 0};
+        const Snapshot before = Snapshot::Take();
+        ApplyPageSettings(r);
+        RestorePageSettings();
+        const Snapshot after = Snapshot::Take();
+        SCOPED_TRACE(std::string(s.what) + " / printer " + r.printer + " margins " + r.margins +
+                     " version " + std::to_string(version));
+        EXPECT_TRUE(after == before) << "before: " << before.Describe() << "\nafter:  " << after.Describe();
+        EXPECT_EQ(sim::Leaks(), "");
+      }
+    }
+  }
+}
+
+TEST_F(KorvelSettings, RequestIsInPlaceBetweenApplyAndRestore) {
+  Arrange(kStarts[0]);
+  BrowserVersion = 6.0;
+  ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
+  EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
+  EXPECT_EQ(Orientation("B"), DMORIENT_PORTRAIT);
+  EXPECT_EQ(Paper("B"), DMPAPER_A3);
+  EXPECT_EQ(PageSetupText("margin_top"), "0.500000");
+  EXPECT_EQ(PageSetupText("footer"), "F");
+  RestorePageSettings();
+}
+
+// The starting state of the failure runs, and the request they make.
+void FailureMachine() {
+  Arrange(kStarts[0]);
+  BrowserVersion = 6.0;
+}
+const PageSettings kFailureRequest = Request("50|50|50|50", "B", 1, "A3");
+
+TEST_F(KorvelSettings, FailureAtEachCallOfApplyIsUndoneByRestore) {
+  Snapshot before;
+  ForEachInjectedFailure(
+      [&] {
+        FailureMachine();
+        before = Snapshot::Take();
+      },
+      [] {
+        ApplyPageSettings(kFailureRequest);
+        sim::ClearFailures();
+        EXPECT_EQ(SavedValues.size(), 9u);
+        EXPECT_EQ(sim::Leaks(), "");
+        RestorePageSettings();
+      },
+      [&](const InjectedCall&) {
+        const Snapshot after = Snapshot::Take();
+        EXPECT_TRUE(after == before) << "before: " << before.Describe() << "\nafter:  " << after.Describe();
+        EXPECT_EQ(sim::Leaks(), "");
+      });
+}
+
+TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) {
+  Snapshot before;
+  std::vector<std::string> restore_calls;
+  // Learn where the restore's three steps begin.
+  sim::Reset();
+  ResetProcessState();
+  FailureMachine();
+  ApplyPageSettings(kFailureRequest);
+  sim::ClearCalls();
+  RestorePageSettings();
+  for (const sim::Call& c : sim::Calls()) restore_calls.push_back(c.name);
+  size_t switch_at = 0, device_at = 0;
+  for (size_t i = 0; i < restore_calls.size(); ++i)
+    if (restore_calls[i] == "OpenPrinterA") (switch_at ? device_at : switch_at) = i + 1;
+  ASSERT_GT(switch_at, 0u);
+  ASSERT_GT(device_at, switch_at);
+
+  for (size_t nth = 1; nth <= restore_calls.size(); ++nth) {
+    if (IsRelease(restore_calls[nth - 1])) continue;
+    sim::Reset();
+    ResetProcessState();
+    FailureMachine();
+    before = Snapshot::Take();
+    ApplyPageSettings(kFailureRequest);
+    sim::ClearCalls();
+    sim::FailNthCall(static_cast<int>(nth));
+    RestorePageSettings();
+    const Snapshot after = Snapshot::Take();
+    SCOPED_TRACE("restore call " + std::to_string(nth) + " " + restore_calls[nth - 1]);
+    EXPECT_EQ(sim::Leaks(), "");
+    // The steps after (and before) the failing one still put their targets back.
+    if (nth < switch_at) {
+      EXPECT_EQ(after.device, before.device);
+      EXPECT_EQ(after.printers, before.printers);
+    } else if (nth < device_at) {
+      EXPECT_EQ(after.values, before.values);
+      EXPECT_EQ(after.printers, before.printers);
+    } else {
+      EXPECT_EQ(after.values, before.values);
+      EXPECT_EQ(after.device, before.device);
+    }
+    if (restore_calls[nth - 1] == "SendMessageTimeoutA") {
+      EXPECT_TRUE(after == before);
+    }
+  }
+}
+
+}  // namespace

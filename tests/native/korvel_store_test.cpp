@@ -1,0 +1,145 @@
+// The browser's page-setup values: the walk to the key, reading and writing.
+#include <gtest/gtest.h>
+
+#include "korvel_fixture.h"
+#include "print_library/page_setup_store.h"
+
+namespace {
+
+using korvel_test::kPageSetup;
+
+class KorvelStore : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_EQ(sim::Leaks(), ""); }
+};
+
+TEST_F(KorvelStore, FirstReadCreatesTheEmptyPathAndGivesEmpty) {
+  sim::reg::CreateKey(HKEY_CURRENT_USER, "Software");
+  EXPECT_EQ(ReadPageSetupValue("margin_left"), "");
+  EXPECT_TRUE(sim::reg::KeyExists(HKEY_CURRENT_USER, kPageSetup));
+  EXPECT_TRUE(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup).empty());
+  EXPECT_FALSE(sim::reg::IsVolatile(HKEY_CURRENT_USER, kPageSetup));
+}
+
+TEST_F(KorvelStore, ReadingAMissingValueCreatesNothing) {
+  korvel_test::SetPageSetupValue("header", "&w");
+  EXPECT_EQ(ReadPageSetupValue("footer"), "");
+  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup),
+            std::vector<std::string>{"header"});
+}
+
+TEST_F(KorvelStore, DataUpToTheFirstZeroOrWhole) {
+  struct Case {
+    std::string bytes;
+    DWORD type;
+    std::string text;
+  } cases[] = {
+      {std::string("0.750000\0", 9), REG_SZ, "0.750000"},
+      {std::string("no zero"), REG_SZ, "no zero"},
+      {std::string("ab\0cd\0", 6), REG_SZ, "ab"},
+      {std::string("\0", 1), REG_SZ, ""},
+      {std::string(), REG_SZ, ""},
+      {std::string("\x01\x00\x00\x00", 4), REG_DWORD, "\x01"},
+      {std::string("raw bytes"), REG_BINARY, "raw bytes"},
+      {std::string(5000, 'x'), REG_SZ, std::string(5000, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetup, "v", c.type, c.bytes);
+    EXPECT_EQ(ReadPageSetupValue("v"), c.text);
+    UniqueKey key = OpenPageSetupKey();
+    ASSERT_TRUE(key);
+    std::string text = "stale";
+    EXPECT_TRUE(QueryPageSetupValue(key.get(), "v", &text));
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST_F(KorvelStore, QueryOfAMissingValueSaysSoAndEmptiesTheText) {
+  sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetup);
+  UniqueKey key = OpenPageSetupKey();
+  ASSERT_TRUE(key);
+  std::string text = "stale";
+  EXPECT_FALSE(QueryPageSetupValue(key.get(), "printer", &text));
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(KorvelStore, FailedSecondQueryGivesAnExistingValueWithEmptyText) {
+  korvel_test::SetPageSetupValue("header", "kept");
+  UniqueKey key = OpenPageSetupKey();
+  ASSERT_TRUE(key);
+  sim::FailCall("RegQueryValueExA", 2);
+  std::string text = "stale";
+  EXPECT_TRUE(QueryPageSetupValue(key.get(), "header", &text));
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(KorvelStore, WritesAreRegSzOfLengthPlusOne) {
+  korvel_test::SetPageSetupValue("header", "old");
+  korvel_test::SetPageSetupValue("margin_left", "0.5");
+  UniqueKey key = OpenPageSetupKey();
+  ASSERT_TRUE(key);
+  sim::ClearCalls();
+  WritePageSetupValue(key.get(), "header", "");
+  WritePageSetupValue(key.get(), "margin_left", "0.750000");
+  EXPECT_EQ(sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetup, "header"), static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, "header"), std::string("\0", 1));
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, "margin_left"),
+            std::string("0.750000\0", 9));
+  EXPECT_EQ(sim::CallDetails("RegSetValueExA"),
+            (std::vector<std::string>{"header type=1 size=1", "margin_left type=1 size=9"}));
+}
+
+TEST_F(KorvelStore, LongTextsAreWrittenWhole) {
+  korvel_test::SetPageSetupValue("header", "old");
+  UniqueKey key = OpenPageSetupKey();
+  ASSERT_TRUE(key);
+  for (size_t length : {499u, 500u, 501u, 4000u}) {
+    std::string text(length, 'h');
+    text[length - 1] = 'E';
+    WritePageSetupValue(key.get(), "header", text);
+    EXPECT_EQ(korvel_test::PageSetupText("header"), text) << length;
+  }
+}
+
+TEST_F(KorvelStore, SoftwareWithoutWriteAccessGivesNoKey) {
+  sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetup);
+  korvel_test::SetPageSetupValue("header", "x");
+  sim::reg::DenyAccess(HKEY_CURRENT_USER, "Software", KEY_SET_VALUE);
+  EXPECT_FALSE(OpenPageSetupKey());
+  EXPECT_EQ(ReadPageSetupValue("header"), "");
+}
+
+TEST_F(KorvelStore, FailureAtEachLevelGivesNoKeyAndClosesAll) {
+  for (const char* denied : {"Software\\Microsoft", "Software\\Microsoft\\Internet Explorer"}) {
+    sim::Reset();
+    sim::reg::CreateKey(HKEY_CURRENT_USER, denied);
+    sim::reg::DenyCreate(HKEY_CURRENT_USER, denied);
+    SCOPED_TRACE(denied);
+    EXPECT_FALSE(OpenPageSetupKey());
+    EXPECT_EQ(sim::Outstanding(sim::Res::Key), 0);
+  }
+  for (int nth = 1; nth <= 4; ++nth) {
+    sim::Reset();
+    korvel_test::SetPageSetupValue("header", "x");
+    if (nth == 1) sim::FailCall("RegOpenKeyExA");
+    else sim::FailCall("RegCreateKeyExA", nth - 1);
+    EXPECT_FALSE(OpenPageSetupKey()) << nth;
+    EXPECT_EQ(sim::Outstanding(sim::Res::Key), 0) << nth;
+  }
+}
+
+TEST_F(KorvelStore, AtMostTwoKeysOpenAtOnce) {
+  sim::reg::CreateKey(HKEY_CURRENT_USER, "Software");
+  UniqueKey key = OpenPageSetupKey();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(sim::Outstanding(sim::Res::Key), 1);
+  std::vector<std::string> seq;
+  for (const sim::Call& c : sim::Calls()) seq.push_back(c.name);
+  EXPECT_EQ(seq, (std::vector<std::string>{"RegOpenKeyExA", "RegCreateKeyExA", "RegCloseKey",
+                                           "RegCreateKeyExA", "RegCloseKey", "RegCreateKeyExA",
+                                           "RegCloseKey"}));
+  EXPECT_EQ(sim::CallDetails("RegCreateKeyExA")[2], "PageSetup access=0x2001f options=0");
+}
+
+}  // namespace
