@@ -7,6 +7,15 @@ if(NOT SUITE_PRODUCT_BUILD)
   return()
 endif()
 
+# Version information of the two binaries built in other folders (Drubel's
+# own CMakeLists adds its own).
+if(TARGET Korvel)
+  suite_version_info(Korvel DESCRIPTION "Korvel web page printing library" TYPE DLL)
+endif()
+if(TARGET Glimmo)
+  suite_version_info(Glimmo DESCRIPTION "Glimmo window snapshot printer" TYPE APP)
+endif()
+
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 find_program(SUITE_DLLTOOL NAMES ${TOOLCHAIN_PREFIX}-dlltool i686-w64-mingw32-dlltool REQUIRED)
 find_program(SUITE_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14)

@@ -176,7 +176,8 @@ int WINAPI KorvelDummy(void);
  * DllGetClassObject sets *ppv to null and returns CLASS_E_CLASSNOTAVAILABLE
  * (0x80040111) for every class; DllCanUnloadNow returns S_FALSE (1) while
  * OLE objects of the library are alive, else S_OK (0); DllRegisterServer
- * registers nothing and returns S_OK.
+ * registers nothing and returns S_OK. COM finds these by name; they are not
+ * in the import libraries, so bind them with GetProcAddress.
  */
 HRESULT WINAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID *ppv);
 HRESULT WINAPI DllCanUnloadNow(void);

@@ -78,13 +78,14 @@ rm -f "$zip_file" "$zip_file.sha256"
 echo "package: $zip_file"
 
 if [ -n "$msi" ]; then
-  wxs=$out/$name.wxs
+  wxs=$stage_root/$name.wxs
   # An MSI version has three fields.
   msi_version=$(echo "$version" | cut -d. -f1-3)
   sed -e "s|@PRODUCT@|$company Printing Suite|g" -e "s|@COMPANY@|$company|g" \
-      -e "s|@VERSION@|$msi_version|g" -e "s|@BIN_DIR@|$stage/bin|g" \
+      -e "s|@VERSION@|$msi_version|g" -e "s|@BIN_DIR@|bin|g" \
       "$source_dir/scripts/devkit/suite.wxs.in" > "$wxs"
   rm -f "$msi"
-  "$wixl" --arch x86 -o "$msi" "$wxs"
+  # wixl finds the files by paths relative to the folder it runs in.
+  (cd "$stage" && "$wixl" --arch x86 -o "$msi" "$wxs")
   echo "installer: $msi"
 fi
