@@ -597,6 +597,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
   if (!d || d->kind != Kind::Printer || d->doc >= 0 || !info) return -1;
   sim::gdi::Document doc{};
   doc.dc = dc;
+  doc.printer = d->printer;
   doc.cb_size = info->cbSize;
   doc.name = name;
   doc.has_output = info->lpszOutput != nullptr;

@@ -187,6 +187,7 @@ struct Page {
 };
 struct Document {
   HDC dc;
+  std::string printer;  // the printer of the DC
   int cb_size;
   std::string name;
   bool has_output, has_datatype;

@@ -17,3 +17,5 @@
 #include "platform/sim/sim_browser.h"
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_pagesetup.h"
+#include "platform/sim/sim_dialog.h"
+#include "platform/sim/sim_comdlg.h"

@@ -1,0 +1,81 @@
+// Simulated print common dialog: PrintDlgA returning the default printer
+// without showing anything, and the print setup dialog that a test answers.
+// Printers are known by name, each with the metrics of the device context the
+// dialog hands out for it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_types.h"
+#include "platform/sim/sim_gdi.h"
+
+// The device-names record is shared with the page-setup dialog's area.
+#if __has_include("platform/sim/sim_pagesetup.h")
+#include "platform/sim/sim_pagesetup.h"
+#else
+typedef struct tagDEVNAMES {
+  WORD wDriverOffset;
+  WORD wDeviceOffset;
+  WORD wOutputOffset;
+  WORD wDefault;
+} DEVNAMES, *LPDEVNAMES;
+#endif
+
+#define PD_PRINTSETUP 0x00000040
+#define PD_RETURNDC 0x00000100
+#define PD_RETURNDEFAULT 0x00000400
+
+typedef struct tagPDA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HGLOBAL hDevMode;
+  HGLOBAL hDevNames;
+  HDC hDC;
+  DWORD Flags;
+  WORD nFromPage;
+  WORD nToPage;
+  WORD nMinPage;
+  WORD nMaxPage;
+  WORD nCopies;
+  HINSTANCE hInstance;
+  LPARAM lCustData;
+  void* lpfnPrintHook;
+  void* lpfnSetupHook;
+  LPCSTR lpPrintTemplateName;
+  LPCSTR lpSetupTemplateName;
+  HGLOBAL hPrintTemplate;
+  HGLOBAL hSetupTemplate;
+} PRINTDLGA, *LPPRINTDLGA;
+
+// Nonzero when the dialog (or the default request) filled the record.
+BOOL PrintDlgA(LPPRINTDLGA record);
+
+namespace sim {
+namespace comdlg {
+
+void AddPrinter(const std::string& name, const sim::gdi::PrinterMetrics& metrics = {});
+// The default printer; empty for none.
+void SetDefaultPrinter(const std::string& name);
+
+// How the next print setup dialog ends: the user confirms a printer, or
+// cancels. No answer queued: cancel.
+void QueueSetupChoice(const std::string& printer);
+void QueueSetupCancel();
+
+struct PrintDlgCall {
+  DWORD size;
+  DWORD flags;
+  HWND owner;
+  bool had_devmode;
+  std::string named_printer;  // the device named by the record's hDevNames, if any
+  bool had_dc;
+};
+const std::vector<PrintDlgCall>& PrintDlgCalls();
+
+// The device name in a device-names block that a dialog handed out; empty
+// for any other (or a freed) block.
+std::string DeviceName(HGLOBAL devnames);
+
+}  // namespace comdlg
+}  // namespace sim

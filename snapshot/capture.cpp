@@ -1,0 +1,190 @@
+// Capture of the window in front into a bitmap in the screen's format, and
+// its conversion into a device-independent bitmap held in one movable block
+// (header, colour table, bottom-up pixel rows).
+#include <cstring>
+
+#include "snapshot/glimmo.h"
+
+HWND CapturedWindow = nullptr;
+HDC CaptureWindowDC = nullptr;
+HDC CaptureMemoryDC = nullptr;
+
+namespace {
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER must be 40 bytes");
+static_assert(sizeof(void*) != 4 || sizeof(BITMAP) == 24, "BITMAP must be 24 bytes");
+}  // namespace
+
+HBITMAP CaptureForegroundWindow(HWND window, int entire_window) {
+  RECT w = {}, desktop = {}, s = {}, r = {};
+  GetWindowRect(window, &w);
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  if (entire_window) {
+    s = w;
+  } else {
+    RECT client = {};
+    GetClientRect(window, &client);
+    POINT bottom_right = {client.right, client.bottom};
+    ClientToScreen(window, &bottom_right);
+    POINT top_left = {client.left, client.top};
+    ClientToScreen(window, &top_left);
+    s = RECT{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+  }
+  IntersectRect(&r, &s, &desktop);
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  // Nothing of the window is on the screen: there is nothing to capture.
+  if (width <= 0 || height <= 0) return nullptr;
+
+  CapturedWindow = window;
+  CaptureWindowDC = GetWindowDC(window);
+  if (!CaptureWindowDC) return nullptr;
+  CaptureMemoryDC = CreateCompatibleDC(CaptureWindowDC);
+  if (!CaptureMemoryDC) return nullptr;
+  SetBkColor(CaptureMemoryDC, 0);
+  HBITMAP bitmap = CreateCompatibleBitmap(CaptureWindowDC, width, height);
+  if (!bitmap) return nullptr;
+  HGDIOBJ previous = SelectObject(CaptureMemoryDC, bitmap);
+  // The window's DC has its origin at the window's top-left corner, also when
+  // only the client area is captured.
+  BitBlt(CaptureMemoryDC, 0, 0, width, height, CaptureWindowDC, r.left - w.left, r.top - w.top,
+         SRCCOPY);
+  SelectObject(CaptureMemoryDC, previous);
+  return bitmap;
+}
+
+uint64_t ScreenColorCount(HDC dc) {
+  int planes = GetDeviceCaps(dc, PLANES);
+  int bits = GetDeviceCaps(dc, BITSPIXEL);
+  int64_t power = static_cast<int64_t>(planes) * bits;
+  if (power <= 0) return 1;
+  if (power > 63) return UINT64_MAX;
+  return uint64_t{1} << power;
+}
+
+HPALETTE CopySystemPalette() {
+  HDC screen = GetDC(nullptr);
+  if (!screen) return nullptr;
+  const uint64_t n = ScreenColorCount(screen);
+  // A screen of more than 8 bits per pixel has no system palette to repeat,
+  // and its colour count does not fit the palette record.
+  if (n > 256) {
+    ReleaseDC(nullptr, screen);
+    return nullptr;
+  }
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8 + 4 * static_cast<SIZE_T>(n));
+  if (!block) {
+    ReleaseDC(nullptr, screen);
+    return nullptr;
+  }
+  LOGPALETTE* record = static_cast<LOGPALETTE*>(GlobalLock(block));
+  HPALETTE palette = nullptr;
+  if (record) {
+    record->palVersion = 0x300;
+    record->palNumEntries = static_cast<WORD>(n);
+    GetSystemPaletteEntries(screen, 0, static_cast<UINT>(n), record->palPalEntry);
+    palette = CreatePalette(record);
+    GlobalUnlock(block);
+  }
+  GlobalFree(block);
+  ReleaseDC(nullptr, screen);
+  return palette;
+}
+
+WORD DibBitCount(WORD planes, WORD bits_per_pixel) {
+  const WORD n = static_cast<WORD>(planes * bits_per_pixel);
+  if (n <= 1) return 1;
+  if (n <= 4) return 4;
+  if (n <= 8) return 8;
+  return 24;
+}
+
+DWORD DibRowBytes(WORD bit_count, LONG width) {
+  return ((static_cast<DWORD>(bit_count) * static_cast<DWORD>(width) + 31) / 32) * 4;
+}
+
+WORD DibColorCount(const BITMAPINFOHEADER* header) {
+  if (header->biClrUsed) return static_cast<WORD>(header->biClrUsed);
+  switch (header->biBitCount) {
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
+  }
+}
+
+WORD DibColorTableBytes(const BITMAPINFOHEADER* header) {
+  return static_cast<WORD>(DibColorCount(header) * 4);
+}
+
+BYTE* DibPixelData(void* locked_dib) {
+  BYTE* start = static_cast<BYTE*>(locked_dib);
+  const BITMAPINFOHEADER* header = static_cast<const BITMAPINFOHEADER*>(locked_dib);
+  return start + header->biSize + DibColorTableBytes(header);
+}
+
+HGLOBAL MakeDibFromBitmap(HBITMAP bitmap, HPALETTE palette) {
+  if (!bitmap) return nullptr;
+  BITMAP record = {};
+  if (!GetObjectA(bitmap, sizeof record, &record)) return nullptr;
+  if (!palette) palette = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = record.bmWidth;
+  header.biHeight = record.bmHeight;
+  header.biPlanes = 1;
+  header.biBitCount = DibBitCount(record.bmPlanes, record.bmBitsPixel);
+  header.biCompression = BI_RGB;
+
+  HDC screen = GetDC(nullptr);
+  if (!screen) return nullptr;
+  HPALETTE previous = SelectPalette(screen, palette, FALSE);
+  RealizePalette(screen);
+
+  HGLOBAL result = nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
+                              sizeof(BITMAPINFOHEADER) + DibColorTableBytes(&header));
+  BYTE* p = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
+  if (block && !p) GlobalFree(block);
+  if (p) {
+    std::memcpy(p, &header, sizeof header);
+    GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.biHeight), nullptr,
+              reinterpret_cast<BITMAPINFO*>(p), DIB_RGB_COLORS);
+    std::memcpy(&header, p, sizeof header);
+    GlobalUnlock(block);
+
+    // The platform may leave the image size to us; computed wider than 32 bits
+    // it would name a block smaller than the rows written into it.
+    uint64_t image = header.biSizeImage;
+    if (image == 0)
+      image = static_cast<uint64_t>(DibRowBytes(header.biBitCount, header.biWidth)) *
+              static_cast<DWORD>(header.biHeight);
+    const uint64_t total = sizeof(BITMAPINFOHEADER) + DibColorTableBytes(&header) + image;
+    HGLOBAL grown = nullptr;
+    if (image <= 0xFFFFFFFFu && total <= static_cast<SIZE_T>(-1)) {
+      header.biSizeImage = static_cast<DWORD>(image);
+      grown = GlobalReAlloc(block, static_cast<SIZE_T>(total), GMEM_MOVEABLE);
+    }
+    if (!grown) {
+      GlobalFree(block);
+    } else {
+      block = grown;
+      p = static_cast<BYTE*>(GlobalLock(block));
+      if (!p) {
+        GlobalFree(block);
+      } else {
+        std::memcpy(p, &header, sizeof header);
+        int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.biHeight),
+                             DibPixelData(p), reinterpret_cast<BITMAPINFO*>(p), DIB_RGB_COLORS);
+        GlobalUnlock(block);
+        if (rows == 0) GlobalFree(block);
+        else result = block;
+      }
+    }
+  }
+
+  SelectPalette(screen, previous, TRUE);
+  RealizePalette(screen);
+  ReleaseDC(nullptr, screen);
+  return result;
+}

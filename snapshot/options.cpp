@@ -1,0 +1,155 @@
+// The run's options: the registry store under HKEY_LOCAL_MACHINE, the command
+// line, and the options dialog.
+#include <cstring>
+#include <new>
+
+#include "snapshot/glimmo.h"
+
+SnapshotFlags SnapshotOptions = {1, 1, 1};
+PRINTDLGA PrinterChoice = {};
+HINSTANCE ProgramInstance = nullptr;
+
+const char* const kOptionsKey = "Software\\Ostrova Quenby\\Glimmo";
+
+namespace {
+
+const char* const kNoPrinterAvailable = "Nessuna stampante disponibile.";
+
+// The print-dialog record has this size on the 32-bit platform.
+static_assert(sizeof(void*) != 4 || sizeof(PRINTDLGA) == 66, "PRINTDLGA must be 66 bytes");
+
+const char* OptionValueName(int i) {
+  static const char* const names[3] = {"FitToPage", "Center", "EntireWindow"};
+  return names[i];
+}
+
+int* OptionFlag(int i) {
+  int* flags[3] = {&SnapshotOptions.FitToPage, &SnapshotOptions.Center,
+                   &SnapshotOptions.EntireWindow};
+  return flags[i];
+}
+
+const int kOptionBoxes[3] = {IDC_FIT_TO_PAGE, IDC_CENTER, IDC_ENTIRE_WINDOW};
+
+// Field 1002 shows the chosen printer's device name.
+void ShowPrinterName(HWND dialog) {
+  if (!PrinterChoice.hDevNames) return;
+  const BYTE* names = static_cast<const BYTE*>(GlobalLock(PrinterChoice.hDevNames));
+  if (!names) return;
+  const DEVNAMES* dn = reinterpret_cast<const DEVNAMES*>(names);
+  SetDlgItemTextA(dialog, IDC_PRINTER_NAME, reinterpret_cast<const char*>(names + dn->wDeviceOffset));
+  GlobalUnlock(PrinterChoice.hDevNames);
+}
+
+}  // namespace
+
+LPCSTR CommandLineTail(LPCSTR command_line) {
+  if (!command_line) return "";
+  const char* p = command_line;
+  if (*p == '"') {
+    ++p;
+    while (*p && *p != '"') ++p;
+    if (*p == '"') ++p;
+  } else {
+    while (static_cast<unsigned char>(*p) > 32) ++p;
+  }
+  while (*p && static_cast<unsigned char>(*p) <= 32) ++p;
+  return p;
+}
+
+int ReadRegistryText(LPCSTR key_path, LPCSTR value_name, char text[kRegistryTextSize]) {
+  text[0] = 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_path ? key_path : "", 0, KEY_ALL_ACCESS, &key) !=
+      ERROR_SUCCESS)
+    return 0;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(key, value_name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_SZ) {
+    RegCloseKey(key);
+    return 0;
+  }
+  BYTE* data = new (std::nothrow) BYTE[size ? size : 1];
+  if (!data) {
+    RegCloseKey(key);
+    return 0;
+  }
+  DWORD read = size;
+  LONG status = RegQueryValueExA(key, value_name, nullptr, &type, data, &read);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_SZ) {
+    delete[] data;
+    return 0;
+  }
+  if (read > size) read = size;
+  // The text ends at the first zero among the stored bytes, or after them; a
+  // text longer than the buffer holds is cut after 255 characters.
+  DWORD n = 0;
+  while (n < read && data[n] != 0 && n < kRegistryTextSize - 1) ++n;
+  std::memcpy(text, data, n);
+  text[n] = 0;
+  delete[] data;
+  return 1;
+}
+
+int WriteRegistryText(LPCSTR key_path, LPCSTR value_name, LPCSTR text) {
+  if (!text) text = "";
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_path ? key_path : "", 0, nullptr,
+                      REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                      &disposition) != ERROR_SUCCESS)
+    return 0;
+  LONG set = RegSetValueExA(key, value_name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                            static_cast<DWORD>(std::strlen(text) + 1));
+  LONG closed = RegCloseKey(key);
+  return set == ERROR_SUCCESS && closed == ERROR_SUCCESS ? 1 : 0;
+}
+
+void LoadSnapshotOptions() {
+  for (int i = 0; i < 3; ++i) {
+    char text[kRegistryTextSize];
+    if (ReadRegistryText(kOptionsKey, OptionValueName(i), text))
+      *OptionFlag(i) = std::strcmp(text, "1") == 0 ? 1 : 0;
+  }
+}
+
+void RequestDefaultPrinter() {
+  std::memset(&PrinterChoice, 0, sizeof PrinterChoice);
+  PrinterChoice.lStructSize = sizeof(PRINTDLGA);
+  PrinterChoice.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+  PrintDlgA(&PrinterChoice);
+}
+
+INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    for (int i = 0; i < 3; ++i)
+      CheckDlgButton(dialog, kOptionBoxes[i], *OptionFlag(i) ? BST_CHECKED : BST_UNCHECKED);
+    RequestDefaultPrinter();
+    if (PrinterChoice.hDC) ShowPrinterName(dialog);
+    else SetDlgItemTextA(dialog, IDC_PRINTER_NAME, kNoPrinterAvailable);
+    return 0;
+  }
+  if (message != WM_COMMAND) return 0;
+  switch (LOWORD(wparam)) {
+    case IDOK:
+      for (int i = 0; i < 3; ++i)
+        *OptionFlag(i) = IsDlgButtonChecked(dialog, kOptionBoxes[i]) == BST_CHECKED ? 1 : 0;
+      for (int i = 0; i < 3; ++i)
+        WriteRegistryText(kOptionsKey, OptionValueName(i), *OptionFlag(i) ? "1" : "0");
+      EndDialog(dialog, 1);
+      return 1;
+    case IDCANCEL:
+      EndDialog(dialog, 0);
+      return 1;
+    case IDC_PRINT_SETUP:
+      PrinterChoice.Flags = PD_PRINTSETUP | PD_RETURNDC;
+      PrinterChoice.hwndOwner = dialog;
+      PrintDlgA(&PrinterChoice);
+      if (PrinterChoice.hDC) ShowPrinterName(dialog);
+      else MessageBeep(0xFFFFFFFF);
+      return 1;
+    default:
+      return 0;
+  }
+}
