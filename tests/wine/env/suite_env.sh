@@ -1,0 +1,285 @@
+#!/bin/bash
+# The environment the Windows host programs run in: a private 32-bit Wine
+# prefix, a private X display, a CUPS scheduler with two PDF printers, and a
+# persistent wineserver. Everything this script starts is recorded by process
+# id under the environment folder, and `stop` ends exactly those processes.
+#
+#   suite_env.sh start          create or reuse the environment, write env.sh
+#   suite_env.sh run EXE [ARGS] run a Windows program in it; its exit code is ours
+#   suite_env.sh stop           stop what `start` started, remove its printers
+#   suite_env.sh status         print the environment file
+#
+# SUITE_ENV_DIR chooses the folder (default: ./wine-env under the current folder).
+# SUITE_RUN_TIMEOUT bounds one `run` in seconds (default 240).
+set -u
+
+ENV_DIR=${SUITE_ENV_DIR:-$PWD/wine-env}
+STATE=$ENV_DIR/state
+ENV_FILE=$ENV_DIR/env.sh
+
+log() { echo "suite_env: $*" >&2; }
+die() { log "$*"; exit 1; }
+
+# A short tag unique to this environment folder, so that two build trees on one
+# machine get printers of their own.
+env_tag() { printf '%s' "$ENV_DIR" | md5sum | cut -c1-6; }
+
+pid_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+
+# record NAME PID: remember a process we started.
+record() { mkdir -p "$STATE"; echo "$2" >"$STATE/$1.pid"; }
+recorded() { cat "$STATE/$1.pid" 2>/dev/null; }
+
+# wait_for SECONDS COMMAND...: poll until the command succeeds.
+wait_for() {
+    local limit=$1; shift
+    local end=$((SECONDS + limit))
+    while ! "$@" >/dev/null 2>&1; do
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.2
+    done
+}
+
+free_display() {
+    local n
+    for n in $(seq 90 199); do
+        if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
+            echo $n; return 0
+        fi
+    done
+    return 1
+}
+
+start_xvfb() {
+    local pid; pid=$(recorded xvfb)
+    if pid_alive "$pid" && [ -f "$STATE/display" ]; then
+        DISPLAY_NUM=$(cat "$STATE/display"); return 0
+    fi
+    DISPLAY_NUM=$(free_display) || die "no free X display number"
+    Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >"$ENV_DIR/xvfb.log" 2>&1 &
+    record xvfb $!
+    echo "$DISPLAY_NUM" >"$STATE/display"
+    wait_for 20 test -S "/tmp/.X11-unix/X$DISPLAY_NUM" || die "Xvfb did not come up on :$DISPLAY_NUM (see $ENV_DIR/xvfb.log)"
+    log "Xvfb on :$DISPLAY_NUM (pid $(recorded xvfb))"
+}
+
+scheduler_up() { lpstat -r 2>/dev/null | grep -q "is running"; }
+
+start_cups() {
+    if scheduler_up; then
+        log "using the running CUPS scheduler"
+        return 0
+    fi
+    local pid; pid=$(recorded cupsd)
+    if pid_alive "$pid"; then
+        wait_for 20 scheduler_up || die "our cupsd (pid $pid) does not answer"
+        return 0
+    fi
+    mkdir -p /run/cups /var/spool/cups /var/cache/cups /var/log/cups 2>/dev/null
+    # -f keeps cupsd in the foreground so the pid we record is the scheduler's.
+    cupsd -f >"$ENV_DIR/cupsd.log" 2>&1 &
+    record cupsd $!
+    wait_for 30 scheduler_up || die "cupsd did not answer (see $ENV_DIR/cupsd.log)"
+    log "started cupsd (pid $(recorded cupsd))"
+}
+
+# Environments on this machine that are started, so that a scheduler one of
+# them started is not stopped under another.
+USERS_DIR=/run/suite_env/users
+register_user() { mkdir -p "$USERS_DIR" && echo "$ENV_DIR" >"$USERS_DIR/$(env_tag)"; }
+unregister_user() { rm -f "$USERS_DIR/$(env_tag)"; }
+live_user() {
+    local f dir
+    for f in "$USERS_DIR"/*; do
+        [ -f "$f" ] || continue
+        dir=$(cat "$f")
+        [ "$dir" = "$ENV_DIR" ] && continue
+        if pid_alive "$(cat "$dir/state/wineserver.pid" 2>/dev/null)"; then echo "$dir"; return 0; fi
+        rm -f "$f"
+    done
+    return 1
+}
+
+cups_pdf_ppd() {
+    local p
+    for p in /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
+             /usr/share/cups/model/CUPS-PDF_opt.ppd /usr/share/cups/model/CUPS-PDF.ppd; do
+        [ -f "$p" ] && { echo "$p"; return 0; }
+    done
+    return 1
+}
+
+# add_printer NAME OUTDIR: a cups-pdf queue writing into OUTDIR. The device URI
+# cups-pdf:/NAME makes the backend read /etc/cups/cups-pdf-NAME.conf.
+add_printer() {
+    local name=$1 out=$2 ppd
+    ppd=$(cups_pdf_ppd) || die "no cups-pdf PPD found (is printer-driver-cups-pdf installed?)"
+    mkdir -p "$out"
+    cat >"/etc/cups/cups-pdf-$name.conf" <<CONF
+Out $out
+AnonDirName $out
+CONF
+    lpadmin -p "$name" -E -v "cups-pdf:/$name" -P "$ppd" -o printer-error-policy=abort-job \
+        || die "lpadmin could not add $name"
+    cupsenable "$name" 2>/dev/null
+    cupsaccept "$name" 2>/dev/null
+    echo "$name" >>"$STATE/printers"
+}
+
+start_printers() {
+    local tag; tag=$(env_tag)
+    PRINTER_A=SuitePDF_A_$tag
+    PRINTER_B=SuitePDF_B_$tag
+    PDF_A=$ENV_DIR/pdf/A
+    PDF_B=$ENV_DIR/pdf/B
+    lpstat -p "$PRINTER_A" >/dev/null 2>&1 || add_printer "$PRINTER_A" "$PDF_A"
+    lpstat -p "$PRINTER_B" >/dev/null 2>&1 || add_printer "$PRINTER_B" "$PDF_B"
+    mkdir -p "$PDF_A" "$PDF_B"
+}
+
+wine_env() {
+    export WINEPREFIX=$ENV_DIR/prefix
+    export WINEARCH=win32
+    # No mono or gecko installer prompts, no debug noise.
+    export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+    export WINEDEBUG=${WINEDEBUG:--all}
+    export DISPLAY=:$DISPLAY_NUM
+}
+
+start_wine() {
+    wine_env
+    mkdir -p "$WINEPREFIX"
+    local pid; pid=$(recorded wineserver)
+    if ! pid_alive "$pid"; then
+        # -f: stay in the foreground, so $! is the server; -p: persist between programs.
+        wineserver -f -p >"$ENV_DIR/wineserver.log" 2>&1 &
+        record wineserver $!
+        fresh_server=1
+        sleep 0.5
+        pid_alive "$(recorded wineserver)" || die "wineserver did not start (see $ENV_DIR/wineserver.log)"
+        log "wineserver pid $(recorded wineserver)"
+    fi
+    if [ ! -f "$STATE/prefix-ready" ] || [ ! -d "$WINEPREFIX/drive_c" ]; then
+        log "creating the Wine prefix (once per build tree)"
+        timeout 240 wineboot -i >"$ENV_DIR/wineboot.log" 2>&1 || die "wineboot failed (see $ENV_DIR/wineboot.log)"
+        # A fresh prefix knows txtfile but not the .txt extension that Windows
+        # maps to it; host tests open text files as on Windows.
+        timeout 60 wine reg add 'HKCR\.txt' /ve /d txtfile /f >>"$ENV_DIR/wineboot.log" 2>&1 \
+            || die "could not register .txt in the prefix"
+        touch "$STATE/prefix-ready"
+    elif [ "${fresh_server:-0}" = 1 ]; then
+        # Starts the prefix's services now, with our log as their output, so
+        # they do not hold on to the output of the first test that runs.
+        timeout 120 wineboot >>"$ENV_DIR/wineboot.log" 2>&1 || die "wineboot failed (see $ENV_DIR/wineboot.log)"
+    fi
+}
+
+write_env_file() {
+    local winA winB
+    winA="Z:$(echo "$PDF_A" | tr '/' '\\')"
+    winB="Z:$(echo "$PDF_B" | tr '/' '\\')"
+    {
+        echo "# Written by suite_env.sh start; source it to reach the environment."
+        printf 'export SUITE_ENV_DIR=%q\n' "$ENV_DIR"
+        printf 'export DISPLAY=%q\n' ":$DISPLAY_NUM"
+        printf 'export WINEPREFIX=%q\n' "$WINEPREFIX"
+        printf 'export WINEARCH=win32\n'
+        printf 'export WINEDLLOVERRIDES=%q\n' "$WINEDLLOVERRIDES"
+        printf 'export WINEDEBUG=%q\n' "$WINEDEBUG"
+        printf 'export SUITE_PRINTER_A=%q\n' "$PRINTER_A"
+        printf 'export SUITE_PRINTER_B=%q\n' "$PRINTER_B"
+        printf 'export SUITE_PDF_DIR_A=%q\n' "$PDF_A"
+        printf 'export SUITE_PDF_DIR_B=%q\n' "$PDF_B"
+        printf 'export SUITE_PDF_WINDIR_A=%q\n' "$winA"
+        printf 'export SUITE_PDF_WINDIR_B=%q\n' "$winB"
+        # Wine takes its default printer from PRINTER when a program starts.
+        printf 'export PRINTER=%q\n' "$PRINTER_A"
+    } >"$ENV_FILE"
+}
+
+cmd_start() {
+    mkdir -p "$ENV_DIR" "$STATE"
+    command -v Xvfb >/dev/null || die "Xvfb is not installed"
+    command -v wine >/dev/null || die "wine is not installed"
+    command -v cupsd >/dev/null || die "cups is not installed"
+    start_xvfb
+    start_cups
+    start_printers
+    start_wine
+    register_user
+    write_env_file
+    log "ready: $ENV_FILE"
+}
+
+# Ends one recorded process: TERM, a bounded wait, then KILL.
+stop_pid() {
+    local name=$1 pid; pid=$(recorded "$name")
+    [ -n "$pid" ] || return 0
+    if pid_alive "$pid"; then
+        kill "$pid" 2>/dev/null
+        local i
+        for i in $(seq 1 50); do pid_alive "$pid" || break; sleep 0.1; done
+        pid_alive "$pid" && kill -9 "$pid" 2>/dev/null
+        log "stopped $name (pid $pid)"
+    fi
+    rm -f "$STATE/$name.pid"
+}
+
+cmd_stop() {
+    [ -d "$STATE" ] || { log "nothing to stop in $ENV_DIR"; return 0; }
+    if [ -f "$STATE/wineserver.pid" ] && [ -f "$ENV_FILE" ]; then
+        # Ends the Windows processes of our private prefix only (services,
+        # programs a test left open), then the server itself.
+        ( . "$ENV_FILE"; timeout 20 wineserver -k 2>/dev/null )
+    fi
+    stop_pid wineserver
+    if [ -f "$STATE/printers" ]; then
+        local p
+        while read -r p; do
+            [ -n "$p" ] || continue
+            lpadmin -x "$p" 2>/dev/null
+            rm -f "/etc/cups/cups-pdf-$p.conf"
+        done <"$STATE/printers"
+        rm -f "$STATE/printers"
+    fi
+    unregister_user
+    local heir
+    if [ -f "$STATE/cupsd.pid" ] && heir=$(live_user); then
+        # Another environment on this machine prints through the scheduler we
+        # started: it becomes that environment's to stop.
+        mv "$STATE/cupsd.pid" "$heir/state/cupsd.pid"
+        log "left cupsd running for $heir"
+    fi
+    stop_pid cupsd
+    stop_pid xvfb
+    rm -f "$STATE/display" "$ENV_FILE"
+}
+
+cmd_run() {
+    [ $# -ge 1 ] || die "usage: suite_env.sh run EXE [ARGS...]"
+    [ -f "$ENV_FILE" ] || die "the environment is not started ($ENV_FILE missing)"
+    # shellcheck disable=SC1090
+    . "$ENV_FILE"
+    pid_alive "$(recorded wineserver)" || die "the wineserver of this environment is not running"
+    local exe=$1; shift
+    [ -f "$exe" ] || die "no such program: $exe"
+    # The program's output goes through a file: processes Wine starts on its
+    # behalf (its services, programs the shell opened) inherit that file and
+    # not our caller's pipe, which would otherwise stay open after the program ends.
+    mkdir -p "$ENV_DIR/runs"
+    local out; out=$(mktemp "$ENV_DIR/runs/run.XXXXXX")
+    timeout --kill-after=10 "${SUITE_RUN_TIMEOUT:-240}" wine "$exe" "$@" </dev/null >"$out" 2>&1
+    local rc=$?
+    cat "$out"
+    rm -f "$out"
+    [ $rc -eq 124 ] && log "$exe timed out after ${SUITE_RUN_TIMEOUT:-240}s"
+    return $rc
+}
+
+case "${1:-}" in
+    start) cmd_start ;;
+    stop) cmd_stop ;;
+    run) shift; cmd_run "$@" ;;
+    status) [ -f "$ENV_FILE" ] && cat "$ENV_FILE" || { log "not started"; exit 1; } ;;
+    *) echo "usage: $0 start|stop|run EXE [ARGS...]|status" >&2; exit 2 ;;
+esac

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Checks the facts of a PE32 binary that hosts depend on.
+
+  pe_check.py FILE --subsystem gui|dll [--exports NAME@ORD ...] [--names-only]
+                   [--allow-import DLL ...] [--show]
+
+Machine i386, PE32 optional header, the subsystem (gui: a GUI program;
+dll: a library), the export table exactly as given (names and ordinals, or
+names only with --names-only), and imports only from system DLLs and msvcrt.
+Prints one line per finding; the exit code is non-zero when any check fails.
+"""
+import argparse
+import struct
+import sys
+
+MACHINE_I386 = 0x14C
+PE32_MAGIC = 0x10B
+SUBSYSTEM_GUI = 2
+SUBSYSTEM_CUI = 3
+FILE_DLL = 0x2000
+
+# The DLLs every Windows installation carries. Anything else (a compiler's
+# runtime above all) would have to ship with the binary.
+SYSTEM_DLLS = {
+    "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll",
+    "ole32.dll", "oleaut32.dll", "comdlg32.dll", "comctl32.dll", "winspool.drv",
+    "shlwapi.dll", "version.dll", "msvcrt.dll", "ws2_32.dll", "wsock32.dll",
+    "imm32.dll", "uxtheme.dll", "msimg32.dll", "urlmon.dll", "wininet.dll",
+    "ntdll.dll", "psapi.dll", "rpcrt4.dll", "winmm.dll", "mpr.dll", "secur32.dll",
+    "crypt32.dll", "setupapi.dll", "userenv.dll", "dbghelp.dll", "oleacc.dll",
+    "shdocvw.dll", "mshtml.dll", "ieframe.dll", "olepro32.dll", "hhctrl.ocx",
+}
+
+
+class PeError(Exception):
+    pass
+
+
+class Pe:
+    def __init__(self, data):
+        self.data = data
+        if data[:2] != b"MZ":
+            raise PeError("no MZ header")
+        self.pe_off = self.u32(0x3C)
+        if data[self.pe_off:self.pe_off + 4] != b"PE\0\0":
+            raise PeError("no PE signature")
+        coff = self.pe_off + 4
+        (self.machine, nsections, _, _, _, opt_size, self.characteristics) = struct.unpack_from(
+            "<HHIIIHH", data, coff)
+        self.opt = coff + 20
+        self.magic = self.u16(self.opt)
+        if self.magic != PE32_MAGIC:
+            self.subsystem = None
+            self.dirs = []
+        else:
+            self.subsystem = self.u16(self.opt + 68)
+            ndirs = self.u32(self.opt + 92)
+            self.dirs = [struct.unpack_from("<II", data, self.opt + 96 + 8 * i) for i in range(min(ndirs, 16))]
+        self.sections = []
+        sec = self.opt + opt_size
+        for i in range(nsections):
+            name, vsize, va, rawsize, rawptr = struct.unpack_from("<8sIIII", data, sec + 40 * i)
+            self.sections.append((name.rstrip(b"\0").decode("latin-1"), va, max(vsize, rawsize), rawptr, rawsize))
+
+    def u16(self, off):
+        return struct.unpack_from("<H", self.data, off)[0]
+
+    def u32(self, off):
+        return struct.unpack_from("<I", self.data, off)[0]
+
+    def rva(self, rva):
+        for _, va, size, rawptr, rawsize in self.sections:
+            if va <= rva < va + size:
+                if rva - va >= rawsize:
+                    raise PeError("RVA 0x%x lies outside the section's file data" % rva)
+                return rawptr + (rva - va)
+        raise PeError("RVA 0x%x is in no section" % rva)
+
+    def cstr(self, rva):
+        off = self.rva(rva)
+        end = self.data.index(b"\0", off)
+        return self.data[off:end].decode("latin-1")
+
+    def exports(self):
+        """[(name or None, ordinal)] of the export table."""
+        if len(self.dirs) < 1 or self.dirs[0][0] == 0:
+            return []
+        d = self.rva(self.dirs[0][0])
+        (_, _, _, _, _, base, nfuncs, nnames, funcs, names, ords) = struct.unpack_from("<IIHHIIIIIII", self.data, d)
+        named = {}
+        for i in range(nnames):
+            name = self.cstr(self.u32(self.rva(names) + 4 * i))
+            index = self.u16(self.rva(ords) + 2 * i)
+            named[index] = name
+        out = []
+        for index in range(nfuncs):
+            if self.u32(self.rva(funcs) + 4 * index) == 0:
+                continue  # unused slot in the ordinal range
+            out.append((named.get(index), base + index))
+        return out
+
+    def imports(self):
+        if len(self.dirs) < 2 or self.dirs[1][0] == 0:
+            return []
+        off = self.rva(self.dirs[1][0])
+        out = []
+        while True:
+            ilt, _, _, name, iat = struct.unpack_from("<IIIII", self.data, off)
+            if ilt == 0 and name == 0 and iat == 0:
+                break
+            out.append(self.cstr(name))
+            off += 20
+        return out
+
+
+def parse_export(spec):
+    if "@" in spec:
+        name, ordinal = spec.rsplit("@", 1)
+        return name, int(ordinal)
+    return spec, None
+
+
+def main(argv):
+    ap = argparse.ArgumentParser()
+    ap.add_argument("file")
+    ap.add_argument("--subsystem", choices=["gui", "dll"], required=True)
+    ap.add_argument("--exports", nargs="*", default=None)
+    ap.add_argument("--names-only", action="store_true")
+    ap.add_argument("--allow-import", nargs="*", default=[])
+    ap.add_argument("--show", action="store_true")
+    args = ap.parse_args(argv)
+
+    failures = []
+
+    def check(ok, what):
+        print("%s %s" % ("ok  " if ok else "FAIL", what))
+        if not ok:
+            failures.append(what)
+
+    try:
+        with open(args.file, "rb") as f:
+            pe = Pe(f.read())
+        exports = pe.exports()
+        imports = pe.imports()
+    except (OSError, PeError, struct.error, ValueError) as e:
+        print("FAIL %s: %s" % (args.file, e))
+        return 1
+
+    if args.show:
+        print("machine 0x%x magic 0x%x subsystem %s characteristics 0x%x" %
+              (pe.machine, pe.magic, pe.subsystem, pe.characteristics))
+        print("exports: %s" % " ".join("%s@%d" % (n, o) for n, o in exports))
+        print("imports: %s" % " ".join(imports))
+
+    check(pe.machine == MACHINE_I386, "machine is i386 (0x%x)" % pe.machine)
+    check(pe.magic == PE32_MAGIC, "optional header is PE32 (0x%x)" % pe.magic)
+    is_dll = bool(pe.characteristics & FILE_DLL)
+    if args.subsystem == "gui":
+        check(not is_dll and pe.subsystem == SUBSYSTEM_GUI, "a GUI program (subsystem %s, dll flag %s)" % (pe.subsystem, is_dll))
+    else:
+        check(is_dll and pe.subsystem in (SUBSYSTEM_GUI, SUBSYSTEM_CUI), "a DLL (subsystem %s, dll flag %s)" % (pe.subsystem, is_dll))
+
+    if args.exports is not None:
+        want = [parse_export(s) for s in args.exports]
+        if args.names_only:
+            got_names = sorted(n or "#%d" % o for n, o in exports)
+            check(got_names == sorted(n for n, _ in want),
+                  "export names exactly %s (got %s)" % (sorted(n for n, _ in want), got_names))
+        else:
+            got = sorted((n or "", o) for n, o in exports)
+            check(got == sorted(want), "exports exactly %s (got %s)" % (
+                " ".join("%s@%s" % w for w in sorted(want)), " ".join("%s@%d" % g for g in got)))
+
+    allowed = SYSTEM_DLLS | {d.lower() for d in args.allow_import}
+    foreign = [d for d in imports if d.lower() not in allowed]
+    check(not foreign, "imports only system DLLs and msvcrt (foreign: %s)" % (" ".join(foreign) or "none"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
