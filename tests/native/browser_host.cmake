@@ -3,3 +3,6 @@
 suite_native_test(browser_host_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/browser_host_dialog_test.cpp
   LIBS korvel_core)
+suite_native_test(print_exports_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/print_exports_test.cpp
+  LIBS korvel_core)

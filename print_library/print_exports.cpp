@@ -1,0 +1,194 @@
+#include "print_library/print_exports.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "print_library/browser_host_dialog.h"
+#include "print_library/browser_version.h"
+#include "print_library/frame/export_guard.h"
+#include "print_library/frame/message_box.h"
+#include "print_library/frame/text_args.h"
+#include "print_library/korvel_state.h"
+#include "print_library/page_settings.h"
+
+const char kPreviewUpgradeMessage[] =
+    "Please upgrade your IE version to 5.5 or above to do preview function.";
+
+namespace {
+
+constexpr size_t kPrinterNameBuffer = 2048;
+constexpr DWORD kListSettleMs = 1000;
+
+// A request owns the process-wide request state from ApplyPageSettings to
+// RestorePageSettings; a second request meanwhile (re-entered from the modal
+// loop or from another thread) would overwrite the saved values, so it is
+// refused before it touches anything.
+std::atomic<bool> g_request_running{false};
+
+class RequestSlot {
+ public:
+  RequestSlot() {
+    bool expected = false;
+    held_ = g_request_running.compare_exchange_strong(expected, true);
+  }
+  ~RequestSlot() {
+    if (held_) g_request_running.store(false);
+  }
+  RequestSlot(const RequestSlot&) = delete;
+  RequestSlot& operator=(const RequestSlot&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
+
+// Restores the settings on every path once they were applied.
+class AppliedSettings {
+ public:
+  explicit AppliedSettings(const PageSettings& settings) { ApplyPageSettings(settings); }
+  ~AppliedSettings() {
+    try {
+      RestorePageSettings();
+    } catch (...) {
+    }
+  }
+  AppliedSettings(const AppliedSettings&) = delete;
+  AppliedSettings& operator=(const AppliedSettings&) = delete;
+};
+
+PageSettings BuildSettings(const char* margins, const char* header, const char* footer,
+                           const char* paper_name, int orientation, std::string printer) {
+  PageSettings s;
+  s.margins = TrimmedArg(margins);
+  s.header = TrimmedArg(header);
+  s.footer = TrimmedArg(footer);
+  s.paper_name = TrimmedArg(paper_name);
+  s.orientation = orientation;
+  s.printer = std::move(printer);
+  return s;
+}
+
+int32_t PrintMode(int show_print_dialog) { return show_print_dialog == 0 ? PrintQuiet : PrintPrompt; }
+
+// The single-page request after the version checks.
+int RunSinglePage(const std::string& url, int32_t mode, int copies, const PageSettings& settings) {
+  AppliedSettings applied(settings);
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(mode);
+  dialog.SetUrl(url);
+  if (mode != Preview) dialog.SetCopies(copies);
+  return dialog.DoModal() == IDOK ? 1 : 0;
+}
+
+// The list request after the version checks: one dialog object for every page.
+int RunList(const char* url_list, int32_t mode, int copies, const PageSettings& settings) {
+  AppliedSettings applied(settings);
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(mode);
+  for (const std::string& page : SplitAddressList(ArgText(url_list))) {
+    dialog.SetUrl(page);
+    if (mode != Preview) dialog.SetCopies(copies);
+    dialog.DoModal();
+  }
+  Sleep(kListSettleMs);
+  return 1;
+}
+
+bool PreviewAllowed() {
+  if (BrowserVersion < 5.5) {
+    LibraryMessageBox(kPreviewUpgradeMessage, MB_OK);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PrintPrinterName(const char* printer) {
+  char buffer[kPrinterNameBuffer] = {};
+  if (printer) {
+    // Longer names are shortened to what the buffer holds.
+    size_t n = strnlen(printer, kPrinterNameBuffer - 1);
+    std::memcpy(buffer, printer, n);
+  }
+  for (char& c : buffer)
+    if (static_cast<unsigned char>(c) >= 0x80) c = 0;
+  return TrimText(buffer);
+}
+
+std::vector<std::string> SplitAddressList(const std::string& list) {
+  std::vector<std::string> pages;
+  std::string page;
+  for (char c : list) {
+    if (c == ' ' || c == ';') {
+      if (!page.empty()) pages.push_back(page);
+      page.clear();
+    } else {
+      page += c;
+    }
+  }
+  if (!page.empty()) pages.push_back(page);
+  return pages;
+}
+
+bool RequestRunning() { return g_request_running.load(); }
+
+extern "C" {
+
+int WINAPI KorvelExecWBPrint(const char* url, int show_print_dialog, const char* margins,
+                             const char* header, const char* footer, const char* paper_name,
+                             int orientation, int copies, const char* printer) {
+  return GuardedExport(0, [&] {
+    RequestSlot slot;
+    if (!slot.held()) return 0;
+    if (!CheckBrowserVersion()) return 0;
+    PageSettings settings =
+        BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterName(printer));
+    return RunSinglePage(TrimmedArg(url), PrintMode(show_print_dialog), copies, settings);
+  });
+}
+
+int WINAPI KorvelExecWBPreview(const char* url, const char* margins, const char* header,
+                               const char* footer, const char* paper_name, int orientation,
+                               const char* printer) {
+  return GuardedExport(0, [&] {
+    RequestSlot slot;
+    if (!slot.held()) return 0;
+    if (!CheckBrowserVersion()) return 0;
+    if (!PreviewAllowed()) return 0;
+    PageSettings settings =
+        BuildSettings(margins, header, footer, paper_name, orientation, TrimmedArg(printer));
+    return RunSinglePage(TrimmedArg(url), Preview, 1, settings);
+  });
+}
+
+int WINAPI KorvelExecWBPrintList(const char* url_list, int show_print_dialog,
+                                 const char* margins, const char* header, const char* footer,
+                                 const char* paper_name, int orientation, int copies,
+                                 const char* printer) {
+  return GuardedExport(0, [&] {
+    RequestSlot slot;
+    if (!slot.held()) return 0;
+    if (!CheckBrowserVersion()) return 0;
+    PageSettings settings =
+        BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterName(printer));
+    return RunList(url_list, PrintMode(show_print_dialog), copies, settings);
+  });
+}
+
+int WINAPI KorvelExecWBPreviewList(const char* url_list, const char* margins,
+                                   const char* header, const char* footer,
+                                   const char* paper_name, int orientation,
+                                   const char* printer) {
+  return GuardedExport(0, [&] {
+    RequestSlot slot;
+    if (!slot.held()) return 0;
+    if (!CheckBrowserVersion()) return 0;
+    if (!PreviewAllowed()) return 0;
+    PageSettings settings =
+        BuildSettings(margins, header, footer, paper_name, orientation, TrimmedArg(printer));
+    return RunList(url_list, Preview, 0, settings);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,358 @@
+// The four print and preview exports: version gates, the settings applied for
+// the length of a request and restored after it, address lists, printer
+// names, and the refusal of a request that would overlap a running one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win.h"
+#include "print_library/browser_host_dialog.h"
+#include "print_library/korvel_state.h"
+#include "print_library/print_exports.h"
+
+namespace {
+
+const char kPageSetup[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
+const char kVersionKey[] = "Software\\Microsoft\\Internet Explorer\\Version Vector";
+
+std::string PageSetupText(const std::string& name) {
+  std::string bytes = sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, name);
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+class PrintExportsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProcessState();
+    for (const char* name : {"Laser", "Office"}) {
+      sim::spool::PrinterSpec spec;
+      spec.name = name;
+      sim::spool::AddPrinter(spec);
+    }
+    sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
+    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetup, "header", "user header");
+    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetup, "footer", "user footer");
+    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetup, "margin_left", "0.750000");
+    SetBrowserVersion("6.0");
+  }
+  void TearDown() override {
+    EXPECT_EQ(sim::Leaks(), "");
+    EXPECT_EQ(sim::browser::LiveObjects(), 0);
+    EXPECT_FALSE(RequestRunning());
+  }
+  static void SetBrowserVersion(const std::string& version) {
+    sim::reg::SetText(HKEY_LOCAL_MACHINE, kVersionKey, "IE", version);
+  }
+  // What the user had before any request.
+  void ExpectUserSettings() {
+    EXPECT_EQ(PageSetupText("header"), "user header");
+    EXPECT_EQ(PageSetupText("footer"), "user footer");
+    EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
+    EXPECT_EQ(sim::profile::Get("windows", "device").substr(0, 6), "Laser,");
+  }
+  // Records the request's header and active printer as the browser sees them.
+  void WatchPrints() {
+    sim::browser::OnExec([this](const sim::browser::ExecCall&) {
+      headers_seen.push_back(PageSetupText("header"));
+      printers_seen.push_back(ActivePrinterName);
+    });
+  }
+  std::vector<std::string> headers_seen;
+  std::vector<std::string> printers_seen;
+};
+
+// ---- pure steps ----
+
+TEST(SplitAddressList, PagesAreRunsBetweenBlanksAndSemicolons) {
+  struct Case {
+    const char* list;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"a;;b c", {"a", "b", "c"}},
+      {"  ;a; ;b;  ", {"a", "b"}},
+      {"", {}},
+      {" ;; ; ", {}},
+      {"one", {"one"}},
+      {"a\tb;c\r\nd", {"a\tb", "c\r\nd"}},  // tabs and line breaks belong to the page
+      {"http://x/a.html;file:///c:/b c.html", {"http://x/a.html", "file:///c:/b", "c.html"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitAddressList(c.list), c.pages) << c.list;
+}
+
+TEST(PrintPrinterName, CutAtTheFirstByteOutsideSevenBitAsciiThenTrimmed) {
+  struct Case {
+    const char* in;
+    std::string out;
+  } cases[] = {
+      {"Laser", "Laser"},
+      {"  Office Jet \t", "Office Jet"},
+      {"Caf\xe9 Printer", "Caf"},
+      {"Laser \xa0 2", "Laser"},
+      {"\x80Lead", ""},
+      {nullptr, ""},
+      {"   ", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintPrinterName(c.in), c.out) << (c.in ? c.in : "(null)");
+}
+
+TEST(PrintPrinterName, NamesLongerThanTheBufferAreShortenedTo2047Bytes) {
+  std::string long_name(3000, 'p');
+  EXPECT_EQ(PrintPrinterName(long_name.c_str()), std::string(2047, 'p'));
+  std::string fits(2047, 'q');
+  EXPECT_EQ(PrintPrinterName(fits.c_str()), fits);
+}
+
+// ---- single page ----
+
+TEST_F(PrintExportsTest, QuietPrintOnNtPrintsEachCopyWithTheRequestsSettings) {
+  WatchPrints();
+  EXPECT_EQ(KorvelExecWBPrint("  http://host/page.html ", 0, "75|75|75|75", " new header ",
+                              "new footer", "A4", 2, 2, "Office"),
+            1);
+  ASSERT_EQ(sim::browser::Execs().size(), 2u);
+  EXPECT_EQ(sim::browser::Navigations(), std::vector<std::string>{"http://host/page.html"});
+  EXPECT_EQ(headers_seen, (std::vector<std::string>{"new header", "new header"}));
+  EXPECT_EQ(printers_seen, (std::vector<std::string>{"Office", "Office"}));
+  ExpectUserSettings();
+}
+
+TEST_F(PrintExportsTest, PromptedPrintGivesOneOnlyForTheBrowsersOk) {
+  struct Case {
+    HRESULT report;
+    int result;
+  } cases[] = {{S_OK, 1}, {S_FALSE, 0}, {E_FAIL, 0}};
+  for (const Case& c : cases) {
+    sim::Reset();
+    SetUp();
+    sim::browser::QueueExecResult(c.report);
+    EXPECT_EQ(KorvelExecWBPrint("http://host/", 1, "", "h", "f", "", 1, 5, ""), c.result);
+    ASSERT_EQ(sim::browser::Execs().size(), 1u);
+    EXPECT_EQ(sim::browser::Execs()[0].option, OLECMDEXECOPT_PROMPTUSER);
+    ExpectUserSettings();
+  }
+}
+
+TEST_F(PrintExportsTest, FailuresInsideTheRequestGiveZeroAndRestoreEverything) {
+  struct Case {
+    const char* what;
+    void (*arrange)();
+  } cases[] = {
+      {"dialog creation", [] { sim::browser::FailCreation(E_OUTOFMEMORY); }},
+      {"navigation", [] { sim::browser::RefuseAddress("http://host/"); }},
+      {"print command", [] { sim::browser::QueueExecResult(E_FAIL); }},
+  };
+  for (const Case& c : cases) {
+    sim::Reset();
+    SetUp();
+    c.arrange();
+    EXPECT_EQ(KorvelExecWBPrint("http://host/", 0, "", "new header", "", "", 2, 1, "Office"), 0)
+        << c.what;
+    ExpectUserSettings();
+    EXPECT_EQ(PageSetupText("header"), "user header") << c.what;
+  }
+}
+
+TEST_F(PrintExportsTest, FailedVersionCheckTouchesNothing) {
+  // The version key without its value: the check tells the user and fails.
+  sim::reg::DeleteKey(HKEY_LOCAL_MACHINE, kVersionKey);
+  sim::reg::CreateKey(HKEY_LOCAL_MACHINE, kVersionKey);
+  EXPECT_EQ(KorvelExecWBPrint("http://host/", 0, "", "new", "", "", 1, 1, ""), 0);
+  EXPECT_EQ(KorvelExecWBPreviewList("http://a/", "", "new", "", "", 1, ""), 0);
+  EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
+  EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
+  EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
+  EXPECT_EQ(sim::user::MessageBoxes().size(), 2u);
+}
+
+TEST_F(PrintExportsTest, PreviewBelow55ShowsTheUpgradeMessageAndTouchesNothing) {
+  for (const char* version : {"5.0", "5.49"}) {
+    sim::Reset();
+    SetUp();
+    SetBrowserVersion(version);
+    EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "new", "", "", 1, ""), 0) << version;
+    EXPECT_EQ(KorvelExecWBPreviewList("http://a/ http://b/", "", "new", "", "", 1, ""), 0);
+    ASSERT_EQ(sim::user::MessageBoxes().size(), 2u) << version;
+    for (const auto& box : sim::user::MessageBoxes()) {
+      EXPECT_EQ(box.text, "Please upgrade your IE version to 5.5 or above to do preview function.");
+      EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    }
+    EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0) << version;
+    EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0) << version;
+    EXPECT_EQ(sim::user::SleptMs(), 0u) << version;
+  }
+}
+
+TEST_F(PrintExportsTest, PreviewAt55ExactlyAndAboveRuns) {
+  for (const char* version : {"5.5", "6.0"}) {
+    sim::Reset();
+    SetUp();
+    SetBrowserVersion(version);
+    headers_seen.clear();
+    WatchPrints();
+    EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "preview header", "", "", 1, ""), 1)
+        << version;
+    ASSERT_EQ(sim::browser::Execs().size(), 1u);
+    EXPECT_EQ(sim::browser::Execs()[0].command, OLECMDID_PRINTPREVIEW);
+    EXPECT_EQ(headers_seen, std::vector<std::string>{"preview header"});
+    EXPECT_TRUE(sim::user::MessageBoxes().empty());
+    ExpectUserSettings();
+  }
+}
+
+TEST_F(PrintExportsTest, FailingPreviewGivesZero) {
+  sim::browser::QueueExecResult(E_FAIL);
+  EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "", "", "", 1, ""), 0);
+  ExpectUserSettings();
+}
+
+TEST_F(PrintExportsTest, AccentedPrinterNameIsCutForPrintsAndWholeForPreviews) {
+  for (const char* name : {"Caf", "Caf\xe9 Printer"}) {
+    sim::spool::PrinterSpec spec;
+    spec.name = name;
+    sim::spool::AddPrinter(spec);
+  }
+  WatchPrints();
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", 1, 1, "Caf\xe9 Printer"), 1);
+  EXPECT_EQ(KorvelExecWBPrintList("http://b/", 0, "", "", "", "", 1, 1, "Caf\xe9 Printer"), 1);
+  EXPECT_EQ(KorvelExecWBPreview("http://c/", "", "", "", "", 1, "Caf\xe9 Printer"), 1);
+  EXPECT_EQ(KorvelExecWBPreviewList("http://d/", "", "", "", "", 1, " Caf\xe9 Printer "), 1);
+  EXPECT_EQ(printers_seen, (std::vector<std::string>{"Caf", "Caf", "Caf\xe9 Printer",
+                                                     "Caf\xe9 Printer"}));
+  ExpectUserSettings();
+}
+
+// ---- lists ----
+
+TEST_F(PrintExportsTest, PrintListRunsOneDialogPerAddressThenWaitsAndRestores) {
+  WatchPrints();
+  std::string list = "http://one/;;http://two/ http://three/";
+  const std::string before = list;
+  uint64_t last_print = 0;
+  sim::browser::OnExec([&](const sim::browser::ExecCall& c) {
+    headers_seen.push_back(PageSetupText("header"));
+    last_print = c.time;
+  });
+  EXPECT_EQ(KorvelExecWBPrintList(list.c_str(), 0, "", "list header", "", "", 1, 2, "Office"), 1);
+  EXPECT_EQ(list, before);  // the caller's text is left whole
+  EXPECT_EQ(sim::browser::Navigations(),
+            (std::vector<std::string>{"http://one/", "http://two/", "http://three/"}));
+  EXPECT_EQ(sim::browser::Execs().size(), 6u);
+  EXPECT_EQ(headers_seen, std::vector<std::string>(6, "list header"));
+  EXPECT_EQ(sim::user::SleptMs(), 1000u);
+  EXPECT_EQ(sim::Now() - last_print, 1000u);
+  // One set of settings for the whole list.
+  EXPECT_EQ(sim::CountCalls("CoInitialize"), 1);
+  ExpectUserSettings();
+}
+
+TEST_F(PrintExportsTest, ListsGoOnAfterAFailingPageAndStillGiveOne) {
+  sim::browser::RefuseAddress("http://bad/");
+  sim::browser::OnExec([](const sim::browser::ExecCall&) {});
+  EXPECT_EQ(KorvelExecWBPrintList("http://bad/ http://good/", 0, "", "", "", "", 1, 1, ""), 1);
+  EXPECT_EQ(sim::browser::Navigations(),
+            (std::vector<std::string>{"http://bad/", "http://good/"}));
+  EXPECT_EQ(sim::browser::Execs().size(), 1u);
+  ExpectUserSettings();
+}
+
+TEST_F(PrintExportsTest, EmptyListsRunNoDialogButStillWaitAndRestore) {
+  const char* lists[] = {"", nullptr, " ;; ;", ";"};
+  for (const char* list : lists) {
+    for (bool preview : {false, true}) {
+      sim::Reset();
+      SetUp();
+      int result = preview ? KorvelExecWBPreviewList(list, "", "x", "", "", 1, "Office")
+                           : KorvelExecWBPrintList(list, 0, "", "x", "", "", 1, 1, "Office");
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
+      EXPECT_EQ(sim::user::SleptMs(), 1000u);
+      // Applied and restored: the request's printer became the default and then gave way.
+      std::vector<std::string> writes = sim::CallDetails("WriteProfileStringA");
+      ASSERT_EQ(writes.size(), 2u);
+      EXPECT_EQ(writes[0].substr(0, 22), "windows/device=Office,");
+      EXPECT_EQ(writes[1].substr(0, 21), "windows/device=Laser,");
+      ExpectUserSettings();
+    }
+  }
+}
+
+TEST_F(PrintExportsTest, PreviewListOpensEachPageInTurn) {
+  EXPECT_EQ(KorvelExecWBPreviewList("http://a/;http://b/", "", "", "", "", 1, ""), 1);
+  std::vector<std::string> expected = {"top http://a/", "exec 7/1/0", "preview-closed",
+                                       "top http://b/", "exec 7/1/0", "preview-closed"};
+  EXPECT_EQ(sim::browser::Log(), expected);
+}
+
+// ---- overlapping requests ----
+
+using Export = int (*)();
+struct Entry {
+  const char* name;
+  Export call;
+};
+const Entry kExports[] = {
+    {"print", [] { return KorvelExecWBPrint("http://inner/", 0, "", "inner", "", "", 1, 1, "Laser"); }},
+    {"preview", [] { return KorvelExecWBPreview("http://inner/", "", "inner", "", "", 1, "Laser"); }},
+    {"print list",
+     [] { return KorvelExecWBPrintList("http://inner/", 0, "", "inner", "", "", 1, 1, "Laser"); }},
+    {"preview list",
+     [] { return KorvelExecWBPreviewList("http://inner/", "", "inner", "", "", 1, "Laser"); }},
+};
+
+TEST_F(PrintExportsTest, ARequestFromInsideTheModalLoopIsRefusedUntouched) {
+  for (const Entry& inner : kExports) {
+    sim::Reset();
+    SetUp();
+    int inner_result = -1;
+    size_t calls_before = 0;
+    size_t calls_after = 0;
+    sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+      calls_before = sim::Calls().size();
+      inner_result = inner.call();
+      calls_after = sim::Calls().size();
+    });
+    EXPECT_EQ(KorvelExecWBPrint("http://outer/", 0, "", "outer header", "", "", 1, 1, "Office"), 1)
+        << inner.name;
+    EXPECT_EQ(inner_result, 0) << inner.name;
+    EXPECT_EQ(calls_after, calls_before) << inner.name;
+    EXPECT_EQ(sim::browser::Navigations(), std::vector<std::string>{"http://outer/"});
+    ExpectUserSettings();
+  }
+}
+
+TEST_F(PrintExportsTest, ARequestFromAnotherThreadIsRefusedUntouched) {
+  for (const Entry& other : kExports) {
+    sim::Reset();
+    SetUp();
+    int other_result = -1;
+    size_t calls_before = 0;
+    size_t calls_after = 0;
+    sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+      calls_before = sim::Calls().size();
+      std::thread t([&] { other_result = other.call(); });
+      t.join();
+      calls_after = sim::Calls().size();
+    });
+    EXPECT_EQ(KorvelExecWBPreview("http://outer/", "", "outer", "", "", 1, ""), 1) << other.name;
+    EXPECT_EQ(other_result, 0) << other.name;
+    EXPECT_EQ(calls_after, calls_before) << other.name;
+    ExpectUserSettings();
+  }
+}
+
+TEST_F(PrintExportsTest, ARefusedOverlapDoesNotBlockTheNextRequest) {
+  int inner_result = -1;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    if (inner_result == -1) inner_result = kExports[0].call();
+  });
+  EXPECT_EQ(KorvelExecWBPrint("http://first/", 0, "", "", "", "", 1, 1, ""), 1);
+  EXPECT_EQ(inner_result, 0);
+  EXPECT_FALSE(RequestRunning());
+  EXPECT_EQ(KorvelExecWBPrint("http://second/", 0, "", "", "", "", 1, 1, ""), 1);
+  EXPECT_EQ(sim::browser::Navigations(),
+            (std::vector<std::string>{"http://first/", "http://second/"}));
+}
+
+}  // namespace
