@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Prints a page through the stand-in browser control and checks the PDF.
+
+    pdf_check.py <suite_env.sh> <standin_host.exe>
+
+Runs the host program's waiting-print test in the Wine environment (printer
+B, A4 landscape, margins of 0.75 inch, a header and a footer), waits for the
+new PDF in printer B's folder and checks it with poppler: one A4 page in
+landscape, the header inside the top margin, the footer inside the bottom
+margin, the title and text inside the margins. Exit status 0 when all holds.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+MARGIN_PT = 0.75 * 72
+A4_SHORT, A4_LONG = 595, 842
+SLACK = 1.0  # points: rounding of device units to PDF coordinates
+
+
+def env_from_file(env_dir):
+    env = dict(os.environ)
+    path = os.path.join(env_dir, "env.sh")
+    with open(path) as f:
+        for line in f:
+            m = re.match(r"export (\w+)=(.*)$", line.strip())
+            if m:
+                # Values are written with printf %q; the folders and names here need no unquoting
+                # beyond removing backslash escapes.
+                env[m.group(1)] = re.sub(r"\\(.)", r"\1", m.group(2)).strip("'")
+    return env
+
+
+def words(pdf):
+    out = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    found = []
+    for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', out):
+        found.append((m.group(5), float(m.group(1)), float(m.group(2)), float(m.group(3)), float(m.group(4))))
+    return found
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    env_script, host = sys.argv[1], sys.argv[2]
+    env_dir = os.environ.get("SUITE_ENV_DIR")
+    if not env_dir:
+        print("SUITE_ENV_DIR is not set")
+        return 1
+    env = env_from_file(env_dir)
+    out_dir = env["SUITE_PDF_DIR_B"]
+    before = set(os.listdir(out_dir)) if os.path.isdir(out_dir) else set()
+    env["STANDIN_TEST_PRINTER"] = env["SUITE_PRINTER_B"]
+    # Output goes through a file: Wine's background processes may keep a pipe open long after.
+    with tempfile.TemporaryFile(mode="w+") as out:
+        run = subprocess.run(["bash", env_script, "run", host, "waiting_print"], env=env, stdout=out,
+                             stderr=subprocess.STDOUT, timeout=200)
+        out.seek(0)
+        sys.stdout.write(out.read())
+    if run.returncode != 0:
+        print("host program failed with exit code %d" % run.returncode)
+        return 1
+
+    pdf = None
+    deadline = time.time() + 60
+    while time.time() < deadline and not pdf:
+        new = sorted(n for n in set(os.listdir(out_dir)) - before if n.endswith(".pdf"))
+        if new:
+            candidate = os.path.join(out_dir, new[-1])
+            # cups-pdf writes the file in one go at the end; wait until pdfinfo can read it.
+            if subprocess.run(["pdfinfo", candidate], capture_output=True).returncode == 0:
+                pdf = candidate
+        if not pdf:
+            time.sleep(0.3)
+    if not pdf:
+        print("no new PDF in %s within 60 s" % out_dir)
+        return 1
+    print("PDF: %s" % pdf)
+
+    failures = []
+
+    def check(cond, what):
+        print(("ok   " if cond else "FAIL ") + what)
+        if not cond:
+            failures.append(what)
+
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    pages = re.search(r"^Pages:\s+(\d+)", info, re.M)
+    size = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+) pts", info, re.M)
+    rot = re.search(r"^Page rot:\s+(\d+)", info, re.M)
+    check(pages is not None and pages.group(1) == "1", "one page")
+    w, h = (float(size.group(1)), float(size.group(2))) if size else (0, 0)
+    r = int(rot.group(1)) if rot else 0
+    landscape = (w > h) != (r in (90, 270))
+    check(sorted((round(w), round(h))) == [A4_SHORT, A4_LONG], "A4 paper (%s x %s pt)" % (w, h))
+    check(landscape, "landscape (%s x %s pt, rotation %d)" % (w, h, r))
+
+    found = words(pdf)
+    by_text = {}
+    for t, x0, y0, x1, y1 in found:
+        by_text.setdefault(t, (x0, y0, x1, y1))
+    page_w, page_h = A4_LONG, A4_SHORT  # pdftotext reports the rotated page's coordinates
+
+    def placed(text):
+        b = by_text.get(text)
+        check(b is not None, "text %r is on the page" % text)
+        return b
+
+    head = placed("StandInHead")
+    if head:
+        check(head[3] <= MARGIN_PT + SLACK, "header inside the top margin (bottom at %.1f pt)" % head[3])
+        check(abs(head[0] - MARGIN_PT) <= SLACK, "header starts at the left margin (x %.1f pt)" % head[0])
+    page_no = placed("Page")
+    if page_no and head:
+        # "Page 1 of 1" is the centre part: its words span the middle between the margins.
+        centre = [b for t, *b in found if abs(b[1] - head[1]) <= SLACK and b[0] >= page_no[0]]
+        mid = (min(b[0] for b in centre) + max(b[2] for b in centre)) / 2
+        check(len(centre) == 4 and abs(mid - page_w / 2) <= 2, "page number centred on the header line (mid %.1f pt)" % mid)
+    foot = placed("StandInFoot")
+    if foot:
+        check(foot[1] >= page_h - MARGIN_PT - SLACK, "footer inside the bottom margin (top at %.1f pt)" % foot[1])
+    right = placed("RightFoot")
+    if right:
+        check(abs(right[2] - (page_w - MARGIN_PT)) <= SLACK, "right footer ends at the right margin (x %.1f pt)" % right[2])
+    # "Report" is in the title and, through &w, on the header line.
+    reports = [(x0, y0, x1, y1) for t, x0, y0, x1, y1 in found if t == "Report"]
+    on_header = [b for b in reports if head and abs(b[1] - head[1]) <= SLACK]
+    titles = [b for b in reports if b not in on_header]
+    check(len(on_header) == 1, "the header shows the page title (&w)")
+    check(len(titles) == 1, "the title is printed once")
+    title = titles[0] if len(titles) == 1 else None
+    body = placed("Body")
+    for name, b in (("title", title), ("text", body)):
+        if b:
+            check(b[0] >= MARGIN_PT - SLACK and b[2] <= page_w - MARGIN_PT + SLACK and b[1] >= MARGIN_PT - SLACK
+                  and b[3] <= page_h - MARGIN_PT + SLACK, "%s inside the margins" % name)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,53 @@
+// Printing and previewing of the stand-in browser control: the page is laid
+// out with the browser's page-setup values and spooled on a printer with
+// that printer's default device mode, as the real browser does.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+#include <winspool.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/wine/standin/page_text.h"
+
+namespace standin {
+
+// Where a print goes.
+struct PrintTarget {
+    std::string printer;
+    std::vector<BYTE> devmode;  // a whole DEVMODEA with its driver part; may be empty
+    int copies = 1;
+};
+
+// The browser's page-setup values as used for one command.
+struct PageSetup {
+    double left = 0.75, right = 0.75, top = 0.75, bottom = 0.75;  // inches
+    std::string header, footer;
+};
+
+// Name of the default printer: the profile's "windows"/"device" entry up to
+// its first comma. Empty when there is none.
+std::string DefaultPrinterName();
+
+// The printer's default device mode (its level-2 information, else the
+// driver's defaults). False when the printer cannot be opened.
+bool PrinterDefaults(const std::string& printer, std::vector<BYTE>* devmode);
+
+// Reads HKCU\Software\Microsoft\Internet Explorer\PageSetup and logs every
+// value used; a missing or unreadable value falls back to the browser's default.
+PageSetup ReadPageSetup();
+
+// Logs the target: printer, orientation, paper, copies.
+void LogTarget(const char* what, const PrintTarget& target);
+
+// Spools the document: copies x pages in one job, returning after EndDoc.
+// S_OK when the job was spooled.
+HRESULT SpoolDocument(const PageDocument& doc, const std::string& address, const PrintTarget& target,
+                      const PageSetup& setup);
+
+// Paints the first lines of the document into a window's client area.
+void PaintPreview(HDC dc, const RECT& client, const PageDocument& doc);
+
+}  // namespace standin
