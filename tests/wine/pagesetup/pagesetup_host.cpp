@@ -1,0 +1,217 @@
+// Korvel's page-setup dialog and settings queries on the real platform: the
+// library loaded by name as a host loads it, the system's page-setup dialog
+// answered from a helper thread, CUPS PDF printers behind Wine's spooler.
+#include <windows.h>
+#include <dlgs.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/wine/harness/dialog_answer.h"
+#include "tests/wine/harness/wtest.h"
+
+namespace {
+
+const char kVersionKey[] = "Software\\Microsoft\\Internet Explorer\\Version Vector";
+
+std::string Env(const char* name) {
+    char buf[1024] = {0};
+    DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
+    return n && n < sizeof buf ? std::string(buf) : std::string();
+}
+
+// The browser version the library reads; what was there before is put back.
+class BrowserVersionValue {
+public:
+    explicit BrowserVersionValue(const char* version) {
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kVersionKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                            &key_, nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        DWORD type = 0, size = sizeof old_;
+        had_ = RegQueryValueExA(key_, "IE", nullptr, &type, reinterpret_cast<BYTE*>(old_), &size) ==
+               ERROR_SUCCESS;
+        old_size_ = size;
+        old_type_ = type;
+        RegSetValueExA(key_, "IE", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                       static_cast<DWORD>(lstrlenA(version) + 1));
+    }
+    ~BrowserVersionValue() {
+        if (!key_) return;
+        if (had_) RegSetValueExA(key_, "IE", 0, old_type_, reinterpret_cast<const BYTE*>(old_), old_size_);
+        else RegDeleteValueA(key_, "IE");
+        RegCloseKey(key_);
+    }
+    bool ok() const { return key_ != nullptr; }
+
+private:
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    char old_[256] = {0};
+    DWORD old_size_ = 0;
+    DWORD old_type_ = REG_SZ;
+};
+
+typedef int(WINAPI* PageSetupFn)(LPCSTR, LPCSTR, int, LPCSTR);
+typedef int(WINAPI* UnitTextFn)(int, LPSTR);
+typedef int(WINAPI* TextFn)(LPSTR);
+typedef int(WINAPI* CountFn)(void);
+
+// One fresh load of the library: its remembered settings start empty.
+struct Korvel {
+    HMODULE dll = LoadLibraryA("Korvel.dll");
+    PageSetupFn PageSetup = Bind<PageSetupFn>("KorvelExecWBPageSetup");
+    UnitTextFn GetMargins = Bind<UnitTextFn>("KorvelGetMargins");
+    UnitTextFn GetPaperSize = Bind<UnitTextFn>("KorvelGetPaperSize");
+    TextFn GetPaperName = Bind<TextFn>("KorvelGetPaperName");
+    CountFn GetOrientation = Bind<CountFn>("KorvelGetOrientation");
+    CountFn GetCopies = Bind<CountFn>("KorvelGetCopies");
+    TextFn GetPrinterName = Bind<TextFn>("KorvelGetPrinterName");
+
+    ~Korvel() {
+        if (dll) FreeLibrary(dll);
+    }
+    bool ok() const {
+        return dll && PageSetup && GetMargins && GetPaperSize && GetPaperName && GetOrientation && GetCopies &&
+               GetPrinterName;
+    }
+    template <typename Fn>
+    Fn Bind(const char* name) const {
+        return dll ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name))) : nullptr;
+    }
+
+    std::string Margins(int unit) const {
+        char buf[64];
+        GetMargins(unit, buf);
+        return buf;
+    }
+    std::string PrinterName() const {
+        char buf[1024] = {0};
+        return GetPrinterName(buf) ? std::string(buf) : std::string("(failed)");
+    }
+};
+
+std::string DefaultPrinterName() {
+    char entry[512] = {0};
+    GetProfileStringA("windows", "device", "", entry, sizeof entry);
+    std::string name = entry;
+    size_t comma = name.find(',');
+    return comma == std::string::npos ? name : name.substr(0, comma);
+}
+
+// A length the dialog shows, in inches (its text starts with the number).
+double ShownInches(const std::string& text) { return std::atof(text.c_str()); }
+
+bool Near(double a, double b) { return a - b < 0.011 && b - a < 0.011; }
+
+bool IsChecked(HWND dialog, int id) {
+    DWORD_PTR state = 0;
+    HWND c = GetDlgItem(dialog, id);
+    return c && SendMessageTimeoutA(c, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state) && state == BST_CHECKED;
+}
+
+// What the helper thread saw in the dialog before it pressed a button.
+struct Seen {
+    bool found = false;
+    std::string left, top, right, bottom;
+    bool landscape = false;
+    bool portrait = false;
+};
+
+// Waits for the page-setup dialog, reads it, then presses `button`.
+void AnswerPageSetup(Seen* seen, int button) {
+    // The dialog's caption differs between systems ("Page Setup", "Setup Page").
+    HWND dialog = nullptr;
+    for (DWORD start = GetTickCount(); !dialog && GetTickCount() - start < 20000; Sleep(50)) {
+        dialog = wtest::FindTopWindow("Page Setup");
+        if (!dialog) dialog = wtest::FindTopWindow("Setup Page");
+    }
+    if (!dialog) return;
+    Sleep(300);  // let the dialog finish filling its fields
+    seen->found = true;
+    seen->left = wtest::ControlText(dialog, edt4);
+    seen->top = wtest::ControlText(dialog, edt5);
+    seen->right = wtest::ControlText(dialog, edt6);
+    seen->bottom = wtest::ControlText(dialog, edt7);
+    seen->portrait = IsChecked(dialog, rad1);
+    seen->landscape = IsChecked(dialog, rad2);
+    wtest::ClickButton(dialog, button);
+}
+
+}  // namespace
+
+TEST(fresh_queries_answer_from_the_default_a4_printer) {
+    BrowserVersionValue version("6.0000");
+    REQUIRE(version.ok());
+    Korvel k;
+    REQUIRE(k.ok());
+    char buf[256];
+    CHECK_EQ(1, k.GetPaperName(buf));
+    CHECK_STR("A4", buf);
+    CHECK_EQ(1, k.GetPaperSize(3, buf));
+    CHECK_STR("002100|002969", buf);
+    CHECK_EQ(1, k.GetOrientation());
+    CHECK_EQ(1, k.GetCopies());
+    std::string expected = DefaultPrinterName();
+    CHECK(!expected.empty());
+    CHECK_STR(expected, k.PrinterName());
+    CHECK_STR(Env("SUITE_PRINTER_A"), k.PrinterName());
+}
+
+TEST(dialog_opens_on_the_given_settings_and_ok_remembers_them) {
+    BrowserVersionValue version("6.0000");
+    REQUIRE(version.ok());
+    const std::string b = Env("SUITE_PRINTER_B");
+    REQUIRE(!b.empty());
+    Korvel k;
+    REQUIRE(k.ok());
+    Seen seen;
+    int result;
+    {
+        wtest::Aside answer([&seen] { AnswerPageSetup(&seen, IDOK); });
+        result = k.PageSetup("50|50|75|100", "A4", 2, b.c_str());
+        CHECK(answer.Join(20000));
+    }
+    REQUIRE(seen.found);
+    wtest::Note("fields: " + seen.left + " " + seen.top + " " + seen.right + " " + seen.bottom);
+    CHECK(Near(0.50, ShownInches(seen.left)));
+    CHECK(Near(0.75, ShownInches(seen.top)));
+    CHECK(Near(0.50, ShownInches(seen.right)));
+    CHECK(Near(1.00, ShownInches(seen.bottom)));
+    CHECK(seen.landscape);
+    CHECK(!seen.portrait);
+    CHECK_EQ(1, result);
+    CHECK_STR("000050|000050|000075|000100", k.Margins(2));
+    CHECK_STR(b, k.PrinterName());
+    CHECK_EQ(2, k.GetOrientation());
+    char name[64];
+    CHECK_EQ(1, k.GetPaperName(name));
+    CHECK_STR("A4", name);
+}
+
+TEST(cancel_returns_0_and_keeps_what_was_remembered_before_the_dialog) {
+    BrowserVersionValue version("6.0000");
+    REQUIRE(version.ok());
+    const std::string b = Env("SUITE_PRINTER_B");
+    REQUIRE(!b.empty());
+    Korvel k;
+    REQUIRE(k.ok());
+    Seen seen;
+    int result;
+    {
+        wtest::Aside answer([&seen] { AnswerPageSetup(&seen, IDCANCEL); });
+        result = k.PageSetup("10|20|30|40", "Letter", 2, b.c_str());
+        CHECK(answer.Join(20000));
+    }
+    REQUIRE(seen.found);
+    CHECK_EQ(0, result);
+    CHECK_STR("000010|000020|000030|000040", k.Margins(2));
+    CHECK_STR(b, k.PrinterName());
+    CHECK_EQ(2, k.GetOrientation());
+    char name[64];
+    CHECK_EQ(1, k.GetPaperName(name));
+    CHECK_STR("Letter", name);
+}
+
+WTEST_MAIN()
