@@ -55,11 +55,20 @@ start_xvfb() {
     if pid_alive "$pid" && [ -f "$STATE/display" ]; then
         DISPLAY_NUM=$(cat "$STATE/display"); return 0
     fi
-    DISPLAY_NUM=$(free_display) || die "no free X display number"
-    Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >"$ENV_DIR/xvfb.log" 2>&1 &
-    record xvfb $!
-    echo "$DISPLAY_NUM" >"$STATE/display"
-    wait_for 20 test -S "/tmp/.X11-unix/X$DISPLAY_NUM" || die "Xvfb did not come up on :$DISPLAY_NUM (see $ENV_DIR/xvfb.log)"
+    local try
+    for try in 1 2 3 4 5; do
+        DISPLAY_NUM=$(free_display) || die "no free X display number"
+        Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >"$ENV_DIR/xvfb.log" 2>&1 &
+        record xvfb $!
+        echo "$DISPLAY_NUM" >"$STATE/display"
+        # Another environment starting at the same moment may have taken the
+        # number: then our server exits and we try the next free one.
+        if wait_for 20 test -S "/tmp/.X11-unix/X$DISPLAY_NUM" && sleep 0.3 && pid_alive "$(recorded xvfb)"; then
+            break
+        fi
+        stop_pid xvfb
+        [ $try -eq 5 ] && die "Xvfb did not come up (see $ENV_DIR/xvfb.log)"
+    done
     log "Xvfb on :$DISPLAY_NUM (pid $(recorded xvfb))"
 }
 

@@ -1,0 +1,2 @@
+# Installs what is missing (skips what is there).
+exec bash "$SUITE_ROOT/scripts/install_deps.sh"
