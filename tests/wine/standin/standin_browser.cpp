@@ -508,7 +508,8 @@ public:
 
     // Called from the notification window.
     void OnComplete(WPARAM navigation);
-    void OnPreviewClosed();
+    void OnPreviewClosing();
+    void OnPreviewDestroyed();
     WPARAM CurrentNavigation() const { return navigation_; }
     void PaintPage(HDC dc, const RECT& r) const { PaintPreview(dc, r, doc_); }
 
@@ -882,16 +883,24 @@ HRESULT Browser::Preview() {
     return S_OK;
 }
 
-void Browser::OnPreviewClosed() {
+void Browser::OnPreviewClosing() {
     // The owner is enabled before the preview goes, so activation returns to it.
     HWND owner = preview_owner_;
-    HWND w = preview_;
     preview_owner_ = nullptr;
-    preview_ = nullptr;
-    if (owner) EnableWindow(owner, TRUE);
+    if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
     LogLine("preview-closed");
-    if (w) DestroyWindow(w);
-    Release();
+}
+
+void Browser::OnPreviewDestroyed() {
+    // Destroyed without being closed (its owner went first): still give the owner back.
+    if (preview_owner_) {
+        HWND owner = preview_owner_;
+        preview_owner_ = nullptr;
+        if (IsWindow(owner)) EnableWindow(owner, TRUE);
+        LogLine("preview-closed reason=destroyed");
+    }
+    preview_ = nullptr;
+    Release();  // the reference the open preview held
 }
 
 LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -912,11 +921,13 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<Browser*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     switch (msg) {
         case WM_CLOSE:
+            if (self) self->OnPreviewClosing();
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_DESTROY:
             if (self) {
                 SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-                self->OnPreviewClosed();
-            } else {
-                DestroyWindow(hwnd);
+                self->OnPreviewDestroyed();
             }
             return 0;
         case WM_PAINT: {

@@ -4,7 +4,8 @@
 // benchmark that compares the library against the bare control.
 //
 //   standin_host.exe [filter]                 run the tests (names containing filter)
-//   standin_host.exe --bench <count> <page>   time <count> requests, print figures
+//   standin_host.exe --bench <count> [page]   time <count> requests, print figures
+//                                             (default page: two iframes)
 //
 // The stand-in must be registered in the prefix (register.sh). Settings of
 // the stand-in are made through HKCU\Software\SuiteTests\StandIn; the tests
@@ -447,6 +448,15 @@ public:
     DWORD cookie = 0;
 };
 
+// True when the loaded stand-in holds no object (its DllCanUnloadNow says S_OK).
+bool StandInHoldsNoObject() {
+    HMODULE m = GetModuleHandleA("standin_browser.dll");
+    if (!m) return false;
+    using CanUnloadFn = HRESULT(WINAPI*)();
+    auto fn = reinterpret_cast<CanUnloadFn>(reinterpret_cast<void*>(GetProcAddress(m, "DllCanUnloadNow")));
+    return fn && fn() == S_OK;
+}
+
 // Each test gets a fresh log and the stand-in's settings cleared.
 std::string FreshLog(const char* name) {
     const std::string path = TempDir() + name + ".log";
@@ -508,6 +518,18 @@ TEST(two_iframes_complete_each_frame_then_the_top_level_document) {
     const std::vector<std::string> nav = LogEvents(log, "navigate");
     REQUIRE_EQ(1u, nav.size());
     CHECK(Contains(nav[0], "title=\"Two frames\" frames=2"));
+}
+
+TEST(control_and_its_frames_are_freed_with_the_host) {
+    FreshLog("freed");
+    {
+        Hosted h;
+        REQUIRE_EQ(S_OK, h.Start());
+        REQUIRE_EQ(S_OK, h.Navigate(FramesPage()));
+        REQUIRE(h.WaitTopLevel());
+        CHECK(!StandInHoldsNoObject());
+    }
+    CHECK(StandInHoldsNoObject());
 }
 
 TEST(frames_setting_overrides_the_page) {
@@ -600,6 +622,26 @@ TEST(preview_disables_the_host_until_it_is_closed) {
     CHECK(!IsWindow(preview));
     CHECK_EQ(1u, LogEvents(log, "preview-open").size());
     CHECK_EQ(1u, LogEvents(log, "preview-closed").size());
+}
+
+TEST(preview_whose_owner_goes_first_lets_go_of_the_control) {
+    const std::string log = FreshLog("preview_owner_gone");
+    {
+        Hosted h;
+        REQUIRE_EQ(S_OK, h.Start());
+        REQUIRE_EQ(S_OK, h.Navigate(WriteFileText("plain.html", "<title>Plain</title>text")));
+        REQUIRE(h.WaitTopLevel());
+        REQUIRE_EQ(S_OK, h.browser->ExecWB(OLECMDID_PRINTPREVIEW, OLECMDEXECOPT_PROMPTUSER, nullptr, nullptr));
+        HWND preview = wtest::FindTopWindow(kPreviewCaption);
+        REQUIRE(preview != nullptr);
+        DestroyWindow(h.window);  // owned windows go with their owner
+        h.window = nullptr;
+        CHECK(!IsWindow(preview));
+        const std::vector<std::string> closed = LogEvents(log, "preview-closed");
+        REQUIRE_EQ(1u, closed.size());
+        CHECK(Contains(closed[0], "reason=destroyed"));
+    }
+    CHECK(StandInHoldsNoObject());
 }
 
 // Page-setup and printer state for a print test; printer names come from the
@@ -900,10 +942,10 @@ int main(int argc, char** argv) {
         SavedValues settings(HKEY_CURRENT_USER, kSettingsKey,
                              {"LogFile", "RefuseAddress", "FailCommand", "Frames", "Instant", "DocumentDelay",
                               "CommandCount"});
-        if (argc >= 4 && std::string(argv[1]) == "--bench") {
+        if (argc >= 3 && std::string(argv[1]) == "--bench") {
             FreshLog("bench");  // logs as in a library run, so both sides pay the same
             SetSetting("Instant", "1");
-            rc = Bench(std::atoi(argv[2]), argv[3]);
+            rc = Bench(std::atoi(argv[2]), argc >= 4 ? std::string(argv[3]) : FramesPage());
         } else {
             rc = wtest::RunAll(argc, argv);
         }
