@@ -1,0 +1,322 @@
+// Runs the real Glimmo.exe against a window of known colour blocks that this
+// program puts in front, and writes what the printed page must show for the
+// page checker (check_page.py): the printer's metrics, the layout rectangle
+// that ComputePageLayout gives for it, and where the blocks are.
+//
+// One case per run, chosen by the test-name filter; the result file comes
+// from GLIMMO_RESULT, the program from GLIMMO_EXE (Windows paths).
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "snapshot/glimmo.h"
+#include "tests/wine/harness/dialog_answer.h"
+#include "tests/wine/harness/host_util.h"
+#include "tests/wine/harness/wtest.h"
+
+namespace {
+
+const char* const kCaption = "Glimmo - Versione beta.";
+const char* const kWindowClass = "GlimmoTestBlocks";
+const int kBlockW = 240, kBlockH = 160;
+// Red, green / blue, yellow: top-left, top-right, bottom-left, bottom-right.
+const COLORREF kBlocks[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+
+LRESULT CALLBACK BlocksProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(wnd, &ps);
+    for (int i = 0; i < 4; ++i) {
+      RECT r = {(i % 2) * kBlockW, (i / 2) * kBlockH, (i % 2 + 1) * kBlockW, (i / 2 + 1) * kBlockH};
+      HBRUSH b = CreateSolidBrush(kBlocks[i]);
+      FillRect(dc, &r, b);
+      DeleteObject(b);
+    }
+    EndPaint(wnd, &ps);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;
+  return DefWindowProcA(wnd, msg, wp, lp);
+}
+
+void Pump(DWORD ms) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  } while (GetTickCount() - start < ms);
+}
+
+HWND ShowBlocks() {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = BlocksProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = kWindowClass;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  RegisterClassA(&wc);
+  RECT want = {0, 0, 2 * kBlockW, 2 * kBlockH};
+  AdjustWindowRect(&want, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND w = CreateWindowExA(0, kWindowClass, "Blocchi di prova", WS_OVERLAPPEDWINDOW, 90, 70,
+                           want.right - want.left, want.bottom - want.top, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+  ShowWindow(w, SW_SHOWNORMAL);
+  UpdateWindow(w);
+  SetForegroundWindow(w);
+  Pump(700);
+  return w;
+}
+
+void DeleteStore() {
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Ostrova Quenby\\Glimmo");
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Ostrova Quenby");
+}
+
+// Starts Glimmo.exe with the given tail and waits for it, pumping our window's
+// messages meanwhile; its exit code, or -1.
+int RunGlimmo(const std::string& tail, DWORD timeout_ms) {
+  std::string exe = wtest::Env("GLIMMO_EXE");
+  std::string line = "\"" + exe + "\"" + (tail.empty() ? "" : " " + tail);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return -1;
+  const DWORD start = GetTickCount();
+  while (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+    if (GetTickCount() - start > timeout_ms) {
+      TerminateProcess(pi.hProcess, 1);
+      WaitForSingleObject(pi.hProcess, 5000);
+      break;
+    }
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return static_cast<int>(code);
+}
+
+// Writes what the page checker needs for one printed snapshot.
+void WriteExpectation(const std::string& pdf, HWND w, bool entire, bool fit, bool center) {
+  PRINTDLGA pd = {};
+  pd.lStructSize = sizeof pd;
+  pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+  CHECK(PrintDlgA(&pd));
+  REQUIRE(pd.hDC != nullptr);
+  RECT frame, client, screen;
+  GetWindowRect(w, &frame);
+  GetClientRect(w, &client);
+  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  GetWindowRect(GetDesktopWindow(), &screen);
+  RECT shot;
+  IntersectRect(&shot, entire ? &frame : &client, &screen);
+  const DWORD sw = shot.right - shot.left, sh = shot.bottom - shot.top;
+  RECT layout = ComputePageLayout(pd.hDC, sw, sh, fit, center);
+  FILE* f = std::fopen(wtest::Env("GLIMMO_RESULT").c_str(), "w");
+  REQUIRE(f != nullptr);
+  std::fprintf(f, "pdf %s\n", pdf.c_str());
+  std::fprintf(f, "page %d %d %d %d %d %d %d %d\n", GetDeviceCaps(pd.hDC, HORZRES),
+               GetDeviceCaps(pd.hDC, VERTRES), GetDeviceCaps(pd.hDC, LOGPIXELSX),
+               GetDeviceCaps(pd.hDC, LOGPIXELSY), GetDeviceCaps(pd.hDC, PHYSICALOFFSETX),
+               GetDeviceCaps(pd.hDC, PHYSICALOFFSETY), GetDeviceCaps(pd.hDC, PHYSICALWIDTH),
+               GetDeviceCaps(pd.hDC, PHYSICALHEIGHT));
+  std::fprintf(f, "snapshot %lu %lu\n", sw, sh);
+  std::fprintf(f, "layout %ld %ld %ld %ld\n", layout.left, layout.top, layout.right, layout.bottom);
+  // The client area's place in the snapshot, and the frame's presence.
+  std::fprintf(f, "client %ld %ld\n", client.left - shot.left, client.top - shot.top);
+  std::fprintf(f, "frame %d\n", entire ? 1 : 0);
+  for (int i = 0; i < 4; ++i)
+    std::fprintf(f, "block %d %d %d %d %d %d %d\n", (i % 2) * kBlockW, (i / 2) * kBlockH,
+                 (i % 2 + 1) * kBlockW, (i / 2 + 1) * kBlockH, GetRValue(kBlocks[i]),
+                 GetGValue(kBlocks[i]), GetBValue(kBlocks[i]));
+  std::fclose(f);
+  DeleteDC(pd.hDC);
+  GlobalFree(pd.hDevMode);
+  GlobalFree(pd.hDevNames);
+}
+
+std::string RegText(const char* name, DWORD* type, DWORD* size) {
+  HKEY key;
+  *type = 0;
+  *size = 0;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Ostrova Quenby\\Glimmo", 0, KEY_READ, &key))
+    return "(no key)";
+  char buf[64] = {0};
+  *size = sizeof buf - 1;
+  LONG r = RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<BYTE*>(buf), size);
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS ? std::string(buf) : "(no value)";
+}
+
+bool KeyExists(const char* path) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// The Ok/Cancel helper: waits for the options dialog of the other process,
+// checks what it shows, then answers it.
+struct DialogFacts {
+  bool found = false;
+  std::string fit_text, center_text, entire_text, ok_text, cancel_text, setup_text, printer;
+  LRESULT fit = -1, center = -1, entire = -1, center_after = -1;
+};
+
+void AnswerDialog(DialogFacts* facts, bool ok, HWND blocks) {
+  HWND d = wtest::WaitForTopWindow(kCaption, 20000, false);
+  if (!d) return;
+  facts->found = true;
+  Sleep(300);
+  facts->ok_text = wtest::ControlText(d, IDOK);
+  facts->cancel_text = wtest::ControlText(d, IDCANCEL);
+  facts->setup_text = wtest::ControlText(d, IDC_PRINT_SETUP);
+  facts->fit_text = wtest::ControlText(d, IDC_FIT_TO_PAGE);
+  facts->center_text = wtest::ControlText(d, IDC_CENTER);
+  facts->entire_text = wtest::ControlText(d, IDC_ENTIRE_WINDOW);
+  facts->printer = wtest::ControlText(d, IDC_PRINTER_NAME);
+  DWORD_PTR state = 0;
+  SendMessageTimeoutA(GetDlgItem(d, IDC_FIT_TO_PAGE), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+  facts->fit = static_cast<LRESULT>(state);
+  SendMessageTimeoutA(GetDlgItem(d, IDC_CENTER), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+  facts->center = static_cast<LRESULT>(state);
+  SendMessageTimeoutA(GetDlgItem(d, IDC_ENTIRE_WINDOW), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+  facts->entire = static_cast<LRESULT>(state);
+  if (ok) {
+    // Uncheck "Centra nella pagina" as a click would, then press "&Ok".
+    SendMessageTimeoutA(GetDlgItem(d, IDC_CENTER), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+    SendMessageTimeoutA(GetDlgItem(d, IDC_CENTER), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+    facts->center_after = static_cast<LRESULT>(state);
+    wtest::ClickButton(d, IDOK);
+  } else {
+    wtest::ClickButton(d, IDCANCEL);
+  }
+  wtest::WaitForWindowGone(kCaption, 10000, false);
+  // The window to snapshot comes back to the front during the program's pause.
+  SetForegroundWindow(blocks);
+}
+
+void CheckDialogFacts(const DialogFacts& f) {
+  REQUIRE(f.found);
+  CHECK_STR("&Ok", f.ok_text.c_str());
+  CHECK_STR("&Annulla", f.cancel_text.c_str());
+  CHECK_STR("Imposta &stampante", f.setup_text.c_str());
+  CHECK_STR("Adatta alla pagina", f.fit_text.c_str());
+  CHECK_STR("Centra nella pagina", f.center_text.c_str());
+  CHECK_STR("Finestra intera", f.entire_text.c_str());
+  CHECK_STR(wtest::PrinterA().c_str(), f.printer.c_str());
+  CHECK_EQ(BST_CHECKED, f.fit);
+  CHECK_EQ(BST_CHECKED, f.center);
+  CHECK_EQ(BST_CHECKED, f.entire);
+}
+
+}  // namespace
+
+TEST(direct_mode_prints_the_whole_window_fitted_and_centred) {
+  DeleteStore();
+  HWND w = ShowBlocks();
+  REQUIRE(GetForegroundWindow() == w);
+  auto before = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
+  CHECK_EQ(0, RunGlimmo("", 60000));
+  std::string pdf = wtest::WaitForNewPdf(wtest::PdfFolderA(), before, 90000);
+  REQUIRE(!pdf.empty());
+  WriteExpectation(pdf, w, true, true, true);
+  DestroyWindow(w);
+}
+
+TEST(direct_mode_without_entire_window_leaves_the_frame_out) {
+  DeleteStore();
+  HKEY key;
+  REQUIRE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Ostrova Quenby\\Glimmo", 0, nullptr, 0,
+                          KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS);
+  RegSetValueExA(key, "EntireWindow", 0, REG_SZ, reinterpret_cast<const BYTE*>("0"), 2);
+  RegCloseKey(key);
+  HWND w = ShowBlocks();
+  auto before = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
+  CHECK_EQ(0, RunGlimmo("", 60000));
+  std::string pdf = wtest::WaitForNewPdf(wtest::PdfFolderA(), before, 90000);
+  REQUIRE(!pdf.empty());
+  WriteExpectation(pdf, w, false, true, true);
+  DestroyWindow(w);
+  DeleteStore();
+}
+
+TEST(interactive_ok_stores_the_options_volatile_and_prints_at_the_top_left) {
+  DeleteStore();
+  HWND w = ShowBlocks();
+  auto before = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
+  DialogFacts facts;
+  {
+    wtest::Aside answer([&] { AnswerDialog(&facts, true, w); });
+    CHECK_EQ(0, RunGlimmo("/opzioni", 90000));
+    CHECK(answer.Join(15000));
+  }
+  CheckDialogFacts(facts);
+  CHECK_EQ(BST_UNCHECKED, facts.center_after);
+  DWORD type, size;
+  CHECK_STR("1", RegText("FitToPage", &type, &size).c_str());
+  CHECK_EQ(static_cast<DWORD>(REG_SZ), type);
+  CHECK_EQ(2u, size);
+  CHECK_STR("0", RegText("Center", &type, &size).c_str());
+  CHECK_EQ(static_cast<DWORD>(REG_SZ), type);
+  CHECK_EQ(2u, size);
+  CHECK_STR("1", RegText("EntireWindow", &type, &size).c_str());
+  CHECK_EQ(2u, size);
+  // A volatile key takes no lasting child: the platform refuses one.
+  HKEY probe = nullptr;
+  DWORD disposition = 0;
+  LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Ostrova Quenby\\Glimmo\\Durevole", 0,
+                           nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &probe,
+                           &disposition);
+  CHECK_EQ(static_cast<LONG>(ERROR_CHILD_MUST_BE_VOLATILE), r);
+  if (r == ERROR_SUCCESS) {
+    RegCloseKey(probe);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Ostrova Quenby\\Glimmo\\Durevole");
+  }
+  r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Ostrova Quenby\\Durevole", 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &probe, &disposition);
+  // The missing parent was created volatile as well.
+  CHECK_EQ(static_cast<LONG>(ERROR_CHILD_MUST_BE_VOLATILE), r);
+  if (r == ERROR_SUCCESS) {
+    RegCloseKey(probe);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Ostrova Quenby\\Durevole");
+  }
+  std::string pdf = wtest::WaitForNewPdf(wtest::PdfFolderA(), before, 90000);
+  REQUIRE(!pdf.empty());
+  WriteExpectation(pdf, w, true, true, false);
+  DestroyWindow(w);
+  DeleteStore();
+}
+
+TEST(interactive_cancel_prints_nothing_and_writes_nothing) {
+  DeleteStore();
+  HWND w = ShowBlocks();
+  auto before = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
+  DialogFacts facts;
+  {
+    wtest::Aside answer([&] { AnswerDialog(&facts, false, w); });
+    CHECK_EQ(0, RunGlimmo("x", 90000));
+    CHECK(answer.Join(15000));
+  }
+  CheckDialogFacts(facts);
+  CHECK(!KeyExists("Software\\Ostrova Quenby"));
+  CHECK(wtest::WaitForNewPdf(wtest::PdfFolderA(), before, 10000).empty());
+  FILE* f = std::fopen(wtest::Env("GLIMMO_RESULT").c_str(), "w");
+  if (f) {
+    std::fprintf(f, "none\n");
+    std::fclose(f);
+  }
+  DestroyWindow(w);
+}
+
+WTEST_MAIN()
