@@ -17,6 +17,7 @@ export SUITE_ROOT; SUITE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export SUITE_BUILD=${SUITE_BUILD:-$SUITE_ROOT/build}
 export SUITE_JOBS=${SUITE_JOBS:-$(nproc 2>/dev/null || echo 4)}
 export DEBIAN_FRONTEND=noninteractive
+STAGES=${SUITE_STAGES_DIR:-$SUITE_ROOT/scripts/stages}
 LOGS=$SUITE_BUILD/test-logs
 mkdir -p "$LOGS"
 
@@ -24,7 +25,7 @@ total_passed=0
 total_failed=0
 broken=()
 
-for stage in "$SUITE_ROOT"/scripts/stages/[0-9]*.sh; do
+for stage in "$STAGES"/[0-9]*.sh; do
     [ -f "$stage" ] || continue
     name=$(basename "$stage" .sh)
     log=$LOGS/$name.log

@@ -100,3 +100,12 @@ add_test(NAME pe_check_accepts_true_facts
   COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem dll
           --exports PeFixtureValue@1 --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
 set_tests_properties(pe_check_accepts_true_facts PROPERTIES TIMEOUT 60 LABELS pe)
+
+# The harness under Wine: failures are reported and fail the program.
+add_executable(wtest_selftest ${CMAKE_CURRENT_LIST_DIR}/env/wtest_selftest.cpp)
+target_link_libraries(wtest_selftest PRIVATE wtest_harness)
+add_test(NAME wtest_harness_reports_failures
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/env/expect_selftest.sh $<TARGET_FILE:wtest_selftest>)
+set_tests_properties(wtest_harness_reports_failures PROPERTIES
+  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 120 LABELS wine
+  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
