@@ -1,0 +1,31 @@
+# The print and preview exports of the real Korvel.dll under Wine, with the
+# stand-in browser control, on the environment's PDF printers: one host
+# program as the NT family, one as the 95/98 family. The PDFs they name are
+# read back with poppler by check_pdfs.py.
+include(${CMAKE_CURRENT_LIST_DIR}/env.cmake)
+set(PRINT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/print)
+foreach(family nt 98)
+  if(family STREQUAL "nt")
+    set(host print_host)
+  else()
+    set(host print_host98)
+  endif()
+  add_executable(${host} ${PRINT_TEST_DIR}/print_host.cpp)
+  target_link_libraries(${host} PRIVATE wtest_harness winspool advapi32 user32)
+  target_link_options(${host} PRIVATE ${SUITE_LINK_STATIC})
+  if(family STREQUAL "98")
+    target_compile_definitions(${host} PRIVATE PRINT_HOST_98)
+  endif()
+  foreach(dll Korvel standin_browser)
+    add_dependencies(${host} ${dll})
+    add_custom_command(TARGET ${host} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> $<TARGET_FILE_DIR:${host}>
+      VERBATIM)
+  endforeach()
+  add_test(NAME wine_print_${family}
+    COMMAND bash ${PRINT_TEST_DIR}/run_print.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:${host}>
+            ${CMAKE_CURRENT_BINARY_DIR}/print_manifest_${family}.txt)
+  set_tests_properties(wine_print_${family} PROPERTIES
+    FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 400 LABELS wine
+    ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=380")
+endforeach()

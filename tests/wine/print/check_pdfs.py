@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Checks the PDFs that a print host named in its manifest.
+
+Each manifest line is "<family>_<case> <A|B> <file name>"; the file lies in
+the folder of printer A or B (SUITE_PDF_DIR_A / SUITE_PDF_DIR_B). For each
+case: how many PDFs, the paper and orientation of every page, and where the
+header, footer, title and body text sit relative to the margins asked for.
+"""
+import os
+import re
+import subprocess
+import sys
+from collections import defaultdict
+from html import unescape
+
+PT = 72.0  # points per inch
+SLACK = 1.5  # points of rounding between device units and PDF points
+
+# case -> expectations
+CASES = {
+    "two_copies": {
+        "count": 2,
+        "paper": (841.89, 595.28),  # A4 landscape
+        "margin": 0.75,
+        "header": "Korvel Header 1 of 1",
+        "footer": "Korvel Footer Quarterly Report",
+        "titles": ["Quarterly Report", "Quarterly Report"],
+    },
+    "list": {
+        "count": 3,
+        "paper": (612.0, 792.0),  # Letter portrait
+        "margin": 0.5,
+        "header": "List 1",
+        "footer": "List footer",
+        "titles": ["First Page", "Second Page", "Third Page"],
+    },
+}
+
+
+def page_facts(path):
+    out = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", out)
+    rot = re.search(r"Page rot:\s+(\d+)", out)
+    pages = re.search(r"Pages:\s+(\d+)", out)
+    w, h = float(size.group(1)), float(size.group(2))
+    if rot and int(rot.group(1)) % 180 == 90:
+        w, h = h, w
+    return int(pages.group(1)), w, h
+
+
+def words(path):
+    """(text, xMin, yMin, xMax, yMax) of every word on the first page, as displayed."""
+    out = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", path, "-"],
+                         capture_output=True, text=True, check=True).stdout
+    found = []
+    for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', out):
+        found.append((unescape(m.group(5)), float(m.group(1)), float(m.group(2)),
+                      float(m.group(3)), float(m.group(4))))
+    return found
+
+
+def line_box(all_words, phrase):
+    """Bounding box of the consecutive words that spell `phrase`, or None."""
+    want = phrase.split()
+    texts = [w[0] for w in all_words]
+    for i in range(len(texts) - len(want) + 1):
+        if texts[i:i + len(want)] == want:
+            part = all_words[i:i + len(want)]
+            return (min(p[1] for p in part), min(p[2] for p in part),
+                    max(p[3] for p in part), max(p[4] for p in part))
+    return None
+
+
+def check_case(case, pdfs, failures):
+    spec = CASES[case.split("_", 1)[1]]
+    if len(pdfs) != spec["count"]:
+        failures.append(f"{case}: {len(pdfs)} PDFs, expected {spec['count']}")
+    titles = []
+    margin = spec["margin"] * PT
+    for path in pdfs:
+        name = os.path.basename(path)
+        pages, w, h = page_facts(path)
+        ew, eh = spec["paper"]
+        if abs(w - ew) > 2 or abs(h - eh) > 2:
+            failures.append(f"{case} {name}: page {w:.1f}x{h:.1f} pts, expected {ew}x{eh}")
+        if pages != 1:
+            failures.append(f"{case} {name}: {pages} pages, expected 1")
+        ws = words(path)
+        header = line_box(ws, spec["header"])
+        footer = line_box(ws, spec["footer"])
+        if not header:
+            failures.append(f"{case} {name}: header {spec['header']!r} not found")
+        elif header[3] > margin + SLACK:
+            failures.append(f"{case} {name}: header bottom {header[3]:.1f} below the top margin {margin:.1f}")
+        if not footer:
+            failures.append(f"{case} {name}: footer {spec['footer']!r} not found")
+        elif footer[1] < h - margin - SLACK:
+            failures.append(f"{case} {name}: footer top {footer[1]:.1f} above the bottom margin {h - margin:.1f}")
+        title = next((t for t in spec["titles"] if line_box(ws, t)), None)
+        if not title:
+            failures.append(f"{case} {name}: none of the titles {spec['titles']} found")
+            continue
+        titles.append(title)
+        box = line_box(ws, title)
+        if box[0] < margin - SLACK or box[1] < margin - SLACK:
+            failures.append(f"{case} {name}: title at ({box[0]:.1f},{box[1]:.1f}) outside the margins {margin:.1f}")
+        body = line_box(ws, "Body of " + title)
+        if not body or body[0] < margin - SLACK or body[2] > w - margin + SLACK:
+            failures.append(f"{case} {name}: body text missing or outside the side margins")
+    if sorted(titles) != sorted(spec["titles"]):
+        failures.append(f"{case}: titles {titles}, expected {spec['titles']}")
+    print(f"{case}: {len(pdfs)} PDF(s) checked")
+
+
+def main():
+    manifest = sys.argv[1]
+    folders = {"A": os.environ.get("SUITE_PDF_DIR_A", ""), "B": os.environ.get("SUITE_PDF_DIR_B", "")}
+    cases = defaultdict(list)
+    with open(manifest, encoding="latin-1") as f:
+        for line in f:
+            parts = line.strip().split(" ", 2)
+            if len(parts) == 3:
+                cases[parts[0]].append(os.path.join(folders[parts[1]], parts[2]))
+    failures = []
+    for case, pdfs in cases.items():
+        check_case(case, pdfs, failures)
+    for f in failures:
+        print("FAIL " + f)
+    if not cases:
+        print("FAIL the manifest names no PDF")
+        return 1
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,407 @@
+// Host program for the print and preview exports of the real Korvel.dll,
+// with the stand-in browser control registered in the prefix. It prints on
+// the environment's PDF printers and names every PDF it saw appear in a
+// manifest, which check_pdfs.py then reads back with poppler.
+//
+// Built twice: print_host.exe runs as the NT family, print_host98.exe as the
+// 95/98 family (Wine's per-program version setting, made by run_print.sh).
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/wine/harness/host_util.h"
+#include "tests/wine/harness/wtest.h"
+
+namespace {
+
+using PrintFn = int(WINAPI*)(LPCSTR, int, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, LPCSTR);
+using PreviewFn = int(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, LPCSTR);
+
+const char kPageSetupKey[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
+const char kStandInKey[] = "Software\\SuiteTests\\StandIn";
+const char* const kPageSetupNames[] = {"header", "footer", "margin_left", "margin_right",
+                                       "margin_top", "margin_bottom"};
+
+#ifdef PRINT_HOST_98
+const char kFamily[] = "98";
+// Wine's EndDoc fails for programs set to the 95/98 family, so no job can
+// reach the PDF printers there: the stand-in prints instantly (no spooling)
+// and this run checks the library's side, the job watch.
+constexpr bool kSpools = false;
+#else
+const char kFamily[] = "nt";
+constexpr bool kSpools = true;
+#endif
+
+HMODULE g_korvel = nullptr;
+PrintFn g_print = nullptr;
+PreviewFn g_preview = nullptr;
+PrintFn g_print_list = nullptr;
+
+std::string TempFolder() {
+  char buf[MAX_PATH] = {0};
+  GetTempPathA(MAX_PATH, buf);
+  std::string folder = std::string(buf) + "korvel_print_" + kFamily;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+std::string LogPath() { return TempFolder() + "\\standin.log"; }
+
+void WriteFile(const std::string& path, const std::string& text) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD put = 0;
+  ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+// A local page with a title and a paragraph; gives its path.
+std::string MakePage(const std::string& name, const std::string& title) {
+  std::string path = TempFolder() + "\\" + name + ".html";
+  WriteFile(path, "<html><head><title>" + title + "</title></head><body><p>Body of " + title +
+                      " for the print test.</p></body></html>");
+  return path;
+}
+
+// One line "<case> <A|B> <file>" per PDF, for the poppler checks.
+void Manifest(const std::string& test, char folder, const std::string& pdf_path) {
+  std::string manifest = wtest::Env("PRINT_MANIFEST");
+  if (manifest.empty()) return;
+  size_t slash = pdf_path.find_last_of('\\');
+  std::string line = std::string(kFamily) + "_" + test + " " + folder + " " +
+                     pdf_path.substr(slash + 1) + "\n";
+  HANDLE h = CreateFileA(manifest.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD put = 0;
+  ::WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+std::string ReadValue(HKEY root, const char* path, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "(no key)";
+  char buf[1024] = {0};
+  DWORD size = sizeof(buf) - 1;
+  DWORD type = 0;
+  LONG r = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS ? std::string(buf) : std::string("(missing)");
+}
+
+void WriteValue(HKEY root, const char* path, const char* name, const std::string& text) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>(text.size() + 1));
+  RegCloseKey(key);
+}
+
+std::string DefaultPrinter() {
+  char buf[512] = {0};
+  DWORD size = sizeof buf;
+  if (!GetDefaultPrinterA(buf, &size)) return "";
+  return buf;
+}
+
+struct DevmodeFacts {
+  int orientation = -1;
+  int paper = -1;
+  bool operator==(const DevmodeFacts& o) const { return orientation == o.orientation && paper == o.paper; }
+};
+
+// The printer's default device mode as the spooler keeps it.
+DevmodeFacts PrinterDefaults(const std::string& name) {
+  DevmodeFacts facts;
+  HANDLE h = nullptr;
+  if (!OpenPrinterA(const_cast<char*>(name.c_str()), &h, nullptr)) return facts;
+  DWORD needed = 0;
+  GetPrinterA(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed ? needed : 1);
+  if (needed && GetPrinterA(h, 2, buf.data(), needed, &needed)) {
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
+    if (info->pDevMode) {
+      facts.orientation = info->pDevMode->dmOrientation;
+      facts.paper = info->pDevMode->dmPaperSize;
+    }
+  }
+  ClosePrinter(h);
+  return facts;
+}
+
+// The user's settings that a request replaces for its length.
+struct UserState {
+  std::vector<std::string> page_setup;
+  std::string default_printer;
+  DevmodeFacts a, b;
+};
+
+UserState Capture() {
+  UserState s;
+  for (const char* n : kPageSetupNames) s.page_setup.push_back(ReadValue(HKEY_CURRENT_USER, kPageSetupKey, n));
+  s.default_printer = DefaultPrinter();
+  s.a = PrinterDefaults(wtest::PrinterA());
+  s.b = PrinterDefaults(wtest::PrinterB());
+  return s;
+}
+
+void CheckRestored(const UserState& before) {
+  UserState now = Capture();
+  for (size_t i = 0; i < before.page_setup.size(); ++i)
+    CHECK_EQ(before.page_setup[i], now.page_setup[i]);
+  CHECK_EQ(before.default_printer, now.default_printer);
+  CHECK(before.a == now.a);
+  CHECK(before.b == now.b);
+}
+
+// A known starting point: the user's page setup, printer A the default.
+void Arrange(const char* refuse = "") {
+  // The installed browser's version, as the browser's setup leaves it.
+  WriteValue(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer\\Version Vector", "IE",
+             "6.0000");
+  WriteValue(HKEY_CURRENT_USER, kPageSetupKey, "header", "user header &p");
+  WriteValue(HKEY_CURRENT_USER, kPageSetupKey, "footer", "user footer");
+  for (const char* m : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+    WriteValue(HKEY_CURRENT_USER, kPageSetupKey, m, "0.500000");
+  SetDefaultPrinterA(wtest::PrinterA().c_str());
+  WriteValue(HKEY_CURRENT_USER, kStandInKey, "CommandCount", "0");
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kStandInKey, 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
+    DWORD zero = 0;
+    RegSetValueExA(key, "CommandCount", 0, REG_DWORD, reinterpret_cast<BYTE*>(&zero), sizeof zero);
+    RegCloseKey(key);
+  }
+  SetEnvironmentVariableA("STANDIN_LOG", LogPath().c_str());
+  SetEnvironmentVariableA("STANDIN_REFUSE", refuse);
+  SetEnvironmentVariableA("STANDIN_INSTANT", kSpools ? nullptr : "1");
+  DeleteFileA(LogPath().c_str());
+}
+
+std::vector<std::string> LogLines(const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::string text = wtest::ReadFileText(LogPath());
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Waits for `count` new PDFs in a printer's folder, naming each in the manifest.
+int CollectPdfs(const std::string& test, char which, std::set<std::string> before, int count) {
+  const std::string folder = which == 'A' ? wtest::PdfFolderA() : wtest::PdfFolderB();
+  int found = 0;
+  for (int i = 0; i < count; ++i) {
+    std::string pdf = wtest::WaitForNewPdf(folder, before, 60000);
+    if (pdf.empty()) break;
+    before.insert(pdf.substr(pdf.find_last_of('\\') + 1));
+    Manifest(test, which, pdf);
+    ++found;
+  }
+  return found;
+}
+
+// A message box of the library's would wait for a user for ever: report it and answer it.
+DWORD WINAPI AnswerLibraryBoxes(LPVOID) {
+  for (;;) {
+    Sleep(200);
+    HWND box = FindWindowA(nullptr, "Korvel");
+    if (!box) continue;
+    char text[512] = {0};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    std::printf("library message box: %s\n", text);
+    std::fflush(stdout);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    Sleep(500);
+  }
+}
+
+bool Setup() {
+  CreateThread(nullptr, 0, AnswerLibraryBoxes, nullptr, 0, nullptr);
+  HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
+  if (!standin) return false;
+  auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
+  if (!reg || FAILED(reg())) return false;
+  g_korvel = wtest::LoadBesideExe("Korvel.dll");
+  g_print = wtest::GetExport<PrintFn>(g_korvel, "KorvelExecWBPrint");
+  g_preview = wtest::GetExport<PreviewFn>(g_korvel, "KorvelExecWBPreview");
+  g_print_list = wtest::GetExport<PrintFn>(g_korvel, "KorvelExecWBPrintList");
+  return g_print && g_preview && g_print_list;
+}
+
+// ---- the checks ----
+
+TEST(platform_family_is_the_one_asked_for) {
+  OSVERSIONINFOA info = {};
+  info.dwOSVersionInfoSize = sizeof info;
+  REQUIRE(GetVersionExA(&info));
+#ifdef PRINT_HOST_98
+  CHECK_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS), info.dwPlatformId);
+#else
+  CHECK_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_NT), info.dwPlatformId);
+#endif
+}
+
+TEST(print_on_b_a4_landscape_two_copies_and_restore) {
+  Arrange();
+  UserState before = Capture();
+  REQUIRE(!wtest::PrinterB().empty());
+  std::string page = MakePage("report", "Quarterly Report");
+  std::set<std::string> pdfs_before = wtest::FilesIn(wtest::PdfFolderB(), "*.pdf");
+  const DWORD start = GetTickCount();
+  int result = g_print(page.c_str(), 0, "75|75|75|75", "Korvel Header &p of &P",
+                       "Korvel Footer &w", "A4", 2, 2, wtest::PrinterB().c_str());
+  const DWORD elapsed = GetTickCount() - start;
+  (void)elapsed;  // checked on the 95/98 family only
+  CHECK_EQ(1, result);
+  if (kSpools) CHECK_EQ(2, CollectPdfs("two_copies", 'B', pdfs_before, 2));
+  std::vector<std::string> commands = LogLines("command id=6");
+  REQUIRE_EQ(static_cast<size_t>(2), commands.size());
+#ifdef PRINT_HOST_98
+  // Printed once without waiting, the second copy when the job watch's first
+  // tick found the queue empty, the end at the second tick.
+  CHECK(commands[0].find("input=none") != std::string::npos);
+  CHECK(elapsed >= 1900);
+#else
+  CHECK(commands[0].find("input=VT_I2:2") != std::string::npos);
+#endif
+  CHECK(commands[1].find("input=VT_I2:2") != std::string::npos);
+  // What the browser saw while it printed: printer B, its defaults A4 landscape.
+  std::vector<std::string> printers = LogLines("printer ");
+  REQUIRE(!printers.empty());
+  CHECK(printers[0].find(wtest::PrinterB()) != std::string::npos);
+  CheckRestored(before);
+}
+
+struct PreviewWatch {
+  bool dialog_ok = false;
+  bool closed = false;
+};
+
+// Plays the user: when the preview is open, checks our dialog and closes the preview.
+DWORD WINAPI ClosePreview(LPVOID p) {
+  PreviewWatch* w = static_cast<PreviewWatch*>(p);
+  for (int i = 0; i < 200 && !w->closed; ++i) {
+    Sleep(100);
+    HWND preview = FindWindowA(nullptr, "Stand-In Print Preview");
+    HWND dialog = FindWindowA(nullptr, "Web Browser");
+    if (!preview || !dialog) continue;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(dialog, &pid);
+    LONG style = GetWindowLongA(dialog, GWL_STYLE);
+    const LONG wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    RECT r = {};
+    GetWindowRect(dialog, &r);
+    // Our dialog, off the screen, disabled by the open preview.
+    w->dialog_ok = pid == GetCurrentProcessId() && (style & wanted) == wanted &&
+                   r.left == -200 && r.top == -200 && !IsWindowEnabled(dialog);
+    PostMessageA(preview, WM_CLOSE, 0, 0);
+    w->closed = true;
+  }
+  return 0;
+}
+
+TEST(preview_closed_by_the_user_gives_1) {
+  Arrange();
+  UserState before = Capture();
+  std::string page = MakePage("preview", "Preview Page");
+  PreviewWatch watch;
+  HANDLE closer = CreateThread(nullptr, 0, ClosePreview, &watch, 0, nullptr);
+  int result = g_preview(page.c_str(), "100|100|100|100", "Preview Header", "Preview Footer", "Letter",
+                         1, wtest::PrinterB().c_str());
+  WaitForSingleObject(closer, 30000);
+  CloseHandle(closer);
+  CHECK(watch.closed);
+  CHECK(watch.dialog_ok);
+  CHECK_EQ(1, result);
+  CHECK_EQ(static_cast<size_t>(1), LogLines("preview-closed").size());
+  CheckRestored(before);
+}
+
+TEST(refused_address_gives_0_and_restores) {
+  Arrange("*refused*");
+  UserState before = Capture();
+  std::string page = MakePage("refused", "Refused Page");
+  int result = g_print(page.c_str(), 0, "75|75|75|75", "H", "F", "A4", 2, 1, wtest::PrinterB().c_str());
+  CHECK_EQ(0, result);
+  CHECK_EQ(static_cast<size_t>(1), LogLines("navigate").size());
+  CHECK(LogLines("navigate")[0].find("result=refused") != std::string::npos);
+  CHECK(LogLines("command").empty());
+  CheckRestored(before);
+}
+
+TEST(list_of_three_addresses_prints_three_pages_in_order) {
+  Arrange();
+  UserState before = Capture();
+  std::string list = MakePage("first", "First Page") + ";;" + MakePage("second", "Second Page") + " " +
+                     MakePage("third", "Third Page");
+  std::set<std::string> pdfs_before = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
+  int result = g_print_list(list.c_str(), 0, "50|50|50|50", "List &p", "List footer", "Letter", 1, 1,
+                            wtest::PrinterA().c_str());
+  CHECK_EQ(1, result);
+  std::vector<std::string> navigations = LogLines("navigate");
+  REQUIRE_EQ(static_cast<size_t>(3), navigations.size());
+  CHECK(navigations[0].find("first.html") != std::string::npos);
+  CHECK(navigations[1].find("second.html") != std::string::npos);
+  CHECK(navigations[2].find("third.html") != std::string::npos);
+  CHECK_EQ(static_cast<size_t>(3), LogLines("command id=6").size());
+  if (kSpools) {
+    std::vector<std::string> spooled = LogLines("spooled");
+    REQUIRE_EQ(static_cast<size_t>(3), spooled.size());
+    CHECK_EQ(3, CollectPdfs("list", 'A', pdfs_before, 3));
+  }
+  CheckRestored(before);
+}
+
+}  // namespace
+
+#ifdef PRINT_HOST_98
+// Wine gives a program the Windows version its prefix names for it; this
+// copy asks for the 95/98 family and starts itself again when it has not got it.
+bool EnsureWindows98(int* exit_code) {
+  OSVERSIONINFOA info = {};
+  info.dwOSVersionInfoSize = sizeof info;
+  GetVersionExA(&info);
+  if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) return true;
+  if (wtest::Env("PRINT_HOST_RESTARTED") == "1") return true;  // the check below reports it
+  WriteValue(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\print_host98.exe", "Version", "win98");
+  SetEnvironmentVariableA("PRINT_HOST_RESTARTED", "1");
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string command = GetCommandLineA();
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    *exit_code = 1;
+    return false;
+  }
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  *exit_code = static_cast<int>(code);
+  return false;
+}
+#endif
+
+int main(int argc, char** argv) {
+#ifdef PRINT_HOST_98
+  int restarted_code = 0;
+  if (!EnsureWindows98(&restarted_code)) return restarted_code;
+#endif
+  if (!Setup()) {
+    std::printf("FAIL setup: the stand-in or Korvel.dll could not be loaded\n");
+    return 1;
+  }
+  return wtest::RunAll(argc, argv);
+}
