@@ -120,7 +120,7 @@ void BrowserHostDialog::RunCommand(bool windows9x) {
           return;
         }
         printed_copies_ = 1;
-        StartJobWatch();
+        if (!StartJobWatch()) EndDialog(IDCANCEL);
       } else {
         for (int32_t i = 0; i < copies_; ++i) {
           if (Exec(OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, true) != S_OK) {
@@ -135,8 +135,9 @@ void BrowserHostDialog::RunCommand(bool windows9x) {
       HRESULT hr = Exec(OLECMDID_PRINT, OLECMDEXECOPT_PROMPTUSER, false);
       if (hr != S_OK)
         EndDialog(IDCANCEL);
-      else if (windows9x)
-        StartJobWatch();
+      else if (windows9x) {
+        if (!StartJobWatch()) EndDialog(IDCANCEL);
+      }
       else
         EndDialog(IDOK);
       break;
@@ -146,10 +147,12 @@ void BrowserHostDialog::RunCommand(bool windows9x) {
   }
 }
 
-void BrowserHostDialog::StartJobWatch() {
-  StartTimer(JobWatchTimer, kJobWatchPeriodMs);
+bool BrowserHostDialog::StartJobWatch() {
+  // Without its timer nothing would ever end the dialog.
+  if (!StartTimer(JobWatchTimer, kJobWatchPeriodMs)) return false;
   CaptureMouse(ControlWindow());
   BeginWaitCursor();
+  return true;
 }
 
 void BrowserHostDialog::StopJobWatch() {
@@ -175,6 +178,9 @@ void BrowserHostDialog::OnTimer(UINT_PTR id) {
     }
     return;
   }
+  // A tick means a watch was started; whatever the family query says now,
+  // the wait cursor, the capture and the timer end with it.
+  StopJobWatch();
   EndDialog(IDOK);
 }
 

@@ -51,7 +51,8 @@ class BrowserHostDialog : public HostDialog {
 
  private:
   void RunCommand(bool windows9x);
-  void StartJobWatch();
+  // False when the watch's timer cannot be had (nothing else is started).
+  bool StartJobWatch();
   void StopJobWatch();
   HRESULT Exec(OLECMDID command, OLECMDEXECOPT option, bool wait);
 

@@ -34,9 +34,11 @@ void TakeSnapshot(LPCSTR tail) {
 
 void ReleaseSnapshotRun() {
   if (SnapshotDib) GlobalFree(SnapshotDib);
+  // The memory DC goes first: a bitmap still selected into it (its restoring
+  // selection failed) cannot be deleted before.
+  if (CaptureMemoryDC) DeleteDC(CaptureMemoryDC);
   if (SnapshotPalette) DeleteObject(SnapshotPalette);
   if (CapturedBitmap) DeleteObject(CapturedBitmap);
-  if (CaptureMemoryDC) DeleteDC(CaptureMemoryDC);
   if (CaptureWindowDC) ReleaseDC(CapturedWindow, CaptureWindowDC);
   if (PrinterChoice.hDC) DeleteDC(PrinterChoice.hDC);
   if (PrinterChoice.hDevMode) GlobalFree(PrinterChoice.hDevMode);

@@ -1,0 +1,434 @@
+// Fault sweep: every export of the library and a whole run of the snapshot
+// program, first run normally to learn the platform calls it makes, then once
+// per call with that call made to fail. Every failing run must end without a
+// crash, with the result the failure calls for, with the user's page-setup
+// values, default printer and printers' defaults as they were, and with
+// everything it obtained given back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+#include "print_library/korvel_exports.h"
+#include "print_library/browser_host_dialog.h"
+#include "print_library/frame/wait_cursor.h"
+#include "print_library/korvel_state.h"
+#include "print_library/page_setup_export.h"
+#include "print_library/print_exports.h"
+#include "print_library/query_exports.h"
+#include "snapshot/glimmo.h"
+#include "tests/native/glimmo_fixture.h"
+#include "tests/native/korvel_queries_machine.h"
+
+namespace {
+
+using namespace korvel_test;
+
+const char* const kPrinters[] = {"Laser", "Office"};
+
+// What a request must leave as it found it.
+struct UserSettings {
+  std::map<std::string, std::pair<DWORD, std::string>> page_setup;
+  std::string default_printer;
+  std::map<std::string, std::vector<short>> device_modes;
+
+  static UserSettings Read() {
+    UserSettings s;
+    for (const std::string& name : sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey))
+      s.page_setup[name] = {sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetupKey, name),
+                            sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, name)};
+    s.default_printer = sim::profile::Get("windows", "device");
+    for (const char* p : kPrinters) {
+      DEVMODEA dm = sim::spool::DefaultDevMode(p);
+      s.device_modes[p] = {dm.dmOrientation, dm.dmPaperSize, dm.dmCopies};
+    }
+    return s;
+  }
+  bool operator==(const UserSettings& o) const {
+    return page_setup == o.page_setup && default_printer == o.default_printer &&
+           device_modes == o.device_modes;
+  }
+  std::string Describe() const {
+    std::ostringstream out;
+    for (const auto& v : page_setup) out << v.first << "=" << v.second.second.c_str() << "; ";
+    out << "device=" << default_printer << "; ";
+    for (const auto& d : device_modes)
+      out << d.first << " orient " << d.second[0] << " paper " << d.second[1] << "; ";
+    return out.str();
+  }
+};
+
+// What differs between two states: "page setup" when the values of the key
+// differ as a whole (several values, or the key's set of values), "value X"
+// for a single value, "default printer", "device mode P".
+std::set<std::string> Differences(const UserSettings& a, const UserSettings& b) {
+  std::set<std::string> out;
+  std::vector<std::string> values;
+  for (const auto& v : a.page_setup) {
+    auto it = b.page_setup.find(v.first);
+    if (it == b.page_setup.end() || it->second != v.second) values.push_back(v.first);
+  }
+  if (a.page_setup.size() != b.page_setup.size() || values.size() > 1) {
+    out.insert("page setup");
+  } else if (values.size() == 1) {
+    out.insert("value " + values[0]);
+  }
+  if (a.default_printer != b.default_printer) out.insert("default printer");
+  for (const auto& d : a.device_modes)
+    if (b.device_modes.at(d.first) != d.second) out.insert("device mode " + d.first);
+  return out;
+}
+
+// The machine of a user with two printers, a browser of version 6 and every
+// page-setup value of their own.
+void ArrangeMachine(DWORD platform) {
+  ResetProcessState();
+  sim::ole::SetPlatform(platform);
+  sim::sys::SetUserName("alice");
+  InstallBrowser("6.0");
+  InstallPrinter(Printer("Laser"), "winspool,LPT1:");
+  InstallPrinter(Printer("Office", DMPAPER_A4, DMORIENT_LANDSCAPE), "winspool,Ne01:");
+  sim::profile::Set("windows", "device", "Laser,Sim Driver,LPT1:");
+  for (const char* name : {"header", "footer", "margin_left", "margin_right", "margin_top",
+                           "margin_bottom", "orientation", "paper_size", "printer"})
+    SetPageSetupValue(name, std::string("user ") + name);
+  SetPageSetupValue("margin_left", "0.750000");
+  SetPageSetupValue("orientation", "1");
+  SetPageSetupValue("paper_size", "1");
+  // On the 95/98 family each print leaves a job of the user's that the
+  // spooler finishes after 1.5 s.
+  sim::browser::OnExec([](const sim::browser::ExecCall& c) {
+    if (c.command != OLECMDID_PRINT) return;
+    sim::spool::AddJob("Office", "alice", JOB_STATUS_SPOOLING);
+    sim::msg::PostDelayed(1500, [] { sim::spool::ClearJobs("Office"); });
+  });
+}
+
+// The calls of a run whose failure fails a browser version check: opening
+// "Software" at the start of the walk to the version key, and asking for the
+// size of value "IE". A level of the walk that cannot be opened leaves the
+// version at 6.0, and the outcome of the second read is not looked at.
+std::set<size_t> VersionCheckFailures(const std::vector<sim::Call>& calls) {
+  std::set<size_t> failing;
+  for (size_t start = 0; start < calls.size(); ++start) {
+    if (calls[start].name != "RegOpenKeyExA") continue;
+    for (size_t i = start + 1; i < calls.size() && calls[i].name != "RegOpenKeyExA"; ++i) {
+      if (calls[i].name == "RegQueryValueExA" && calls[i].detail == "IE size only") {
+        failing.insert(start);
+        failing.insert(i);
+        break;
+      }
+    }
+  }
+  return failing;
+}
+
+// Calls that give something back: their failure is the platform keeping the
+// resource, which no caller can act on.
+bool IsRelease(const std::string& name) {
+  return IsReleaseCall(name) || name == "CoUninitialize" || name == "SysFreeString" ||
+         name == "VariantClear" || name == "KillTimer" || name == "ReleaseCapture" ||
+         name == "DeleteObject" || name == "EndDialog";
+}
+
+// What the simulated browser does on its own behalf (its preview and print
+// windows disable and enable the host's dialog): not a call of ours.
+bool IsTheBrowsersOwn(const sim::Call& call) {
+  return call.name == "PostMessageA" && call.detail.find(" 0xa ") != std::string::npos;
+}
+
+// The platform calls of the browser host whose failure fails the page
+// (dialog creation, navigation, the print or preview command).
+bool FailsThePage(const std::string& name) {
+  // Without its timer the job watch of the 95/98 family cannot wait for the
+  // job: the page fails rather than wait for ever.
+  for (const char* n : {"SetTimer", "CreateDialogIndirectParamA", "CreateControl", "CoCreateInstance",
+                        "AttachControl", "IWebBrowser2::Navigate", "IWebBrowser2::ExecWB"})
+    if (name == n) return true;
+  return false;
+}
+
+enum class Kind { Request, ListRequest, PageSetup, Query, Glimmo };
+
+struct Export {
+  const char* name;
+  Kind kind;
+  DWORD platform;
+  std::function<void()> arrange;  // beyond the machine
+  std::function<int()> act;
+};
+
+char g_buffer[4096];
+
+int Glimmo(const char* command_line) {
+  glimmo_test::FreshProcess();
+  return RunGlimmo(ProgramInstance, command_line);
+}
+
+void ArrangeGlimmo(bool confirm_dialog) {
+  sim::gdi::SetScreen(800, 600, 32);
+  sim::comdlg::AddPrinter("Laser", glimmo_test::A4At600());
+  sim::comdlg::SetDefaultPrinter("Laser");
+  sim::gdi::FillScreen(RECT{100, 100, 300, 250}, RGB(0, 0, 128));
+  sim::user::SetForeground(sim::user::CreateTopLevel(RECT{100, 100, 300, 250},
+                                                     RECT{104, 120, 296, 246}));
+  sim::reg::SetText(HKEY_LOCAL_MACHINE, kOptionsKey, "FitToPage", "1");
+  sim::reg::SetText(HKEY_LOCAL_MACHINE, kOptionsKey, "Center", "0");
+  sim::reg::SetText(HKEY_LOCAL_MACHINE, kOptionsKey, "EntireWindow", "1");
+  if (confirm_dialog) sim::dialog::QueueScript([](HWND d) { sim::dialog::Press(d, IDOK); });
+}
+
+std::vector<Export> Exports() {
+  auto nothing = [] {};
+  auto confirm = [] {
+    sim::pagesetup::Answer ok;
+    ok.kind = sim::pagesetup::Answer::Ok;
+    ok.margins = RECT{500, 500, 500, 500};
+    ok.paper_size = POINT{8500, 11000};
+    ok.orientation = DMORIENT_LANDSCAPE;
+    sim::pagesetup::QueueAnswer(ok);
+  };
+  const DWORD nt = VER_PLATFORM_WIN32_NT, w9x = VER_PLATFORM_WIN32_WINDOWS;
+  return {
+      {"KorvelExecWBPrint quiet, NT", Kind::Request, nt, nothing,
+       [] { return KorvelExecWBPrint("http://a/", 0, "75|75|50|50", "h", "f", "A4", 2, 2, "Office"); }},
+      {"KorvelExecWBPrint quiet, 95/98", Kind::Request, w9x, nothing,
+       [] { return KorvelExecWBPrint("http://a/", 0, "75|75|50|50", "h", "f", "A4", 2, 2, "Office"); }},
+      {"KorvelExecWBPrint prompted", Kind::Request, nt, nothing,
+       [] { return KorvelExecWBPrint("http://a/", 1, "", "h", "", "Legal", 1, 1, ""); }},
+      {"KorvelExecWBPreview", Kind::Request, nt, nothing,
+       [] { return KorvelExecWBPreview("http://a/", "10|10|10|10", "h", "f", "A4", 2, "Office"); }},
+      {"KorvelExecWBPrintList", Kind::ListRequest, nt, nothing,
+       [] { return KorvelExecWBPrintList("http://a/;http://b/", 0, "", "h", "f", "A4", 2, 1, "Office"); }},
+      {"KorvelExecWBPreviewList", Kind::ListRequest, nt, nothing,
+       [] { return KorvelExecWBPreviewList("http://a/ http://b/", "", "h", "f", "", 2, "Office"); }},
+      {"KorvelExecWBPageSetup", Kind::PageSetup, nt, confirm,
+       [] { return KorvelExecWBPageSetup("", "", 0, ""); }},
+      {"KorvelExecWBPageSetup with values", Kind::PageSetup, nt, confirm,
+       [] { return KorvelExecWBPageSetup("50|50|75|75", "A4", 2, "Office"); }},
+      {"KorvelGetMargins", Kind::Query, nt, nothing, [] { return KorvelGetMargins(2, g_buffer); }},
+      {"KorvelGetPaperSize", Kind::Query, nt, nothing, [] { return KorvelGetPaperSize(3, g_buffer); }},
+      {"KorvelGetPaperName", Kind::Query, nt, nothing, [] { return KorvelGetPaperName(g_buffer); }},
+      {"KorvelGetOrientation", Kind::Query, nt, nothing, [] { return KorvelGetOrientation(); }},
+      {"KorvelGetCopies", Kind::Query, nt, nothing, [] { return KorvelGetCopies(); }},
+      {"KorvelGetPrinterName", Kind::Query, nt, nothing, [] { return KorvelGetPrinterName(g_buffer); }},
+      {"Glimmo direct", Kind::Glimmo, nt, [] { ArrangeGlimmo(false); },
+       [] { return Glimmo("Glimmo.exe"); }},
+      {"Glimmo with options dialog", Kind::Glimmo, nt, [] { ArrangeGlimmo(true); },
+       [] { return Glimmo("Glimmo.exe /opzioni"); }},
+  };
+}
+
+struct Outcome {
+  int result = 0;
+  std::vector<sim::Call> calls;
+  UserSettings after;
+  std::string buffer;
+};
+
+Outcome RunOnce(const Export& e, int fail_nth) {
+  sim::Reset();
+  ArrangeMachine(e.platform);
+  e.arrange();
+  std::memset(g_buffer, '#', sizeof g_buffer);
+  g_buffer[sizeof g_buffer - 1] = 0;
+  sim::ClearCalls();
+  if (fail_nth > 0) sim::FailNthCall(fail_nth);
+  Outcome o;
+  o.result = e.act();
+  o.calls = sim::Calls();
+  o.after = UserSettings::Read();
+  o.buffer = g_buffer;
+  return o;
+}
+
+// Everything a run obtained has been given back, and nothing of a request is
+// left running.
+void ExpectNothingHeld() {
+  EXPECT_EQ(sim::Leaks(), "");
+  EXPECT_EQ(sim::browser::LiveObjects(), 0);
+  EXPECT_EQ(sim::ole::LiveStrings(), 0);
+  EXPECT_EQ(sim::msg::ActiveTimers(), 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(WaitCursorCount(), 0);
+  EXPECT_EQ(sim::CountCalls("ModalLoopStalled"), 0) << "on Windows the request would wait for ever";
+  EXPECT_FALSE(RequestRunning());
+}
+
+TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
+  int total_runs = 0;
+  for (const Export& e : Exports()) {
+    SCOPED_TRACE(e.name);
+    sim::Reset();
+    ArrangeMachine(e.platform);
+    e.arrange();
+    const UserSettings before = UserSettings::Read();
+    const Outcome normal = RunOnce(e, 0);
+    ASSERT_FALSE(normal.calls.empty());
+    ExpectNothingHeld();
+    if (e.kind != Kind::PageSetup && e.kind != Kind::Query && e.kind != Kind::Glimmo) {
+      EXPECT_EQ(normal.result, 1);
+    }
+    EXPECT_TRUE(normal.after == before) << normal.after.Describe();
+    const std::set<size_t> version_check = VersionCheckFailures(normal.calls);
+    if (e.kind != Kind::Glimmo && e.kind != Kind::Query) {
+      EXPECT_FALSE(version_check.empty());
+    }
+    // The restore starts once the last dialog has let go of COM.
+    size_t restore_start = normal.calls.size();
+    if (e.kind == Kind::Request || e.kind == Kind::ListRequest) {
+      for (size_t i = 0; i < normal.calls.size(); ++i)
+        if (normal.calls[i].name == "CoUninitialize") restore_start = i + 1;
+    }
+    size_t first_check_end = 0;
+    for (size_t i = 0; i < normal.calls.size(); ++i) {
+      if (version_check.count(i) && normal.calls[i].name == "RegQueryValueExA") {
+        first_check_end = i;
+        break;
+      }
+    }
+    int swept = 0;
+    int losing = 0;
+    for (size_t i = 0; i < normal.calls.size(); ++i) {
+      const std::string& name = normal.calls[i].name;
+      if (IsRelease(name) || IsTheBrowsersOwn(normal.calls[i])) continue;
+      SCOPED_TRACE("call " + std::to_string(i + 1) + " " + name + " " + normal.calls[i].detail +
+                   " failing");
+      const Outcome o = RunOnce(e, static_cast<int>(i + 1));
+      ++swept;
+      // Up to the failing call the run made the same calls.
+      ASSERT_GT(o.calls.size(), i);
+      EXPECT_EQ(o.calls[i].name, name);
+      ExpectNothingHeld();
+      if (i < restore_start) {
+        EXPECT_TRUE(o.after == before) << "left: " << o.after.Describe()
+                                       << "\nwas:  " << before.Describe();
+      } else {
+        // The restore has one go at each setting: a failing step loses the
+        // setting it was putting back, and only that one.
+        const std::set<std::string> lost = Differences(before, o.after);
+        if (!lost.empty()) ++losing;
+        EXPECT_LE(lost.size(), 1u) << "left: " << o.after.Describe();
+        if (!lost.empty() && (name == "RegSetValueExA" || name == "RegQueryValueExA")) {
+          EXPECT_EQ(*lost.begin(), "value " + normal.calls[i].detail.substr(
+                                                  0, normal.calls[i].detail.find(' ')));
+        }
+      }
+      // Only the export's own check decides its result: a query that asks
+      // another on the way does not look at whether that one's check failed.
+      const bool in_check = version_check.count(i) != 0 &&
+                            (e.kind != Kind::Query || i <= first_check_end);
+      switch (e.kind) {
+        case Kind::Request:
+          // A failed check touches nothing; a failed page gives 0; any other
+          // step that fails leaves its target alone and the request goes on.
+          EXPECT_EQ(o.result, in_check || FailsThePage(name) ? 0 : normal.result);
+          break;
+        case Kind::ListRequest:
+          EXPECT_EQ(o.result, in_check ? 0 : 1);
+          break;
+        case Kind::PageSetup:
+          EXPECT_EQ(o.result, in_check || name == "PageSetupDlgA" ? 0 : normal.result);
+          break;
+        case Kind::Query:
+          // A query that fails gives 0 and leaves the caller's buffer alone.
+          EXPECT_TRUE(o.result == normal.result || o.result == 0) << o.result;
+          if (in_check) {
+            EXPECT_EQ(o.result, 0);
+          }
+          if (o.result == 0) {
+            EXPECT_EQ(o.buffer, std::string(sizeof g_buffer - 1, '#'));
+          }
+          break;
+        case Kind::Glimmo:
+          EXPECT_EQ(o.result, 0);
+          EXPECT_LE(sim::gdi::Documents().size(), 1u);
+          for (const auto& box : sim::user::MessageBoxes())
+            EXPECT_EQ(box.text, "Nessuna stampante selezionata!");
+          break;
+      }
+      if (in_check && e.kind != Kind::Glimmo) {
+        EXPECT_EQ(sim::user::MessageBoxes().size(), 1u);
+        EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
+        EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
+        EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
+      }
+    }
+    total_runs += swept + 1;
+    std::printf("[ sweep    ] %-36s %4zu calls, %4d failing runs, %3d losing a setting\n", e.name,
+                normal.calls.size(), swept, losing);
+  }
+  std::printf("[ sweep    ] %d runs in all\n", total_runs);
+}
+
+// ---- faults the sweep found, one by one ----
+
+class JobWatchFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ArrangeMachine(VER_PLATFORM_WIN32_WINDOWS);
+    ActivePrinterName = "Office";
+  }
+  void TearDown() override { ExpectNothingHeld(); }
+  static int Run(int32_t mode, int copies) {
+    BrowserHostDialog dialog;
+    dialog.SetRequestMode(mode);
+    dialog.SetUrl("http://host/");
+    dialog.SetCopies(copies);
+    return static_cast<int>(dialog.DoModal());
+  }
+};
+
+TEST_F(JobWatchFaults, AWatchWhoseTimerCannotBeHadEndsTheRunInsteadOfWaitingForEver) {
+  for (int32_t mode : {PrintQuiet, PrintPrompt}) {
+    SCOPED_TRACE(mode);
+    sim::Reset();
+    SetUp();
+    sim::FailCall("SetTimer");
+    EXPECT_EQ(Run(mode, 2), IDCANCEL);
+    EXPECT_EQ(sim::browser::Execs().size(), 1u);
+    EXPECT_EQ(WaitCursorCount(), 0);
+    EXPECT_FALSE(sim::msg::IsWaitCursor(GetCursor()));
+  }
+}
+
+TEST_F(JobWatchFaults, AFamilyQueryFailingAtATickStillStopsTheWatch) {
+  // The normal run, to find the family query made at the first tick.
+  EXPECT_EQ(Run(PrintPrompt, 1), IDOK);
+  int nth = 0;
+  bool ticked = false;
+  for (const sim::Call& c : sim::Calls()) {
+    if (c.name == "EnumJobsA") ticked = true;
+    if (c.name == "GetVersionExA") {
+      ++nth;
+      if (ticked) break;
+    }
+  }
+  ASSERT_TRUE(ticked);
+  sim::Reset();
+  SetUp();
+  sim::FailCall("GetVersionExA", nth);
+  EXPECT_EQ(Run(PrintPrompt, 1), IDOK);
+  EXPECT_EQ(WaitCursorCount(), 0);
+  EXPECT_FALSE(sim::msg::IsWaitCursor(GetCursor()));
+  EXPECT_EQ(sim::CallDetails("KillTimer").size(), 1u);
+}
+
+TEST(SnapshotFaults, ABitmapLeftSelectedByAFailedRestoringSelectionIsStillDeleted) {
+  sim::Reset();
+  ArrangeMachine(VER_PLATFORM_WIN32_NT);
+  ArrangeGlimmo(false);
+  // The capture's second selection puts the memory DC's own bitmap back.
+  sim::FailCall("SelectObject", 2);
+  EXPECT_EQ(Glimmo("Glimmo.exe"), 0);
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
+}  // namespace
