@@ -109,3 +109,13 @@ add_test(NAME wtest_harness_reports_failures
 set_tests_properties(wtest_harness_reports_failures PROPERTIES
   FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 120 LABELS wine
   ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
+
+# The environment itself: both printers under Wine, A the default, each job a
+# PDF in its own printer's folder with the printed text on it.
+add_executable(printer_env_host ${CMAKE_CURRENT_LIST_DIR}/env/printer_env_host.cpp)
+target_link_libraries(printer_env_host PRIVATE wtest_harness winspool gdi32)
+add_test(NAME wine_env_printers
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/env/expect_printer_env.sh $<TARGET_FILE:printer_env_host>)
+set_tests_properties(wine_env_printers PROPERTIES
+  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 180 LABELS wine
+  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=150")
