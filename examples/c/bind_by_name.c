@@ -23,10 +23,14 @@ typedef int(WINAPI *GetTextFn)(LPSTR buffer);
 typedef int(WINAPI *GetNumberFn)(void);
 typedef HINSTANCE(__cdecl *VediFileFn)(LPCSTR path);
 
-static FARPROC bind(HMODULE module, const char *name) {
+/* GetProcAddress gives a generic function pointer; going through
+ * void (*)(void) is the cast C allows to every function pointer type. */
+typedef void (*AnyFn)(void);
+
+static AnyFn bind(HMODULE module, const char *name) {
   FARPROC f = GetProcAddress(module, name);
   if (!f) fprintf(stderr, "export %s not found\n", name);
-  return f;
+  return (AnyFn)f;
 }
 
 int main(int argc, char **argv) {
