@@ -153,10 +153,13 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   const auto& s = p->spec;
   DWORD bytes = 0;
   if (level == 2) {
+    // The fixed part, room to align the device mode, the device mode, then
+    // every text with its zero: name, share, port, driver, four empty texts,
+    // "WinPrint" and "RAW".
     bytes = sizeof(PRINTER_INFO_2A) + 8 + (s.info_has_devmode ? DevModeBytes(*p) : 0);
-    for (const std::string* t : {&s.name, &s.driver, &s.port, &s.name})
+    for (const std::string* t : {&s.name, &s.name, &s.port, &s.driver})
       bytes += static_cast<DWORD>(t->size() + 1);
-    bytes += 5 * 1 + 7 + 4;  // empty texts, "WinPrint", "RAW"
+    bytes += 4 + 9 + 4;
   } else {
     bytes = sizeof(PRINTER_INFO_4A) + static_cast<DWORD>(s.name.size() + 1);
   }

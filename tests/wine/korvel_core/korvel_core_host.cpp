@@ -7,6 +7,7 @@
 #include <string>
 
 #include "print_library/browser_version.h"
+#include "print_library/job_watch.h"
 #include "print_library/korvel_state.h"
 #include "print_library/page_settings.h"
 #include "print_library/page_setup_store.h"
@@ -352,6 +353,13 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     const DevModeFacts after = PrinterDefaults(b);
     CHECK_EQ(1, after.orientation);
     CHECK_EQ(1, after.paper);
+}
+
+TEST(job_watch_finds_nothing_pending_on_idle_or_unknown_printers) {
+    CHECK_EQ(0, UserJobPending("No Such Printer Anywhere"));
+    CHECK_EQ(0, UserJobPending(""));
+    CHECK_EQ(0, UserJobPending(wtest::PrinterA()));
+    CHECK_EQ(0, UserJobPending(wtest::PrinterB()));
 }
 
 WTEST_MAIN()
