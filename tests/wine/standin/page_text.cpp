@@ -371,14 +371,17 @@ std::vector<std::string> WrapText(const std::string& text, int max_width,
         }
         if (!line.empty()) lines.push_back(line);
         line.clear();
-        // A word wider than a line is cut, keeping at least one character a line.
-        while (width_of(word) > max_width && word.size() > 1) {
+        // A word wider than a line is cut, keeping at least one character a
+        // line; its last piece starts the next line.
+        size_t pos = 0;
+        for (;;) {
             size_t fit = 1;
-            while (fit < word.size() && width_of(word.substr(0, fit + 1)) <= max_width) ++fit;
-            lines.push_back(word.substr(0, fit));
-            word = word.substr(fit);
+            while (pos + fit < word.size() && width_of(word.substr(pos, fit + 1)) <= max_width) ++fit;
+            if (pos + fit >= word.size()) break;
+            lines.push_back(word.substr(pos, fit));
+            pos += fit;
         }
-        line = word;
+        line = word.substr(pos);
     }
     if (!line.empty() || lines.empty()) lines.push_back(line);
     return lines;

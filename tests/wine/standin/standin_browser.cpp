@@ -571,6 +571,9 @@ private:
     void ClosePreview() {
         if (preview_) SendMessageA(preview_, WM_CLOSE, 0, 0);
     }
+    HRESULT DoVerbImpl(LONG verb, LPMSG msg, IOleClientSite* site, LONG index, HWND parent, LPCRECT pos);
+    HRESULT NavigateImpl(BSTR url, VARIANT* flags, VARIANT* target, VARIANT* post, VARIANT* headers);
+    HRESULT ExecWBImpl(OLECMDID cmd, OLECMDEXECOPT option, VARIANT* in, VARIANT* out);
     void FireDocumentComplete(IDispatch* disp, const std::string& url);
     HRESULT Print(OLECMDEXECOPT option);
     HRESULT Preview();
@@ -615,7 +618,32 @@ STDMETHODIMP EventsPoint::GetConnectionPointContainer(IConnectionPointContainer*
     return S_OK;
 }
 
-STDMETHODIMP Browser::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent, LPCRECT pos) {
+// No exception leaves a method of the control: each entry point is guarded.
+STDMETHODIMP Browser::DoVerb(LONG verb, LPMSG msg, IOleClientSite* site, LONG index, HWND parent, LPCRECT pos) {
+    try {
+        return DoVerbImpl(verb, msg, site, index, parent, pos);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+STDMETHODIMP Browser::Navigate(BSTR url, VARIANT* flags, VARIANT* target, VARIANT* post, VARIANT* headers) {
+    try {
+        return NavigateImpl(url, flags, target, post, headers);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+STDMETHODIMP Browser::ExecWB(OLECMDID cmd, OLECMDEXECOPT option, VARIANT* in, VARIANT* out) {
+    try {
+        return ExecWBImpl(cmd, option, in, out);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT Browser::DoVerbImpl(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent, LPCRECT pos) {
     LogLine("verb id=" + std::to_string(verb));
     switch (verb) {
         case OLEIVERB_HIDE:
@@ -677,7 +705,7 @@ STDMETHODIMP Browser::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND 
     return S_OK;
 }
 
-STDMETHODIMP Browser::Navigate(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
+HRESULT Browser::NavigateImpl(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
     const std::string address = Narrow(url);
     const Config cfg = ReadConfig();
     if (MatchesPattern(cfg.refuse, address)) {
@@ -752,27 +780,36 @@ void Browser::FireDocumentComplete(IDispatch* disp, const std::string& url) {
 
 void Browser::OnComplete(WPARAM navigation) {
     if (navigation != navigation_ || !loading_) return;  // superseded or stopped
-    AddRef();  // a sink may release the control while the events run
+    // A sink may release the control while the events run.
+    struct Hold {
+        Browser* b;
+        explicit Hold(Browser* self) : b(self) { b->AddRef(); }
+        ~Hold() { b->Release(); }
+    } hold(this);
     loading_ = false;
     complete_ = true;
     for (size_t i = 0; i < doc_.frame_srcs.size(); ++i) frames_.push_back(new FrameDispatch);
     const std::vector<std::string> srcs = doc_.frame_srcs;
     const std::vector<FrameDispatch*> frames = frames_;
     for (FrameDispatch* f : frames) f->AddRef();
+    struct Drop {
+        const std::vector<FrameDispatch*>& list;
+        ~Drop() {
+            for (FrameDispatch* f : list) f->Release();
+        }
+    } drop{frames};
     for (size_t i = 0; i < frames.size() && navigation == navigation_; ++i) {
         const std::string url = srcs[i].empty() ? std::string("about:blank") : srcs[i];
         LogLine("document-complete frame=" + std::to_string(i + 1) + " url=" + LogQuote(url));
         FireDocumentComplete(frames[i], url);
     }
-    for (FrameDispatch* f : frames) f->Release();
     if (navigation == navigation_) {
         LogLine("document-complete frame=top url=" + LogQuote(address_));
         FireDocumentComplete(static_cast<IWebBrowser2*>(this), address_);
     }
-    Release();
 }
 
-STDMETHODIMP Browser::ExecWB(OLECMDID cmd, OLECMDEXECOPT option, VARIANT* in, VARIANT*) {
+HRESULT Browser::ExecWBImpl(OLECMDID cmd, OLECMDEXECOPT option, VARIANT* in, VARIANT*) {
     const Config cfg = ReadConfig();
     const DWORD number = NextCommandNumber();
     LogLine("command id=" + std::to_string(cmd) + " option=" + std::to_string(option) + " input=" + VariantText(in) +
@@ -905,13 +942,17 @@ void Browser::OnPreviewDestroyed() {
 
 LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<Browser*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (msg == kMsgComplete && self) {
-        self->OnComplete(wp);
-        return 0;
-    }
-    if (msg == WM_TIMER && wp == kDelayTimer && self) {
-        KillTimer(hwnd, kDelayTimer);  // each navigation restarts it, so it is the current one's
-        self->OnComplete(self->CurrentNavigation());
+    try {
+        if (msg == kMsgComplete && self) {
+            self->OnComplete(wp);
+            return 0;
+        }
+        if (msg == WM_TIMER && wp == kDelayTimer && self) {
+            KillTimer(hwnd, kDelayTimer);  // each navigation restarts it, so it is the current one's
+            self->OnComplete(self->CurrentNavigation());
+            return 0;
+        }
+    } catch (...) {
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
@@ -964,12 +1005,15 @@ public:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        Browser* b = new (std::nothrow) Browser;
-        if (!b) return E_OUTOFMEMORY;
-        const HRESULT hr = b->QueryInterface(riid, out);
-        b->Release();
-        LogLine("create result=" + Hex32(static_cast<unsigned long>(hr)));
-        return hr;
+        try {
+            LogLine("create");
+            Browser* b = new Browser;
+            const HRESULT hr = b->QueryInterface(riid, out);
+            b->Release();
+            return hr;
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
     }
     STDMETHODIMP LockServer(BOOL lock) override {
         if (lock) InterlockedIncrement(&g_locks);
