@@ -6,7 +6,7 @@ if(TARGET Glimmo AND COMMAND suite_wine_test)
   target_link_libraries(glimmo_host_test PRIVATE glimmo_objs wtest_harness)
   target_link_options(glimmo_host_test PRIVATE -mwindows)
   add_dependencies(glimmo_host_test Glimmo)
-  foreach(case direct_mode_prints direct_mode_without_entire interactive_ok interactive_cancel)
+  foreach(case resources direct_mode_prints direct_mode_without_entire interactive_ok interactive_cancel)
     add_test(NAME glimmo_${case}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/glimmo/run_case.sh ${SUITE_ENV_SCRIPT}
               $<TARGET_FILE:glimmo_host_test> $<TARGET_FILE:Glimmo> ${case}

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "snapshot/glimmo.h"
@@ -317,6 +318,119 @@ TEST(interactive_cancel_prints_nothing_and_writes_nothing) {
     std::fclose(f);
   }
   DestroyWindow(w);
+}
+
+namespace {
+
+// Reading a dialog template resource.
+struct TemplateReader {
+  const BYTE* p;
+  WORD Word() {
+    WORD w;
+    std::memcpy(&w, p, 2);
+    p += 2;
+    return w;
+  }
+  DWORD Dword() {
+    DWORD d;
+    std::memcpy(&d, p, 4);
+    p += 4;
+    return d;
+  }
+  // A name or ordinal: "#n" for an ordinal, else the text (ASCII only here).
+  std::string NameOrOrdinal() {
+    WORD first = Word();
+    if (first == 0xFFFF) return "#" + std::to_string(Word());
+    std::string s;
+    for (WORD c = first; c; c = Word()) s += static_cast<char>(c);
+    return s;
+  }
+  void AlignDword(const BYTE* base) {
+    while ((p - base) % 4) ++p;
+  }
+};
+
+struct ItemSpec {
+  int id;
+  const char* cls;
+  const char* text;
+  short x, y, cx, cy;
+  DWORD must_have;
+  bool tab_stop, group;
+};
+
+}  // namespace
+
+TEST(resources_give_the_options_dialog_and_the_icon_as_built) {
+  HMODULE exe = LoadLibraryExA(wtest::Env("GLIMMO_EXE").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  REQUIRE(exe != nullptr);
+  HRSRC res = FindResourceExA(exe, reinterpret_cast<LPCSTR>(RT_DIALOG), MAKEINTRESOURCEA(IDD_OPTIONS),
+                              MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN));
+  REQUIRE(res != nullptr);
+  CHECK(FindResourceA(exe, MAKEINTRESOURCEA(IDI_GLIMMO), reinterpret_cast<LPCSTR>(RT_GROUP_ICON)) != nullptr);
+  const BYTE* base = static_cast<const BYTE*>(LockResource(LoadResource(exe, res)));
+  REQUIRE(base != nullptr);
+  TemplateReader r{base};
+  const DWORD style = r.Dword();
+  r.Dword();  // extended style
+  const WORD count = r.Word();
+  const short x = static_cast<short>(r.Word()), y = static_cast<short>(r.Word());
+  const short cx = static_cast<short>(r.Word()), cy = static_cast<short>(r.Word());
+  const DWORD frame = DS_MODALFRAME | DS_CENTER | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  CHECK_EQ(frame, style & frame);
+  CHECK_EQ(0, x);
+  CHECK_EQ(0, y);
+  CHECK_EQ(303, cx);
+  CHECK_EQ(119, cy);
+  CHECK_EQ(8, count);
+  CHECK_STR("", r.NameOrOrdinal().c_str());  // no menu
+  CHECK_STR("", r.NameOrOrdinal().c_str());  // the standard dialog class
+  CHECK_STR("Glimmo - Versione beta.", r.NameOrOrdinal().c_str());
+  CHECK_EQ(8, r.Word());
+  CHECK_STR("MS Sans Serif", r.NameOrOrdinal().c_str());
+  const ItemSpec items[8] = {
+      {1, "#128", "&Ok", 230, 11, 66, 16, BS_DEFPUSHBUTTON, true, false},
+      {2, "#128", "&Annulla", 230, 32, 66, 16, BS_PUSHBUTTON, true, false},
+      {3, "#128", "Imposta &stampante", 230, 70, 66, 16, BS_MULTILINE | BS_VCENTER, true, false},
+      {1000, "#128", "Adatta alla pagina", 9, 17, 76, 10, BS_AUTOCHECKBOX | BS_FLAT, true, false},
+      {1001, "#128", "Centra nella pagina", 9, 34, 80, 10, BS_AUTOCHECKBOX | BS_FLAT, true, false},
+      {1002, "#130", "Stampante", 35, 75, 174, 9, SS_CENTERIMAGE, false, true},
+      {0xFFFF, "#130", "#107", 7, 70, 20, 20, SS_ICON, false, false},
+      {1003, "#128", "Finestra intera", 9, 50, 80, 10, BS_AUTOCHECKBOX | BS_FLAT, true, false},
+  };
+  for (int i = 0; i < 8 && i < count; ++i) {
+    const ItemSpec& want = items[i];
+    r.AlignDword(base);
+    const DWORD item_style = r.Dword();
+    r.Dword();
+    const short ix = static_cast<short>(r.Word()), iy = static_cast<short>(r.Word());
+    const short icx = static_cast<short>(r.Word()), icy = static_cast<short>(r.Word());
+    const WORD id = r.Word();
+    const std::string cls = r.NameOrOrdinal();
+    const std::string text = r.NameOrOrdinal();
+    const WORD extra = r.Word();
+    r.p += extra;
+    CHECK_EQ(want.id, static_cast<int>(id));
+    CHECK_STR(want.cls, cls.c_str());
+    CHECK_STR(want.text, text.c_str());
+    CHECK_EQ(want.x, ix);
+    CHECK_EQ(want.y, iy);
+    CHECK_EQ(want.cx, icx);
+    CHECK_EQ(want.cy, icy);
+    // Button kinds and static kinds are the low bits, compared whole.
+    const DWORD kind = std::string(want.cls) == "#128" ? (item_style & 0x0F) : (item_style & 0x1F);
+    CHECK_EQ(want.must_have & (std::string(want.cls) == "#128" ? 0x0Fu : 0x1Fu), kind);
+    CHECK_EQ(want.must_have, item_style & want.must_have);
+    CHECK_EQ(static_cast<DWORD>(WS_CHILD | WS_VISIBLE), item_style & (WS_CHILD | WS_VISIBLE));
+    CHECK_EQ(want.tab_stop, (item_style & WS_TABSTOP) != 0);
+    CHECK_EQ(want.group, (item_style & WS_GROUP) != 0);
+  }
+  FreeLibrary(exe);
+  FILE* f = std::fopen(wtest::Env("GLIMMO_RESULT").c_str(), "w");
+  if (f) {
+    std::fprintf(f, "none\n");
+    std::fclose(f);
+  }
 }
 
 WTEST_MAIN()
