@@ -5,9 +5,12 @@
 #include <dlgs.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/wine/harness/dialog_answer.h"
+#include "tests/wine/harness/host_util.h"
 #include "tests/wine/harness/wtest.h"
 
 namespace {
@@ -141,7 +144,7 @@ void AnswerPageSetup(Seen* seen, int button) {
 
 }  // namespace
 
-TEST(fresh_queries_answer_from_the_default_a4_printer) {
+TEST(ps_fresh_queries_answer_from_the_default_a4_printer) {
     BrowserVersionValue version("6.0000");
     REQUIRE(version.ok());
     Korvel k;
@@ -159,7 +162,7 @@ TEST(fresh_queries_answer_from_the_default_a4_printer) {
     CHECK_STR(Env("SUITE_PRINTER_A"), k.PrinterName());
 }
 
-TEST(dialog_opens_on_the_given_settings_and_ok_remembers_them) {
+TEST(ps_dialog_opens_on_the_given_settings_and_ok_remembers_them) {
     BrowserVersionValue version("6.0000");
     REQUIRE(version.ok());
     const std::string b = Env("SUITE_PRINTER_B");
@@ -190,7 +193,7 @@ TEST(dialog_opens_on_the_given_settings_and_ok_remembers_them) {
     CHECK_STR("A4", name);
 }
 
-TEST(cancel_returns_0_and_keeps_what_was_remembered_before_the_dialog) {
+TEST(ps_cancel_returns_0_and_keeps_what_was_remembered_before_the_dialog) {
     BrowserVersionValue version("6.0000");
     REQUIRE(version.ok());
     const std::string b = Env("SUITE_PRINTER_B");
@@ -212,6 +215,160 @@ TEST(cancel_returns_0_and_keeps_what_was_remembered_before_the_dialog) {
     char name[64];
     CHECK_EQ(1, k.GetPaperName(name));
     CHECK_STR("Letter", name);
+}
+
+// ---- a later print request takes the dialog's printer and margins ----
+
+namespace {
+
+typedef int(WINAPI* PrintFn)(LPCSTR, int, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, LPCSTR);
+
+const char kPageSetupKey[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
+
+// The browser's page-setup values a print request rewrites (it rewrites only
+// values that exist), set to known texts and put back afterwards.
+class PageSetupValues {
+public:
+    PageSetupValues() {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kPageSetupKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_,
+                            nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        for (const char* name : kNames) {
+            Saved saved{name, false, std::string()};
+            char buf[1024] = {0};
+            DWORD size = sizeof buf - 1, type = 0;
+            if (RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS) {
+                saved.existed = true;
+                saved.text = buf;
+            }
+            saved_.push_back(saved);
+            Set(name, std::string(name).compare(0, 7, "margin_") == 0 ? "0.250000" : "user text");
+        }
+    }
+    ~PageSetupValues() {
+        if (!key_) return;
+        for (const Saved& s : saved_) {
+            if (s.existed) Set(s.name, s.text);
+            else RegDeleteValueA(key_, s.name);
+        }
+        RegCloseKey(key_);
+    }
+    bool ok() const { return key_ != nullptr; }
+    std::string Get(const char* name) const {
+        char buf[1024] = {0};
+        DWORD size = sizeof buf - 1, type = 0;
+        if (RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS)
+            return "(missing)";
+        return buf;
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool existed;
+        std::string text;
+    };
+    void Set(const char* name, const std::string& text) {
+        RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
+    }
+    static constexpr const char* kNames[] = {"header", "footer", "margin_left", "margin_right", "margin_top",
+                                             "margin_bottom"};
+    HKEY key_ = nullptr;
+    std::vector<Saved> saved_;
+};
+constexpr const char* PageSetupValues::kNames[];
+
+std::string TempFile(const char* name) {
+    char buf[MAX_PATH] = {0};
+    GetTempPathA(MAX_PATH, buf);
+    return std::string(buf) + name;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD put = 0;
+    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+    CloseHandle(h);
+}
+
+std::vector<std::string> LogLines(const std::string& log, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::string text = wtest::ReadFileText(log);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool Has(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(print_after_ok_prints_on_the_chosen_printer_with_the_chosen_margins) {
+    BrowserVersionValue version("6.0000");
+    REQUIRE(version.ok());
+    PageSetupValues values;
+    REQUIRE(values.ok());
+    const std::string b = wtest::PrinterB();
+    REQUIRE(!b.empty());
+    HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
+    REQUIRE(standin != nullptr);
+    auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
+    REQUIRE(reg && SUCCEEDED(reg()));
+    const std::string log = TempFile("korvel_pagesetup_standin.log");
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("STANDIN_LOG", log.c_str());
+    const std::string page = TempFile("korvel_pagesetup_page.html");
+    WriteText(page, "<html><head><title>Setup Check</title></head><body><p>Body of Setup Check, printed "
+                    "with the margins of the page-setup dialog.</p></body></html>");
+
+    Korvel k;
+    REQUIRE(k.ok());
+    PrintFn print = wtest::GetExport<PrintFn>(k.dll, "KorvelExecWBPrint");
+    REQUIRE(print != nullptr);
+    Seen seen;
+    int result;
+    {
+        wtest::Aside answer([&seen] { AnswerPageSetup(&seen, IDOK); });
+        result = k.PageSetup("50|50|75|100", "A4", 2, b.c_str());
+        CHECK(answer.Join(20000));
+    }
+    REQUIRE(seen.found);
+    REQUIRE_EQ(1, result);
+
+    std::set<std::string> before = wtest::FilesIn(wtest::PdfFolderB(), "*.pdf");
+    CHECK_EQ(1, print(page.c_str(), 0, "", "Setup Header", "Setup Footer", "", 1, 1, ""));
+    const std::string pdf = wtest::WaitForNewPdf(wtest::PdfFolderB(), before, 60000);
+    CHECK(!pdf.empty());
+
+    // What the browser saw while it printed: printer B, A4, and the dialog's margins.
+    std::vector<std::string> printers = LogLines(log, "printer ");
+    REQUIRE_EQ(static_cast<size_t>(1), printers.size());
+    CHECK(Has(printers[0], "name=\"" + b + "\""));
+    CHECK(Has(printers[0], "paper=9"));
+    std::vector<std::string> margins = LogLines(log, "pagesetup name=margin_");
+    REQUIRE_EQ(static_cast<size_t>(4), margins.size());
+    CHECK(Has(margins[0], "margin_left value=\"0.500000\""));
+    CHECK(Has(margins[1], "margin_right value=\"0.500000\""));
+    CHECK(Has(margins[2], "margin_top value=\"0.750000\""));
+    CHECK(Has(margins[3], "margin_bottom value=\"1.000000\""));
+    // The request put the user's values back.
+    CHECK_STR("0.250000", values.Get("margin_left"));
+
+    // The PDF is checked with poppler by the script that ran this program.
+    const std::string manifest = wtest::Env("PAGESETUP_MANIFEST");
+    if (!manifest.empty() && !pdf.empty()) WriteText(manifest, pdf.substr(pdf.find_last_of('\\') + 1) + "\n");
+    DeleteFileA(page.c_str());
 }
 
 WTEST_MAIN()
