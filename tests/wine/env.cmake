@@ -119,3 +119,9 @@ add_test(NAME wine_env_printers
 set_tests_properties(wine_env_printers PROPERTIES
   FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 180 LABELS wine
   ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=150")
+
+# The dialog helpers against real message boxes and windows.
+add_executable(dialog_selftest ${CMAKE_CURRENT_LIST_DIR}/env/dialog_selftest.cpp)
+target_link_libraries(dialog_selftest PRIVATE wtest_harness)
+set_target_properties(dialog_selftest PROPERTIES WIN32_EXECUTABLE OFF)
+suite_wine_test(wtest_dialog_helpers dialog_selftest TIMEOUT 120)

@@ -1,0 +1,115 @@
+// The dialog helpers against real windows under Wine: message boxes answered
+// by button text and by id, their text read back, and a window's edit control
+// typed into and read from a helper thread.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/wine/harness/dialog_answer.h"
+#include "tests/wine/harness/wtest.h"
+
+TEST(message_box_read_and_answered_by_text) {
+    std::string text;
+    std::vector<std::string> buttons;
+    bool found = false, clicked = false;
+    wtest::Aside helper([&] {
+        HWND box = wtest::WaitForTopWindow("Rig question", 10000);
+        found = box != nullptr;
+        if (!box) return;
+        text = wtest::MessageBoxText(box);
+        buttons = wtest::ButtonTexts(box);
+        clicked = wtest::ClickButton(box, "No");
+    });
+    int r = MessageBoxA(nullptr, "Keep the file?\nIt is not saved.", "Rig question", MB_YESNO | MB_ICONQUESTION);
+    CHECK(helper.Join(10000));
+    CHECK(found);
+    CHECK(clicked);
+    CHECK_EQ(IDNO, r);
+    CHECK_STR("Keep the file?\nIt is not saved.", text);
+    CHECK_EQ(std::vector<std::string>({"Yes", "No"}), buttons);
+    CHECK(wtest::WaitForWindowGone("Rig question", 5000));
+}
+
+TEST(message_box_answered_by_id) {
+    const int ids[] = {IDOK, IDCANCEL};
+    for (int id : ids) {
+        wtest::Aside helper([&] {
+            HWND box = wtest::WaitForTopWindow("Rig notice", 10000);
+            if (box) wtest::ClickButton(box, id);
+        });
+        int r = MessageBoxA(nullptr, "Proceed?", "Rig notice", MB_OKCANCEL);
+        CHECK(helper.Join(10000));
+        CHECK_EQ(id, r);
+    }
+}
+
+TEST(waiting_for_a_window_that_never_shows_gives_null_after_the_bound) {
+    const DWORD start = GetTickCount();
+    CHECK(wtest::WaitForTopWindow("No window has this caption", 400) == nullptr);
+    CHECK(GetTickCount() - start >= 400);
+}
+
+namespace {
+const int kEditId = 101;
+const int kDoneId = 102;
+std::string g_final;
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMMAND && LOWORD(wp) == kDoneId) {
+        char buf[256] = {0};
+        GetDlgItemTextA(hwnd, kEditId, buf, sizeof buf);
+        g_final = buf;
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+}  // namespace
+
+TEST(edit_control_typed_into_and_read) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = FormProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "RigForm";
+    RegisterClassA(&wc);
+    HWND form = CreateWindowA("RigForm", "Rig form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 150, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+    REQUIRE(form != nullptr);
+    CreateWindowA("EDIT", "first", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, form,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), wc.hInstance, nullptr);
+    CreateWindowA("BUTTON", "&Done", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 80, 24, form,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDoneId)), wc.hInstance, nullptr);
+    std::string before, after;
+    wtest::Aside helper([&] {
+        HWND w = wtest::WaitForTopWindow("Rig form", 10000);
+        if (!w) return;
+        before = wtest::ControlText(w, kEditId);
+        wtest::SetControlText(w, kEditId, "typed by the helper");
+        after = wtest::ControlText(w, kEditId);
+        wtest::ClickButton(w, "Done");
+    });
+    // The form's own loop, bounded in case the helper never answers.
+    const DWORD start = GetTickCount();
+    MSG m;
+    while (GetTickCount() - start < 15000) {
+        if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) break;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        } else {
+            Sleep(10);
+        }
+    }
+    CHECK(helper.Join(10000));
+    if (IsWindow(form)) DestroyWindow(form);
+    CHECK_STR("first", before);
+    CHECK_STR("typed by the helper", after);
+    CHECK_STR("typed by the helper", g_final);
+}
+
+WTEST_MAIN()
