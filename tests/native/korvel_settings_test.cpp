@@ -446,19 +446,27 @@ TEST_F(KorvelSettings, ApplyThenRestoreGivesBackEverything) {
   for (double version : {6.0, 5.5}) {
     for (const StartState& s : kStarts) {
       for (const PageSettings& r : requests) {
-        sim::Reset();
-        ResetProcessState();
-        Arrange(s);
-        BrowserVersion = version;
-        RememberedMargins = {0, 0, 0, 0};
-        const Snapshot before = Snapshot::Take();
-        ApplyPageSettings(r);
-        RestorePageSettings();
-        const Snapshot after = Snapshot::Take();
-        SCOPED_TRACE(std::string(s.what) + " / printer " + r.printer + " margins " + r.margins +
-                     " version " + std::to_string(version));
-        EXPECT_TRUE(after == before) << "before: " << before.Describe() << "\nafter:  " << after.Describe();
-        EXPECT_EQ(sim::Leaks(), "");
+        for (bool remembered : {false, true}) {
+          sim::Reset();
+          ResetProcessState();
+          Arrange(s);
+          BrowserVersion = version;
+          if (remembered) {
+            // What an earlier page-setup dialog left for requests that name nothing.
+            RememberedMargins = {500, 1000, 750, 250};
+            RememberedPrinterName = "B";
+            RememberedDeviceSettings.paper_code = DMPAPER_A5;
+          }
+          const Snapshot before = Snapshot::Take();
+          ApplyPageSettings(r);
+          RestorePageSettings();
+          const Snapshot after = Snapshot::Take();
+          SCOPED_TRACE(std::string(s.what) + " / printer " + r.printer + " margins " + r.margins +
+                       " version " + std::to_string(version));
+          EXPECT_TRUE(after == before) << "before: " << before.Describe() << "\nafter:  " << after.Describe()
+                                       << (remembered ? "\n(with remembered settings)" : "");
+          EXPECT_EQ(sim::Leaks(), "");
+        }
       }
     }
   }
