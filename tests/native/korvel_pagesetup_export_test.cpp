@@ -7,6 +7,7 @@
 
 #include "korvel_queries_machine.h"
 #include "print_library/korvel_state.h"
+#include "print_library/page_settings.h"
 #include "print_library/page_setup_export.h"
 
 using namespace korvel_test;
@@ -186,6 +187,26 @@ TEST_F(PageSetupExport, CancelKeepsWhatWasRememberedBeforeTheDialog) {
   EXPECT_EQ(RememberedDeviceSettings.paper_code, 9);
   EXPECT_EQ(RememberedDeviceSettings.copies, 4);
   EXPECT_EQ(RememberedDeviceSettings.paper_width, 1234);
+}
+
+TEST_F(PageSetupExport, NextRequestWithNothingOfItsOwnUsesWhatCancelLeft) {
+  for (const char* name : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+    SetPageSetupValue(name, "0.250000");
+  sim::pagesetup::QueueAnswer(Answer());  // cancel
+  ASSERT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B"), 0);
+
+  PageSettings request{"", "", "", "", 1, ""};
+  ApplyPageSettings(request);
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_left"),
+            std::string("0.500000", 9));
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_top"),
+            std::string("0.750000", 9));
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_bottom"),
+            std::string("1.000000", 9));
+  EXPECT_EQ(sim::profile::Get("windows", "device").rfind("Printer B,", 0), 0u);
+  EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmPaperSize, DMPAPER_A4);
+  RestorePageSettings();
+  EXPECT_EQ(sim::profile::Get("windows", "device").rfind("Office,", 0), 0u);
 }
 
 TEST_F(PageSetupExport, OkRemembersEverythingTheDialogChose) {
