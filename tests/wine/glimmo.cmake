@@ -16,4 +16,9 @@ if(TARGET Glimmo AND COMMAND suite_wine_test)
       ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=280")
   endforeach()
   suite_pe_check(Glimmo SUBSYSTEM gui EXPORTS)
+
+  # The main job's snapshot of a sample window.
+  add_executable(glimmo_snapshot_sample ${CMAKE_CURRENT_LIST_DIR}/glimmo/snapshot_sample.cpp)
+  target_link_libraries(glimmo_snapshot_sample PRIVATE wtest_harness gdi32 user32)
+  add_dependencies(glimmo_snapshot_sample Glimmo)
 endif()
