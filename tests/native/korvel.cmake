@@ -6,6 +6,7 @@ suite_native_test(korvel_foundation_tests
           ${CMAKE_CURRENT_SOURCE_DIR}/korvel_version_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/korvel_store_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/korvel_printers_test.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/korvel_sim_test.cpp
   LIBS korvel_core)
 suite_native_test(korvel_settings_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/korvel_settings_test.cpp
