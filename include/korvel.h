@@ -138,8 +138,8 @@ int WINAPI KorvelGetPaperSize(int unit, LPSTR buffer);
  * Writes the name of the paper that requests will use into buffer, e.g.
  * "A4", or "Unknown" for a paper that is not in the paper table.
  * Buffer: KORVEL_PAPER_NAME_BUFFER (19) bytes.
- * Returns 1, or 0 (buffer untouched) when the version check fails or the
- * printer gives no device mode.
+ * Returns 1, or 0 (buffer untouched) when the paper is not known yet and
+ * the version check fails or the printer gives no device mode.
  */
 int WINAPI KorvelGetPaperName(LPSTR buffer);
 

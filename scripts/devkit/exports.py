@@ -102,7 +102,12 @@ def _split_param(p):
 def read_header(path):
     """Gives the function prototypes of a public header, by name."""
     with open(path, encoding="ascii") as f:
-        text = _strip_comments(f.read())
+        return parse_prototypes(f.read(), path)
+
+
+def parse_prototypes(text, where="text"):
+    """Gives the function prototypes of C declarations, by name."""
+    text = _strip_comments(text)
     prototypes = {}
     for m in _PROTO.finditer(text):
         params = m.group("params").strip()
@@ -113,7 +118,7 @@ def read_header(path):
         proto = Prototype(name=m.group("name"), result=" ".join(m.group("result").split()),
                           convention=_CONVENTIONS[m.group("conv")], params=plist)
         if proto.name in prototypes:
-            raise ValueError(f"{path}: {proto.name} declared twice")
+            raise ValueError(f"{where}: {proto.name} declared twice")
         prototypes[proto.name] = proto
     return prototypes
 

@@ -17,7 +17,7 @@ import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts", "devkit"))
-from exports import read_def, read_header  # noqa: E402
+from exports import parse_prototypes, read_def, read_header  # noqa: E402
 
 # Libraries: export list, header, the calling convention all its exports use.
 LIBRARIES = [
@@ -291,6 +291,22 @@ def check_tree(root, listing=None):
     def read(rel):
         with open(os.path.join(root, rel), encoding="utf-8") as f:
             return f.read()
+
+    # The user guide's C prototypes are the header's, word for word.
+    guide = "docs/user_guide.md"
+    blocks = re.findall(r"```c\n(.*?)```", read(guide), re.S)
+    guide_prototypes = parse_prototypes("\n".join(blocks))
+    header_prototypes = {}
+    for _, _, header_path, _ in LIBRARIES:
+        header_prototypes.update(read_header(os.path.join(root, header_path)))
+    for name in sorted(set(header_prototypes) | set(guide_prototypes)):
+        h, g = header_prototypes.get(name), guide_prototypes.get(name)
+        if g is None:
+            errors.append(f"{guide}: {name} has no prototype")
+        elif h is None:
+            errors.append(f"{guide}: {name} is no export of the libraries")
+        elif (h.result, h.convention, h.params) != (g.result, g.convention, g.params):
+            errors.append(f"{guide}: the prototype of {name} differs from the header's")
 
     def check_dll(bindings):
         for b in bindings:

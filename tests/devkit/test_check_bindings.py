@@ -23,7 +23,7 @@ KORVEL_EXPORTS = ["KorvelExecWBPrint", "KorvelExecWBPreview", "KorvelExecWBPrint
 
 FILES = ["include/korvel.h", "include/drubel.h", "file_opener/Drubel.def",
          "examples/c/bind_by_name.c", "examples/vb6/Korvel.bas", "examples/csharp/Korvel.cs",
-         "examples/python/korvel.py"]
+         "examples/python/korvel.py", "docs/user_guide.md"]
 
 # (what is planted, file, text replaced, replacement, fragment of the report)
 MISMATCHES = [
@@ -88,6 +88,11 @@ MISMATCHES = [
      "bind_by_name.c: KorvelGetPaperName: calling convention cdecl, the header says stdcall"),
     ("a C binding of a misspelt export", "examples/c/bind_by_name.c",
      "\"KorvelGetPaperName\"", "\"KorvelGetPapername\"", "KorvelGetPapername is no export"),
+    ("a guide prototype with another parameter", "docs/user_guide.md",
+     "int WINAPI KorvelGetPaperSize(int unit, LPSTR buffer);", "int WINAPI KorvelGetPaperSize(LPSTR buffer);",
+     "user_guide.md: the prototype of KorvelGetPaperSize differs from the header's"),
+    ("a guide without a prototype", "docs/user_guide.md", "int WINAPI KorvelGetCopies(void);\n", "",
+     "user_guide.md: KorvelGetCopies has no prototype"),
     ("a C binding of VediFile from Korvel", "examples/c/bind_by_name.c",
      "bind(drubel, \"VediFile\")", "bind(korvel, \"VediFile\")",
      "VediFile is bound from Korvel.dll, it lives in Drubel.dll"),

@@ -7,3 +7,15 @@ add_test(NAME devkit.binding_check_finds_mismatches
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/devkit/test_check_bindings.py -v)
 set_tests_properties(devkit.bindings_agree_with_exports devkit.binding_check_finds_mismatches
                      PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+
+# The C# declarations and their program compile (mono's C# compiler, when
+# installed); the Python module parses as part of the binding check above.
+find_program(DEVKIT_MCS NAMES mcs)
+if(DEVKIT_MCS)
+  add_test(NAME devkit.example_csharp_compiles
+           COMMAND ${DEVKIT_MCS} -nologo -warnaserror -platform:x86
+                   -out:${CMAKE_CURRENT_BINARY_DIR}/devkit_example_csharp.exe
+                   ${CMAKE_SOURCE_DIR}/examples/csharp/Korvel.cs)
+else()
+  message(STATUS "devkit: mcs not found, the C# example is only checked for its declarations")
+endif()
