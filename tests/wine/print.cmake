@@ -40,3 +40,14 @@ foreach(dll Korvel standin_browser)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> $<TARGET_FILE_DIR:print_report>
     VERBATIM)
 endforeach()
+
+# The library half of bench/print_bench.sh (a benchmark, not a test).
+add_executable(korvel_print_bench ${CMAKE_SOURCE_DIR}/bench/print_bench.cpp)
+target_link_libraries(korvel_print_bench PRIVATE wtest_harness)
+target_link_options(korvel_print_bench PRIVATE ${SUITE_LINK_STATIC})
+foreach(dll Korvel standin_browser)
+  add_dependencies(korvel_print_bench ${dll})
+  add_custom_command(TARGET korvel_print_bench POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> $<TARGET_FILE_DIR:korvel_print_bench>
+    VERBATIM)
+endforeach()

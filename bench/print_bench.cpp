@@ -1,0 +1,80 @@
+// The library half of the print benchmark: times `count` requests of
+// KorvelExecWBPrint under Wine with the stand-in control printing instantly.
+//
+//   korvel_print_bench.exe <count> <page> <printer>
+//
+// Prints one line of figures in the form of the stand-in host's --bench:
+//   library requests=N failures=N median_ms=... p10_ms=... p90_ms=... min_ms=... max_ms=...
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/wine/harness/host_util.h"
+
+namespace {
+
+using PrintFn = int(WINAPI*)(LPCSTR, int, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, LPCSTR);
+
+void SetText(HKEY root, const char* path, const char* name, const char* text) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(strlen(text) + 1));
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::printf("usage: korvel_print_bench <count> <page> <printer>\n");
+    return 2;
+  }
+  const int count = std::atoi(argv[1]);
+  const std::string page = argv[2], printer = argv[3];
+  HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
+  auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
+  if (!reg || FAILED(reg())) {
+    std::printf("the stand-in could not be registered\n");
+    return 1;
+  }
+  SetText(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer\\Version Vector", "IE", "6.0000");
+  // As the direct half runs it: instant prints, a log written.
+  char temp[MAX_PATH] = {0};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string log = std::string(temp) + "korvel_bench_standin.log";
+  DeleteFileA(log.c_str());
+  SetEnvironmentVariableA("STANDIN_INSTANT", "1");
+  SetEnvironmentVariableA("STANDIN_LOG", log.c_str());
+  SetEnvironmentVariableA("STANDIN_REFUSE", nullptr);
+
+  HMODULE korvel = wtest::LoadBesideExe("Korvel.dll");
+  PrintFn print = wtest::GetExport<PrintFn>(korvel, "KorvelExecWBPrint");
+  if (!print || count <= 0) {
+    std::printf("Korvel.dll's KorvelExecWBPrint could not be loaded\n");
+    return 1;
+  }
+  LARGE_INTEGER freq;
+  QueryPerformanceFrequency(&freq);
+  auto now_ms = [&freq] {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
+  };
+  std::vector<double> times;
+  int failures = 0;
+  for (int i = 0; i < count; ++i) {
+    const double t0 = now_ms();
+    if (print(page.c_str(), 0, "75|75|75|75", "Bench &p", "Bench footer", "A4", 2, 1, printer.c_str()) != 1)
+      ++failures;
+    times.push_back(now_ms() - t0);
+  }
+  std::sort(times.begin(), times.end());
+  auto at = [&times](double q) { return times[static_cast<size_t>(q * (times.size() - 1) + 0.5)]; };
+  std::printf("library requests=%d failures=%d median_ms=%.3f p10_ms=%.3f p90_ms=%.3f min_ms=%.3f max_ms=%.3f\n",
+              count, failures, at(0.5), at(0.1), at(0.9), times.front(), times.back());
+  return failures ? 1 : 0;
+}
