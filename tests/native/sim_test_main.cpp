@@ -12,5 +12,9 @@ class FreshMachine : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshMachine);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // The process ends: what the last test's programs still held goes, as at
+  // the end of a process on Windows (the leak sanitizer then sees only ours).
+  sim::Reset();
+  return result;
 }

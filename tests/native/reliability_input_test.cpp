@@ -1,0 +1,529 @@
+// Bad input at every door: the exports' text and number arguments, registry
+// values of the wrong type, without their zero or of a megabyte, malformed
+// profile entries, awkward printer names, and the snapshot program's command
+// line and stored options. Nothing may crash or overrun (this suite also runs
+// under the address and undefined-behaviour sanitizers), nothing may be left
+// held, and every request must give the user's settings back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+#include "print_library/korvel_state.h"
+#include "print_library/page_setup_export.h"
+#include "print_library/print_exports.h"
+#include "print_library/query_exports.h"
+#include "snapshot/glimmo.h"
+#include "tests/native/glimmo_fixture.h"
+#include "tests/native/korvel_queries_machine.h"
+
+namespace {
+
+using namespace korvel_test;
+
+const std::string kLong(100000, 'x');
+std::string HighBytes() {
+  std::string s;
+  for (int i = 0; i < 1000; ++i) s += static_cast<char>(0x80 + i % 0x80);
+  return s;
+}
+const std::string kHigh = HighBytes();
+
+// The texts every text parameter is tried with (null aside).
+struct BadText {
+  const char* what;
+  std::string text;
+};
+const std::vector<BadText>& BadTexts() {
+  static const std::vector<BadText> texts = {
+      {"empty", ""},
+      {"blanks", " \t\r\n\v\f "},
+      {"100 000 bytes", kLong},
+      {"bytes 0x80-0xFF", kHigh},
+      {"bars", "1|2|3|4|5|6|"},
+      {"semicolons", ";a;;b;"},
+      {"commas", "Laser,winspool,LPT1:,"},
+      {"separators only", "|;,|;,"},
+  };
+  return texts;
+}
+
+const int kNumbers[] = {INT_MIN, -1, 0, INT_MAX};
+
+class BadInput : public KorvelMachine {
+ protected:
+  void SetUp() override {
+    KorvelMachine::SetUp();
+    InstallBrowser("6.0");
+    InstallPrinter(Printer("Laser"), "winspool,LPT1:");
+    InstallPrinter(Printer("Office", DMPAPER_A4, DMORIENT_LANDSCAPE), "winspool,Ne01:");
+    sim::profile::Set("windows", "device", "Laser,Sim Driver,LPT1:");
+    for (const char* name : {"header", "footer", "margin_left", "margin_right", "margin_top",
+                             "margin_bottom", "orientation", "paper_size", "printer"})
+      SetPageSetupValue(name, std::string("user ") + name);
+    sim::browser::OnExec([this](const sim::browser::ExecCall&) {
+      seen_header.push_back(PageSetupValue("header"));
+      seen_orientation.push_back(PageSetupValue("orientation"));
+    });
+    before_ = Snapshot();
+  }
+  void TearDown() override {
+    KorvelMachine::TearDown();
+    EXPECT_EQ(sim::browser::LiveObjects(), 0);
+    EXPECT_FALSE(RequestRunning());
+  }
+  static std::string PageSetupValue(const std::string& name) {
+    return sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, name);
+  }
+  enum Part { Everything = 0, Texts = 1, NoDefaultPrinter = 2 };
+  // The user's page-setup values (their bytes, or their texts up to the first
+  // zero), default printer and printers' defaults.
+  static std::string Snapshot(int part = Everything) {
+    std::string s;
+    for (const std::string& name : sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey)) {
+      std::string bytes = PageSetupValue(name);
+      if (part & Texts) bytes = bytes.substr(0, bytes.find('\0'));
+      s += name + "=" + bytes + "\n";
+    }
+    if (!(part & NoDefaultPrinter)) s += "device=" + sim::profile::Get("windows", "device") + "\n";
+    for (const char* p : {"Laser", "Office"}) {
+      DEVMODEA dm = sim::spool::DefaultDevMode(p);
+      s += std::string(p) + " " + std::to_string(dm.dmOrientation) + " " +
+           std::to_string(dm.dmPaperSize) + "\n";
+    }
+    return s;
+  }
+  void ExpectUserSettingsBack() { EXPECT_EQ(Snapshot(), before_); }
+  void Fresh() {
+    sim::Reset();
+    seen_header.clear();
+    seen_orientation.clear();
+    SetUp();
+  }
+  std::string before_;
+  std::vector<std::string> seen_header;
+  std::vector<std::string> seen_orientation;
+};
+
+// One text parameter of one export, called with the given text.
+struct TextDoor {
+  const char* name;
+  std::function<int(const char*)> call;
+  int normal;  // the result with a sound text
+};
+
+std::vector<TextDoor> TextDoors() {
+  return {
+      {"print url", [](const char* t) { return KorvelExecWBPrint(t, 0, "", "", "", "", 1, 1, ""); }, 1},
+      {"print margins", [](const char* t) { return KorvelExecWBPrint("http://a/", 0, t, "", "", "", 1, 1, ""); }, 1},
+      {"print header", [](const char* t) { return KorvelExecWBPrint("http://a/", 0, "", t, "", "", 1, 1, ""); }, 1},
+      {"print footer", [](const char* t) { return KorvelExecWBPrint("http://a/", 0, "", "", t, "", 1, 1, ""); }, 1},
+      {"print paper", [](const char* t) { return KorvelExecWBPrint("http://a/", 0, "", "", "", t, 1, 1, ""); }, 1},
+      {"print printer", [](const char* t) { return KorvelExecWBPrint("http://a/", 0, "", "", "", "", 1, 1, t); }, 1},
+      {"preview url", [](const char* t) { return KorvelExecWBPreview(t, "", "", "", "", 1, ""); }, 1},
+      {"preview margins", [](const char* t) { return KorvelExecWBPreview("http://a/", t, "", "", "", 1, ""); }, 1},
+      {"preview header", [](const char* t) { return KorvelExecWBPreview("http://a/", "", t, "", "", 1, ""); }, 1},
+      {"preview footer", [](const char* t) { return KorvelExecWBPreview("http://a/", "", "", t, "", 1, ""); }, 1},
+      {"preview paper", [](const char* t) { return KorvelExecWBPreview("http://a/", "", "", "", t, 1, ""); }, 1},
+      {"preview printer", [](const char* t) { return KorvelExecWBPreview("http://a/", "", "", "", "", 1, t); }, 1},
+      {"print list", [](const char* t) { return KorvelExecWBPrintList(t, 0, "", "", "", "", 1, 1, ""); }, 1},
+      {"print list margins", [](const char* t) { return KorvelExecWBPrintList("http://a/", 0, t, "", "", "", 1, 1, ""); }, 1},
+      {"print list header", [](const char* t) { return KorvelExecWBPrintList("http://a/", 0, "", t, "", "", 1, 1, ""); }, 1},
+      {"print list footer", [](const char* t) { return KorvelExecWBPrintList("http://a/", 0, "", "", t, "", 1, 1, ""); }, 1},
+      {"print list paper", [](const char* t) { return KorvelExecWBPrintList("http://a/", 0, "", "", "", t, 1, 1, ""); }, 1},
+      {"print list printer", [](const char* t) { return KorvelExecWBPrintList("http://a/", 0, "", "", "", "", 1, 1, t); }, 1},
+      {"preview list", [](const char* t) { return KorvelExecWBPreviewList(t, "", "", "", "", 1, ""); }, 1},
+      {"preview list margins", [](const char* t) { return KorvelExecWBPreviewList("http://a/", t, "", "", "", 1, ""); }, 1},
+      {"preview list header", [](const char* t) { return KorvelExecWBPreviewList("http://a/", "", t, "", "", 1, ""); }, 1},
+      {"preview list footer", [](const char* t) { return KorvelExecWBPreviewList("http://a/", "", "", t, "", 1, ""); }, 1},
+      {"preview list paper", [](const char* t) { return KorvelExecWBPreviewList("http://a/", "", "", "", t, 1, ""); }, 1},
+      {"preview list printer", [](const char* t) { return KorvelExecWBPreviewList("http://a/", "", "", "", "", 1, t); }, 1},
+      {"page setup margins", [](const char* t) { return KorvelExecWBPageSetup(t, "", 1, ""); }, 0},
+      {"page setup paper", [](const char* t) { return KorvelExecWBPageSetup("", t, 1, ""); }, 0},
+      {"page setup printer", [](const char* t) { return KorvelExecWBPageSetup("", "", 1, t); }, 0},
+  };
+}
+
+TEST_F(BadInput, EveryTextParameterTakesNullAndBadTextsAndGivesTheSettingsBack) {
+  for (const TextDoor& door : TextDoors()) {
+    std::vector<const char*> texts = {nullptr};
+    for (const BadText& b : BadTexts()) texts.push_back(b.text.c_str());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(std::string(door.name) + " with " + (i ? BadTexts()[i - 1].what : "null"));
+      Fresh();
+      const int result = door.call(texts[i]);
+      // The page-setup dialog is cancelled (none queued): 0 whatever the text.
+      EXPECT_TRUE(result == 0 || result == 1) << result;
+      if (door.normal == 0) {
+        EXPECT_EQ(result, 0);
+      }
+      ExpectUserSettingsBack();
+      EXPECT_EQ(sim::Leaks(), "");
+      EXPECT_FALSE(RequestRunning());
+    }
+  }
+}
+
+TEST_F(BadInput, NullAndBlankArgumentsAreEmptyTextsForTheBrowser) {
+  const char* empties[] = {nullptr, "", "   ", " \t\r\n\v\f"};
+  for (const char* e : empties) {
+    SCOPED_TRACE(e ? "blank" : "null");
+    Fresh();
+    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, e, e, e, e, 1, 1, e), 1);
+    ASSERT_EQ(seen_header.size(), 1u);
+    EXPECT_EQ(seen_header[0], std::string(1, '\0'));  // an empty header, not a missing one
+    ExpectUserSettingsBack();
+  }
+}
+
+TEST_F(BadInput, AHeaderOf100000BytesReachesTheBrowserAsATextOfTheCallers) {
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", kLong.c_str(), "", "", 1, 1, ""), 1);
+  ASSERT_EQ(seen_header.size(), 1u);
+  // At least the 499 characters the working copy holds, and its zero.
+  const std::string& seen = seen_header[0];
+  ASSERT_GE(seen.size(), 500u);
+  EXPECT_EQ(seen.back(), '\0');
+  EXPECT_EQ(seen.substr(0, seen.size() - 1), kLong.substr(0, seen.size() - 1));
+  ExpectUserSettingsBack();
+}
+
+TEST_F(BadInput, NumbersAtTheEdgesOfTheRange) {
+  for (int n : kNumbers) {
+    SCOPED_TRACE(n);
+    // Orientation: 2 is landscape, everything else portrait.
+    Fresh();
+    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", n, 1, ""), 1);
+    ASSERT_EQ(seen_orientation.size(), 1u);
+    EXPECT_EQ(seen_orientation[0], std::string("1") + '\0');
+    ExpectUserSettingsBack();
+    // Any show_print_dialog other than 0 prompts the user.
+    Fresh();
+    EXPECT_EQ(KorvelExecWBPrint("http://a/", n, "", "", "", "", 1, 1, ""), 1);
+    ASSERT_EQ(sim::browser::Execs().size(), 1u);
+    EXPECT_EQ(sim::browser::Execs()[0].option,
+              n == 0 ? OLECMDEXECOPT_DONTPROMPTUSER : OLECMDEXECOPT_PROMPTUSER);
+    ExpectUserSettingsBack();
+    // Preview and page setup take any orientation.
+    Fresh();
+    EXPECT_EQ(KorvelExecWBPreview("http://a/", "", "", "", "", n, ""), 1);
+    EXPECT_EQ(KorvelExecWBPageSetup("", "", n, ""), 0);
+    ExpectUserSettingsBack();
+    // Units other than 1, 2 and 3 give an empty text and 1.
+    Fresh();
+    char buffer[64];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(KorvelGetMargins(n, buffer), 1);
+    EXPECT_STREQ(buffer, "");
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(KorvelGetPaperSize(n, buffer), 1);
+    EXPECT_STREQ(buffer, "");
+  }
+}
+
+TEST_F(BadInput, CopiesAtTheEdgesOfTheRangeOnTheNtFamily) {
+  // None, or below none: nothing printed, and the run still ends well.
+  for (int n : {INT_MIN, -1, 0}) {
+    SCOPED_TRACE(n);
+    Fresh();
+    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", 1, n, ""), 1);
+    EXPECT_TRUE(sim::browser::Execs().empty());
+    ExpectUserSettingsBack();
+  }
+  // INT_MAX copies print until the first that fails.
+  Fresh();
+  sim::browser::QueueExecResult(S_OK);
+  sim::browser::QueueExecResult(S_OK);
+  sim::browser::QueueExecResult(E_FAIL);
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", 1, INT_MAX, ""), 0);
+  EXPECT_EQ(sim::browser::Execs().size(), 3u);
+  ExpectUserSettingsBack();
+}
+
+TEST_F(BadInput, MarginTextsOfEveryShapeBecomeInchTextsTheBrowserCanRead) {
+  const char* margins[] = {"|||",       "a|b|c|d",  "-1|-1|-1|-1",         "2147483647|0|0|0",
+                           "-2147483648|1|1|1", "99999999999|1|1|1", "1|2|3|4|5|6", ";,;|,;,"};
+  for (const char* m : margins) {
+    SCOPED_TRACE(m);
+    Fresh();
+    std::vector<std::string> seen;
+    sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+      for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+        seen.push_back(PageSetupValue(side));
+    });
+    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, m, "", "", "", 1, 1, ""), 1);
+    ASSERT_EQ(seen.size(), 4u);
+    for (const std::string& text : seen) {
+      // A decimal number with six decimals and its zero, or the user's text
+      // left alone where the part was empty.
+      ASSERT_FALSE(text.empty());
+      EXPECT_EQ(text.back(), '\0');
+      const std::string t = text.substr(0, text.size() - 1);
+      if (t.rfind("user ", 0) == 0) continue;
+      ASSERT_GE(t.size(), 8u) << t;
+      EXPECT_EQ(t[t.size() - 7], '.') << t;
+      EXPECT_EQ(t.find_first_not_of("-0123456789."), std::string::npos) << t;
+    }
+    ExpectUserSettingsBack();
+  }
+}
+
+// ---- the registry ----
+
+TEST_F(BadInput, BrowserVersionValuesOfEveryShape) {
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::string data;
+    bool previews;  // 5.5 or above
+  } cases[] = {
+      {"text with its zero", REG_SZ, std::string("6.0\0", 4), true},
+      {"text without its zero", REG_SZ, "6.0", true},
+      {"a number of type DWORD", REG_DWORD, std::string("\x06\0\0\0", 4), false},
+      {"binary", REG_BINARY, std::string("5.5\x01\x02", 5), true},
+      {"empty", REG_SZ, "", false},
+      {"a megabyte of digits", REG_SZ, "6." + std::string(1 << 20, '9'), true},
+      {"a megabyte of bytes 0x80-0xFF", REG_BINARY, std::string(1 << 20, '\xc8'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    sim::reg::SetValue(HKEY_LOCAL_MACHINE, kVersionKey, "IE", c.type, c.data);
+    EXPECT_EQ(KorvelExecWBPreview("http://a/", "", "", "", "", 1, ""), c.previews ? 1 : 0);
+    EXPECT_EQ(sim::user::MessageBoxes().size(), c.previews ? 0u : 1u);
+    ExpectUserSettingsBack();
+  }
+}
+
+TEST_F(BadInput, PageSetupValuesOfEveryShapeAreGivenBackAsTheyWere) {
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::string data;
+  } cases[] = {
+      {"text without its zero", REG_SZ, "old header"},
+      {"a zero inside", REG_SZ, std::string("old\0rest\0", 9)},
+      {"a megabyte", REG_SZ, std::string(1 << 20, 'h') + '\0'},
+      {"bytes 0x80-0xFF", REG_SZ, kHigh + '\0'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "header", c.type, c.data);
+    const std::string before = Snapshot(Texts);
+    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "request header", "", "", 1, 1, ""), 1);
+    ASSERT_EQ(seen_header.size(), 1u);
+    EXPECT_EQ(seen_header[0], std::string("request header") + '\0');
+    // The text comes back, as the browser reads it: up to its first zero.
+    EXPECT_EQ(Snapshot(Texts), before);
+    EXPECT_EQ(sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetupKey, "header"), DWORD(REG_SZ));
+  }
+}
+
+TEST_F(BadInput, QueriesReadPageSetupValuesOfEveryShape) {
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::string data;
+  } cases[] = {
+      {"text without its zero", REG_SZ, "0.5"},
+      {"a number of type DWORD", REG_DWORD, std::string("\x01\0\0\0", 4)},
+      {"a megabyte of digits", REG_SZ, std::string(1 << 20, '7')},
+      {"bytes 0x80-0xFF", REG_BINARY, kHigh},
+      {"empty", REG_SZ, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, side, c.type, c.data);
+    char buffer[64];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(KorvelGetMargins(2, buffer), 1);
+    // Four fields of at least six digits, whatever the values held.
+    std::string text(buffer, strnlen(buffer, sizeof buffer));
+    ASSERT_LT(text.size(), sizeof buffer);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 3) << text;
+    EXPECT_GE(text.size(), 27u) << text;
+  }
+}
+
+// ---- profile entries and printer names ----
+
+TEST_F(BadInput, MalformedDefaultPrinterEntries) {
+  struct Case {
+    const char* what;
+    std::string entry;
+  } cases[] = {
+      {"empty", ""},
+      {"commas only", ",,,"},
+      {"no commas", "NoSuchPrinter"},
+      {"leading comma", ",winspool,LPT1:"},
+      {"a long name", std::string(5000, 'n') + ",winspool,LPT1:"},
+      {"bytes 0x80-0xFF", kHigh + ",winspool,LPT1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    sim::profile::Set("windows", "device", c.entry);
+    // An entry that names no installed printer cannot be made the default
+    // again once a request has replaced it (see the closing report).
+    const std::string before = Snapshot(NoDefaultPrinter);
+    char buffer[8192];
+    std::memset(buffer, '#', sizeof buffer);
+    const int named = KorvelGetPrinterName(buffer);
+    EXPECT_TRUE(named == 0 || named == 1);
+    if (named) {
+      // The name and its zero, within what the profile read could hold.
+      EXPECT_LT(strnlen(buffer, sizeof buffer), 250u);
+    }
+    EXPECT_GE(KorvelGetCopies(), 0);
+    EXPECT_GE(KorvelGetOrientation(), 0);
+    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "h", "", "", 1, 1, "Office"), 1);
+    EXPECT_EQ(Snapshot(NoDefaultPrinter), before);
+  }
+}
+
+TEST_F(BadInput, MalformedDevicesEntries) {
+  const std::string entries[] = {"", ",", ",,,", "winspool", " , ,", std::string(6000, ','),
+                                 "winspool," + std::string(6000, 'p'), kHigh};
+  for (const std::string& entry : entries) {
+    SCOPED_TRACE(entry.substr(0, 20));
+    Fresh();
+    sim::profile::Set("devices", "Laser", entry);
+    const DevicesEntry parsed = ParseDevicesEntry(entry);
+    EXPECT_LE(parsed.driver.size() + parsed.port.size(), entry.size());
+    sim::pagesetup::Answer ok;
+    ok.kind = sim::pagesetup::Answer::Ok;
+    sim::pagesetup::QueueAnswer(ok);
+    EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, "Laser"), 1);
+    ExpectUserSettingsBack();
+  }
+}
+
+TEST_F(BadInput, PrinterNamesWithCommasAndOf300Characters) {
+  const std::string long_name(300, 'L');
+  InstallPrinter(Printer(long_name), "winspool,LPT1:");
+  InstallPrinter(Printer("Office, second floor"), "winspool,LPT2:");
+  for (const std::string& name : {long_name, std::string("Office, second floor")}) {
+    SCOPED_TRACE(name.substr(0, 20));
+    // The request's printer: used for the request, and the user's default back after it.
+    std::vector<std::string> printers;
+    sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+      printers.push_back(sim::profile::Get("windows", "device"));
+    });
+    const std::string before = Snapshot();
+    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", 1, 1, name.c_str()), 1);
+    ASSERT_EQ(printers.size(), 1u);
+    EXPECT_EQ(printers[0].substr(0, name.size() + 1), name + ",");
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(BadInput, ADefaultPrinterOf249CharactersIsTheDefaultAgainAfterARequest) {
+  // The longest name the default-printer read holds (249 characters and the
+  // zero in 250 bytes); a longer one is cut there and lost (closing report).
+  const std::string long_name(249, 'L');
+  InstallPrinter(Printer(long_name), "winspool,LPT1:");
+  sim::profile::Set("windows", "device", long_name + ",Sim Driver,LPT1:");
+  const std::string before = Snapshot();
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", 1, 1, "Office"), 1);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// ---- the snapshot program ----
+
+TEST(BadSnapshotInput, CommandLineTails) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string tail;
+  } cases[] = {
+      {"empty", "", ""},
+      {"unterminated quote", "\"C:\\Glimmo\\Glimmo.exe", ""},
+      {"quote then tail", "\"C:\\a b\\Glimmo.exe\"  x", "x"},
+      {"name of bytes 0x80-0xFF", "Glimm\xe9.exe \xe8", "\xe8"},
+      {"control characters", "Glimmo.exe\x01\x02\x1f\x20y", "y"},
+      {"100 000 bytes of name", kLong, ""},
+      {"100 000 bytes of tail", "Glimmo.exe " + kLong, kLong},
+      {"quotes only", "\"\"", ""},
+      {"a lone quote", "\"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(std::string(CommandLineTail(c.line.c_str())), c.tail);
+  }
+  EXPECT_EQ(std::string(CommandLineTail(nullptr)), "");
+}
+
+class BadSnapshotRun : public glimmo_test::GlimmoTest {
+ protected:
+  void SetUp() override {
+    sim::Reset();
+    GlimmoTest::SetUp();
+    sim::gdi::SetScreen(800, 600, 32);
+    sim::comdlg::AddPrinter("Laser", glimmo_test::A4At600());
+    sim::comdlg::SetDefaultPrinter("Laser");
+    sim::user::SetForeground(
+        sim::user::CreateTopLevel(RECT{10, 10, 110, 60}, RECT{12, 20, 108, 58}));
+  }
+};
+
+TEST_F(BadSnapshotRun, OddCommandLinesRunToTheEndWithExitCodeZero) {
+  const std::string lines[] = {"", "\"", "Glimmo.exe \xff", "Glimmo.exe " + kLong, kLong};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line.substr(0, 20));
+    SetUp();
+    sim::dialog::QueueScript([](HWND d) { sim::dialog::Press(d, IDOK); });
+    EXPECT_EQ(RunGlimmo(ProgramInstance, line.c_str()), 0);
+    EXPECT_EQ(sim::gdi::Documents().size(), 1u);  // the options dialog (if any) was confirmed
+    EXPECT_EQ(sim::Leaks(), "");
+  }
+}
+
+TEST_F(BadSnapshotRun, StoredOptionsOfEveryShape) {
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::string data;
+    int on;  // the option afterwards
+  } cases[] = {
+      {"1 with its zero", REG_SZ, std::string("1\0", 2), 1},
+      {"1 without its zero", REG_SZ, "1", 1},
+      {"0", REG_SZ, std::string("0\0", 2), 0},
+      {"empty", REG_SZ, "", 0},
+      {"01", REG_SZ, "01", 0},
+      {"blank then 1", REG_SZ, " 1", 0},
+      {"a DWORD 0", REG_DWORD, std::string(4, '\0'), 1},
+      {"binary 1", REG_BINARY, "1", 1},
+      {"a megabyte of ones", REG_SZ, std::string(1 << 20, '1'), -1},
+      {"255 characters", REG_SZ, std::string(255, '1'), 0},
+      {"256 characters", REG_SZ, std::string(256, '1'), -1},
+      {"bytes 0x80-0xFF", REG_SZ, kHigh, -1},
+  };
+  std::vector<int> too_long;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    sim::reg::SetValue(HKEY_LOCAL_MACHINE, kOptionsKey, "FitToPage", c.type, c.data);
+    LoadSnapshotOptions();
+    // -1: longer than the 256-byte buffer; unreadable or a text other than
+    // "1" are both sound, but all such values must count the same.
+    if (c.on >= 0) {
+      EXPECT_EQ(SnapshotOptions.FitToPage, c.on);
+    } else {
+      too_long.push_back(SnapshotOptions.FitToPage);
+    }
+    EXPECT_EQ(SnapshotOptions.Center, 1);
+    EXPECT_EQ(sim::Leaks(), "");
+  }
+  ASSERT_FALSE(too_long.empty());
+  EXPECT_EQ(std::count(too_long.begin(), too_long.end(), too_long[0]),
+            static_cast<long>(too_long.size()));
+}
+
+}  // namespace
