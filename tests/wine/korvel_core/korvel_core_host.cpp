@@ -3,8 +3,10 @@
 // operations and a request's temporary settings against real PDF printers.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "print_library/browser_version.h"
 #include "print_library/job_watch.h"
@@ -140,6 +142,41 @@ std::string PrintAndWaitForPdf(const std::string& folder, const char* title, std
     if (!korvel_wine::PrintOnDefaultPrinter(title, printer_used)) return std::string();
     return wtest::WaitForNewPdf(folder, before, 60000);
 }
+
+// What these tests change in the shared environment, put back when the
+// program ends: the page-setup values, the default printer and both
+// printers' orientation and paper.
+class EnvironmentGuard {
+public:
+    EnvironmentGuard() {
+        key_existed_ = ValueCount(HKEY_CURRENT_USER, kPageSetupPath) != 0xFFFFFFFF;
+        for (const char* n : kSettingNames) values_.push_back(ReadValue(HKEY_CURRENT_USER, kPageSetupPath, n));
+        ReadDefaultPrinter(&default_printer_);
+        a_ = PrinterDefaults(wtest::PrinterA());
+        b_ = PrinterDefaults(wtest::PrinterB());
+    }
+    // True when everything is as it was at the start.
+    bool PutBack() {
+        if (key_existed_) {
+            for (size_t i = 0; i < values_.size(); ++i)
+                WriteValue(HKEY_CURRENT_USER, kPageSetupPath, kSettingNames[i], values_[i]);
+        }
+        PutBackDefaults(wtest::PrinterA(), a_);
+        PutBackDefaults(wtest::PrinterB(), b_);
+        if (!default_printer_.empty()) SwitchDefaultPrinter(default_printer_);
+        std::string now;
+        ReadDefaultPrinter(&now);
+        const DevModeFacts a = PrinterDefaults(wtest::PrinterA()), b = PrinterDefaults(wtest::PrinterB());
+        return now == default_printer_ && a.orientation == a_.orientation && a.paper == a_.paper &&
+               b.orientation == b_.orientation && b.paper == b_.paper;
+    }
+
+private:
+    bool key_existed_ = false;
+    std::vector<RegValue> values_;
+    std::string default_printer_;
+    DevModeFacts a_, b_;
+};
 
 }  // namespace
 
@@ -362,4 +399,12 @@ TEST(job_watch_finds_nothing_pending_on_idle_or_unknown_printers) {
     CHECK_EQ(0, UserJobPending(wtest::PrinterB()));
 }
 
-WTEST_MAIN()
+int main(int argc, char** argv) {
+    EnvironmentGuard guard;
+    int result = wtest::RunAll(argc, argv);
+    if (!guard.PutBack()) {
+        std::printf("the environment could not be put back as it was\n");
+        result = 1;
+    }
+    return result;
+}
