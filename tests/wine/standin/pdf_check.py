@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints a page through the stand-in browser control and checks the PDF.
+"""Prints pages through the stand-in browser control and checks the PDFs.
 
     pdf_check.py <suite_env.sh> <standin_host.exe>
 
@@ -7,7 +7,9 @@ Runs the host program's waiting-print test in the Wine environment (printer
 B, A4 landscape, margins of 0.75 inch, a header and a footer), waits for the
 new PDF in printer B's folder and checks it with poppler: one A4 page in
 landscape, the header inside the top margin, the footer inside the bottom
-margin, the title and text inside the margins. Exit status 0 when all holds.
+margin, the title and text inside the margins. Then the prompted print with
+printer B chosen in the print dialog and two copies: two pages in B's folder.
+Exit status 0 when all holds.
 """
 import os
 import re
@@ -52,35 +54,37 @@ def main():
         print("SUITE_ENV_DIR is not set")
         return 1
     env = env_from_file(env_dir)
-    out_dir = env["SUITE_PDF_DIR_B"]
-    before = set(os.listdir(out_dir)) if os.path.isdir(out_dir) else set()
     env["STANDIN_TEST_PRINTER"] = env["SUITE_PRINTER_B"]
-    # Output goes through a file: Wine's background processes may keep a pipe open long after.
-    with tempfile.TemporaryFile(mode="w+") as out:
-        run = subprocess.run(["bash", env_script, "run", host, "waiting_print"], env=env, stdout=out,
-                             stderr=subprocess.STDOUT, timeout=200)
-        out.seek(0)
-        sys.stdout.write(out.read())
-    if run.returncode != 0:
-        print("host program failed with exit code %d" % run.returncode)
-        return 1
+    out_dir = env["SUITE_PDF_DIR_B"]
 
-    pdf = None
-    deadline = time.time() + 60
-    while time.time() < deadline and not pdf:
-        new = sorted(n for n in set(os.listdir(out_dir)) - before if n.endswith(".pdf"))
-        if new:
-            candidate = os.path.join(out_dir, new[-1])
-            # cups-pdf writes the file in one go at the end; wait until pdfinfo can read it.
-            if subprocess.run(["pdfinfo", candidate], capture_output=True).returncode == 0:
-                pdf = candidate
-        if not pdf:
+    def print_case(case):
+        """Runs one host test and returns the PDF it left in printer B's folder."""
+        before = set(os.listdir(out_dir)) if os.path.isdir(out_dir) else set()
+        # Output goes through a file: Wine's background processes may keep a pipe open long after.
+        with tempfile.TemporaryFile(mode="w+") as out:
+            run = subprocess.run(["bash", env_script, "run", host, case], env=env, stdout=out,
+                                 stderr=subprocess.STDOUT, timeout=200)
+            out.seek(0)
+            sys.stdout.write(out.read())
+        if run.returncode != 0:
+            print("host program failed with exit code %d" % run.returncode)
+            return None
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            new = sorted(n for n in set(os.listdir(out_dir)) - before if n.endswith(".pdf"))
+            if new:
+                candidate = os.path.join(out_dir, new[-1])
+                # cups-pdf writes the file at the end of the job; wait until pdfinfo can read it.
+                if subprocess.run(["pdfinfo", candidate], capture_output=True).returncode == 0:
+                    print("PDF: %s" % candidate)
+                    return candidate
             time.sleep(0.3)
-    if not pdf:
         print("no new PDF in %s within 60 s" % out_dir)
-        return 1
-    print("PDF: %s" % pdf)
+        return None
 
+    pdf = print_case("waiting_print")
+    if not pdf:
+        return 1
     failures = []
 
     def check(cond, what):
@@ -138,6 +142,18 @@ def main():
         if b:
             check(b[0] >= MARGIN_PT - SLACK and b[2] <= page_w - MARGIN_PT + SLACK and b[1] >= MARGIN_PT - SLACK
                   and b[3] <= page_h - MARGIN_PT + SLACK, "%s inside the margins" % name)
+    # The prompted print: printer B chosen in the dialog against another default, two copies.
+    copies_pdf = print_case("chosen_printer")
+    check(copies_pdf is not None, "the prompted print came out on the chosen printer")
+    if copies_pdf:
+        info = subprocess.run(["pdfinfo", copies_pdf], capture_output=True, text=True, check=True).stdout
+        pages = re.search(r"^Pages:\s+(\d+)", info, re.M)
+        check(pages is not None and pages.group(1) == "2", "two copies give two pages")
+        for n in (1, 2):
+            text = subprocess.run(["pdftotext", "-f", str(n), "-l", str(n), copies_pdf, "-"], capture_output=True,
+                                  text=True, check=True).stdout
+            check("Chosen 1/1" in text and "Copy text" in text, "copy %d shows its header and text" % n)
+
     if failures:
         print("%d check(s) failed" % len(failures))
         return 1

@@ -799,6 +799,81 @@ TEST(prompted_print_uses_the_printer_and_copies_chosen) {
     CHECK(Contains(chosen[1], "copies=3"));
 }
 
+std::vector<std::string> Printers() {
+    std::vector<std::string> names;
+    DWORD need = 0, count = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need ? need : 1);
+    if (need && EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, buf.data(), need, &need,
+                              &count)) {
+        const auto* info = reinterpret_cast<const PRINTER_INFO_4A*>(buf.data());
+        for (DWORD i = 0; i < count; ++i) names.push_back(info[i].pPrinterName ? info[i].pPrinterName : "");
+    }
+    return names;
+}
+
+// Makes `printer` the profile's default printer (device entry only).
+bool MakeDefault(const std::string& printer) {
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(const_cast<char*>(printer.c_str()), &h, nullptr)) return false;
+    DWORD need = 0;
+    GetPrinterA(h, 2, nullptr, 0, &need);
+    std::vector<BYTE> info(need ? need : 1);
+    bool ok = need && GetPrinterA(h, 2, info.data(), need, &need);
+    if (ok) {
+        const auto* pi = reinterpret_cast<const PRINTER_INFO_2A*>(info.data());
+        const std::string entry = printer + "," + (pi->pDriverName ? pi->pDriverName : "") + "," +
+                                  (pi->pPortName ? pi->pPortName : "");
+        ok = WriteProfileStringA("windows", "device", entry.c_str()) != FALSE;
+    }
+    ClosePrinter(h);
+    return ok;
+}
+
+TEST(prompted_print_spools_on_the_chosen_printer_with_the_chosen_copies) {
+    const std::string log = FreshLog("prompt_spool");
+    const std::string chosen = TestPrinter();
+    REQUIRE(!chosen.empty());
+    std::string other;
+    for (const std::string& p : Printers()) {
+        if (p != chosen && other.empty()) other = p;
+    }
+    REQUIRE(!other.empty());  // the choice only shows against another default
+    SavedPrinterState printer_state(chosen);
+    SavedValues page_setup(HKEY_CURRENT_USER, kPageSetupKey, {"header", "footer"});
+    REQUIRE(MakeDefault(other));
+    SetPageSetup("header", "Chosen &p/&P");
+    SetPageSetup("footer", "");
+    Hosted h;
+    REQUIRE_EQ(S_OK, h.Start());
+    REQUIRE_EQ(S_OK, h.Navigate(WriteFileText("chosen.html", "<title>Chosen Copies</title><p>Copy text</p>")));
+    REQUIRE(h.WaitTopLevel());
+    bool answered = false;
+    wtest::Aside answer([&answered, &chosen] {
+        HWND dlg = wtest::WaitForTopWindow("Print", 10000);
+        if (!dlg) return;
+        // The printer list and the copies field of the print dialog.
+        HWND list = GetDlgItem(dlg, 0x473);
+        LRESULT at = SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                  reinterpret_cast<LPARAM>(chosen.c_str()));
+        if (at == CB_ERR) return;
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(0x473, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        wtest::SetControlText(dlg, 0x482, "2");
+        answered = wtest::ClickButton(dlg, IDOK);
+    });
+    const HRESULT hr = h.Print(OLECMDEXECOPT_PROMPTUSER, false);
+    answer.Join(10000);
+    CHECK(answered);
+    CHECK_EQ(S_OK, hr);
+    const std::vector<std::string> dialog = LogEvents(log, "print-dialog");
+    REQUIRE_EQ(2u, dialog.size());
+    CHECK(Contains(dialog[1], "printer=\"" + chosen + "\" copies=2"));
+    const std::vector<std::string> spooled = LogEvents(log, "spooled");
+    REQUIRE_EQ(1u, spooled.size());
+    CHECK(Contains(spooled[0], "printer=\"" + chosen + "\""));
+    CHECK(Contains(spooled[0], "pages=1 copies=2"));
+}
+
 TEST(prompted_print_cancelled_is_a_failure) {
     const std::string log = FreshLog("prompt_cancel");
     SetSetting("Instant", "1");
