@@ -286,6 +286,8 @@ TEST(print_on_b_a4_landscape_two_copies_and_restore) {
 struct PreviewWatch {
   bool dialog_ok = false;
   bool closed = false;
+  int overlapping_result = -1;
+  std::string header_before, header_after;
 };
 
 // Plays the user: when the preview is open, checks our dialog and closes the preview.
@@ -305,6 +307,12 @@ DWORD WINAPI ClosePreview(LPVOID p) {
     // Our dialog, off the screen, disabled by the open preview.
     w->dialog_ok = pid == GetCurrentProcessId() && (style & wanted) == wanted &&
                    r.left == -200 && r.top == -200 && !IsWindowEnabled(dialog);
+    // A second request from this thread while the preview's request runs is
+    // refused at once and leaves the running request's settings alone.
+    w->header_before = ReadValue(HKEY_CURRENT_USER, kPageSetupKey, "header");
+    w->overlapping_result = g_print("C:\\overlap.html", 0, "10|10|10|10", "Overlap", "Overlap", "Letter",
+                                    1, 1, wtest::PrinterA().c_str());
+    w->header_after = ReadValue(HKEY_CURRENT_USER, kPageSetupKey, "header");
     PostMessageA(preview, WM_CLOSE, 0, 0);
     w->closed = true;
   }
@@ -323,6 +331,10 @@ TEST(preview_closed_by_the_user_gives_1) {
   CloseHandle(closer);
   CHECK(watch.closed);
   CHECK(watch.dialog_ok);
+  CHECK_EQ(0, watch.overlapping_result);
+  CHECK_EQ(std::string("Preview Header"), watch.header_before);
+  CHECK_EQ(watch.header_before, watch.header_after);
+  CHECK_EQ(static_cast<size_t>(1), LogLines("navigate").size());
   CHECK_EQ(1, result);
   CHECK_EQ(static_cast<size_t>(1), LogLines("preview-closed").size());
   CheckRestored(before);
