@@ -1,6 +1,5 @@
 #include "print_library/job_watch.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "print_library/frame/handles.h"
