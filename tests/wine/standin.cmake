@@ -27,4 +27,11 @@ if(COMMAND suite_wine_test)
   set_tests_properties(standin_print_pdf PROPERTIES
     FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 280 LABELS wine
     ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR}")
+  # The registration script the environment start can call.
+  add_test(NAME standin_register_script
+    COMMAND bash -c ". \"$SUITE_ENV_DIR/env.sh\" && bash \"$0\" \"$WINEPREFIX\" \"$1\""
+            ${STANDIN_DIR}/register.sh $<TARGET_FILE:standin_browser>)
+  set_tests_properties(standin_register_script PROPERTIES
+    FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 120 LABELS wine
+    ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR}")
 endif()
