@@ -35,6 +35,13 @@ if(NOT devkit_queries)
   message(STATUS "devkit: the hosts skip the queries until Korvel exports them")
 endif()
 
+# The headers in strict C90 and C++11, with the platform's COM declarations.
+add_library(devkit_header_check OBJECT ${DEVKIT_TEST_DIR}/header_check.c ${DEVKIT_TEST_DIR}/header_check.cpp)
+target_include_directories(devkit_header_check PRIVATE ${CMAKE_SOURCE_DIR}/include)
+set_target_properties(devkit_header_check PROPERTIES C_STANDARD 90 C_EXTENSIONS OFF CXX_STANDARD 11
+                      CXX_EXTENSIONS OFF)
+target_compile_options(devkit_header_check PRIVATE -pedantic -Werror)
+
 # Sets and restores the browser version for hosts that do not do it themselves.
 add_executable(devkit_browser_version ${DEVKIT_TEST_DIR}/browser_version.c)
 target_link_options(devkit_browser_version PRIVATE ${SUITE_LINK_STATIC})
