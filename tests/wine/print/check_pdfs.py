@@ -26,6 +26,14 @@ CASES = {
         "footer": "Korvel Footer Quarterly Report",
         "titles": ["Quarterly Report", "Quarterly Report"],
     },
+    "prompted": {
+        "count": 1,
+        "paper": (841.89, 595.28),  # A4 landscape, the print dialog's default for B
+        "margin": 0.75,
+        "header": "Prompted 1",
+        "footer": "Prompted footer",
+        "titles": ["Prompted Page"],
+    },
     "list": {
         "count": 3,
         "paper": (612.0, 792.0),  # Letter portrait

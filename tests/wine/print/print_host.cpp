@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/harness/dialog_answer.h"
 #include "tests/wine/harness/host_util.h"
 #include "tests/wine/harness/wtest.h"
 
@@ -284,6 +285,8 @@ TEST(print_on_b_a4_landscape_two_copies_and_restore) {
 }
 
 struct PreviewWatch {
+  HWND owner = nullptr;
+  bool owner_ok = false;
   bool dialog_ok = false;
   bool closed = false;
   int overlapping_result = -1;
@@ -307,6 +310,8 @@ DWORD WINAPI ClosePreview(LPVOID p) {
     // Our dialog, off the screen, disabled by the open preview.
     w->dialog_ok = pid == GetCurrentProcessId() && (style & wanted) == wanted &&
                    r.left == -200 && r.top == -200 && !IsWindowEnabled(dialog);
+    // Owned by the host's active window, which stays disabled meanwhile.
+    w->owner_ok = GetWindow(dialog, GW_OWNER) == w->owner && !IsWindowEnabled(w->owner);
     // A second request from this thread while the preview's request runs is
     // refused at once and leaves the running request's settings alone.
     w->header_before = ReadValue(HKEY_CURRENT_USER, kPageSetupKey, "header");
@@ -323,7 +328,15 @@ TEST(preview_closed_by_the_user_gives_1) {
   Arrange();
   UserState before = Capture();
   std::string page = MakePage("preview", "Preview Page");
+  // The host's own window, active when it calls the export.
+  HWND host = CreateWindowExA(0, "STATIC", "Print Host Window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                              200, nullptr, nullptr, nullptr, nullptr);
+  REQUIRE(host != nullptr);
+  SetActiveWindow(host);
+  SetForegroundWindow(host);
   PreviewWatch watch;
+  watch.owner = GetActiveWindow();
+  CHECK(watch.owner == host);
   HANDLE closer = CreateThread(nullptr, 0, ClosePreview, &watch, 0, nullptr);
   int result = g_preview(page.c_str(), "100|100|100|100", "Preview Header", "Preview Footer", "Letter",
                          1, wtest::PrinterB().c_str());
@@ -331,6 +344,9 @@ TEST(preview_closed_by_the_user_gives_1) {
   CloseHandle(closer);
   CHECK(watch.closed);
   CHECK(watch.dialog_ok);
+  CHECK(watch.owner_ok);
+  CHECK(IsWindowEnabled(host));
+  DestroyWindow(host);
   CHECK_EQ(0, watch.overlapping_result);
   CHECK_EQ(std::string("Preview Header"), watch.header_before);
   CHECK_EQ(watch.header_before, watch.header_after);
@@ -339,6 +355,36 @@ TEST(preview_closed_by_the_user_gives_1) {
   CHECK_EQ(static_cast<size_t>(1), LogLines("preview-closed").size());
   CheckRestored(before);
 }
+
+#ifndef PRINT_HOST_98
+// The prompted print: the browser's print dialog, answered as a user would.
+TEST(prompted_print_gives_1_when_printed_and_0_when_cancelled) {
+  struct Case {
+    const char* button;
+    int result;
+    int pdfs;
+  } cases[] = {{"OK", 1, 1}, {"Cancel", 0, 0}};
+  for (const Case& c : cases) {
+    Arrange();
+    UserState before = Capture();
+    std::string page = MakePage("prompted", "Prompted Page");
+    std::set<std::string> pdfs_before = wtest::FilesIn(wtest::PdfFolderB(), "*.pdf");
+    bool answered = false;
+    wtest::Aside answer([&] {
+      HWND box = wtest::WaitForTopWindow("Print", 30000);
+      answered = box && wtest::ClickButton(box, c.button);
+    });
+    int result = g_print(page.c_str(), 1, "75|75|75|75", "Prompted &p", "Prompted footer", "A4", 2, 3,
+                         wtest::PrinterB().c_str());
+    answer.Join(10000);
+    CHECK(answered);
+    CHECK_EQ(c.result, result);
+    CHECK_EQ(static_cast<size_t>(1), LogLines("print-dialog open").size());
+    if (c.pdfs) CHECK_EQ(c.pdfs, CollectPdfs("prompted", 'B', pdfs_before, c.pdfs));
+    CheckRestored(before);
+  }
+}
+#endif
 
 TEST(refused_address_gives_0_and_restores) {
   Arrange("*refused*");
