@@ -44,9 +44,9 @@ extern "C" {
 #define KORVEL_UNIT_TENTHS_MM 3         /* tenths of a millimetre */
 
 /* Smallest buffers for the query exports, terminating zero included. */
-#define KORVEL_MARGINS_BUFFER 28        /* "000075|000075|000050|000100": every margin below a million */
+#define KORVEL_MARGINS_BUFFER 28        /* "000075|000075|000050|000100": margins from 0 to 999999 */
 #define KORVEL_MARGINS_BUFFER_ANY 48    /* four margins of any 32-bit value */
-#define KORVEL_PAPER_SIZE_BUFFER 14     /* "000850|001100": width and height below a million */
+#define KORVEL_PAPER_SIZE_BUFFER 14     /* "000850|001100": width and height from 0 to 999999 */
 #define KORVEL_PAPER_SIZE_BUFFER_ANY 24 /* width and height of any 32-bit value */
 #define KORVEL_PAPER_NAME_BUFFER 19     /* longest name "B5(JIS) Transverse" */
 #define KORVEL_PRINTER_NAME_BUFFER 256  /* a name from the default-printer entry; see KorvelGetPrinterName */
@@ -116,8 +116,9 @@ int WINAPI KorvelExecWBPageSetup(LPCSTR margins, LPCSTR paper_name, int orientat
  * sign before a negative value, e.g. "000075|000075|000050|000100".
  * unit: 1 screen pixels, 2 hundredths of an inch, 3 tenths of a millimetre;
  * any other unit writes an empty text.
- * Buffer: KORVEL_MARGINS_BUFFER (28) bytes for margins below a million,
- * KORVEL_MARGINS_BUFFER_ANY (48) for any value.
+ * Buffer: KORVEL_MARGINS_BUFFER (28) bytes for values from 0 to 999999 in
+ * the unit asked for; KORVEL_MARGINS_BUFFER_ANY (48) for any value, negative
+ * margins (possible after KorvelExecWBPageSetup) included.
  * Returns 1.
  */
 int WINAPI KorvelGetMargins(int unit, LPSTR buffer);
@@ -127,8 +128,8 @@ int WINAPI KorvelGetMargins(int unit, LPSTR buffer);
  * use into buffer as "width|height", each at least six digits, e.g.
  * "000850|001100" (Letter, portrait, unit 2); "000000|000000" for a paper
  * the library has no size for. unit as for KorvelGetMargins.
- * Buffer: KORVEL_PAPER_SIZE_BUFFER (14) bytes for sizes below a million,
- * KORVEL_PAPER_SIZE_BUFFER_ANY (24) for any value.
+ * Buffer: KORVEL_PAPER_SIZE_BUFFER (14) bytes for values from 0 to 999999
+ * in the unit asked for; KORVEL_PAPER_SIZE_BUFFER_ANY (24) for any value.
  * Returns 1, or 0 (buffer untouched) when the version check fails or the
  * printer gives no device mode.
  */

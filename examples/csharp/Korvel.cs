@@ -18,8 +18,8 @@ namespace PrintingSuite
         public const int UnitTenthsMm = 3;
 
         // Smallest query buffers (capacity in characters, zero excluded).
-        public const int MarginsCapacity = 47;     // any value; 27 below a million
-        public const int PaperSizeCapacity = 23;   // any value; 13 below a million
+        public const int MarginsCapacity = 47;     // any value; 27 for values from 0 to 999999
+        public const int PaperSizeCapacity = 23;   // any value; 13 for values from 0 to 999999
         public const int PaperNameCapacity = 18;
         public const int PrinterNameCapacity = 1023; // 255 for a default printer's name
 

@@ -18,8 +18,8 @@ drubel = CDLL("Drubel.dll")    # VediFile: cdecl
 # Units of KorvelGetMargins and KorvelGetPaperSize.
 UNIT_PIXELS, UNIT_HUNDREDTHS_INCH, UNIT_TENTHS_MM = 1, 2, 3
 # Smallest query buffers in bytes, terminating zero included.
-MARGINS_BUFFER = 48      # any value; 28 below a million
-PAPER_SIZE_BUFFER = 24   # any value; 14 below a million
+MARGINS_BUFFER = 48      # any value; 28 for values from 0 to 999999
+PAPER_SIZE_BUFFER = 24   # any value; 14 for values from 0 to 999999
 PAPER_NAME_BUFFER = 19
 PRINTER_NAME_BUFFER = 1024  # 256 for a default printer's name
 

@@ -19,3 +19,11 @@ if(DEVKIT_MCS)
 else()
   message(STATUS "devkit: mcs not found, the C# example is only checked for its declarations")
 endif()
+
+# The public headers beside the library's own declarations, and the query
+# buffer sizes they promise.
+suite_native_test(devkit_buffer_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/devkit_buffers_test.cpp
+  LIBS korvel_core drubel_core)
+target_include_directories(devkit_buffer_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/devkit/native_include
+                           ${CMAKE_SOURCE_DIR}/include)
