@@ -26,9 +26,19 @@ env_tag() { printf '%s' "$ENV_DIR" | md5sum | cut -c1-6; }
 
 pid_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
 
+# Start time of a process (clock ticks since boot): with the pid it names one
+# process, even after the pid is reused by another.
+start_time() { awk '{ sub(/^.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null; }
+
 # record NAME PID: remember a process we started.
-record() { mkdir -p "$STATE"; echo "$2" >"$STATE/$1.pid"; }
-recorded() { cat "$STATE/$1.pid" 2>/dev/null; }
+record() { mkdir -p "$STATE"; echo "$2 $(start_time "$2")" >"$STATE/$1.pid"; }
+# The pid recorded under NAME while that very process lives, else nothing.
+recorded() {
+    local pid since
+    read -r pid since <"$STATE/$1.pid" 2>/dev/null || return 0
+    [ -n "$pid" ] && [ -n "$since" ] && [ "$(start_time "$pid")" = "$since" ] && echo "$pid"
+    return 0
+}
 
 # wait_for SECONDS COMMAND...: poll until the command succeeds.
 wait_for() {
@@ -103,7 +113,7 @@ live_user() {
         [ -f "$f" ] || continue
         dir=$(cat "$f")
         [ "$dir" = "$ENV_DIR" ] && continue
-        if pid_alive "$(cat "$dir/state/wineserver.pid" 2>/dev/null)"; then echo "$dir"; return 0; fi
+        if pid_alive "$(STATE=$dir/state recorded wineserver)"; then echo "$dir"; return 0; fi
         rm -f "$f"
     done
     return 1
@@ -223,7 +233,10 @@ cmd_start() {
 # Ends one recorded process: TERM, a bounded wait, then KILL.
 stop_pid() {
     local name=$1 pid; pid=$(recorded "$name")
-    [ -n "$pid" ] || return 0
+    if [ -z "$pid" ]; then
+        rm -f "$STATE/$name.pid"
+        return 0
+    fi
     if pid_alive "$pid"; then
         kill "$pid" 2>/dev/null
         local i
