@@ -386,6 +386,22 @@ TEST(prompted_print_gives_1_when_printed_and_0_when_cancelled) {
 }
 #endif
 
+// The browser control's class registered with a server that does not exist:
+// the control cannot be created, the dialog gives -1 and the export 0.
+TEST(control_that_cannot_be_created_gives_0_and_restores) {
+  Arrange();
+  UserState before = Capture();
+  const char key[] = "CLSID\\{8856F961-340A-11D0-A96B-00C04FD705A2}\\InprocServer32";
+  const std::string registered = ReadValue(HKEY_CLASSES_ROOT, key, "");
+  WriteValue(HKEY_CLASSES_ROOT, key, "", "C:\\no\\such\\browser.dll");
+  std::string page = MakePage("uncreated", "Uncreated Page");
+  int result = g_print(page.c_str(), 0, "75|75|75|75", "H", "F", "A4", 2, 1, wtest::PrinterB().c_str());
+  WriteValue(HKEY_CLASSES_ROOT, key, "", registered);
+  CHECK_EQ(0, result);
+  CHECK(LogLines("navigate").empty());
+  CheckRestored(before);
+}
+
 TEST(refused_address_gives_0_and_restores) {
   Arrange("*refused*");
   UserState before = Capture();
