@@ -21,4 +21,10 @@ if(TARGET Glimmo AND COMMAND suite_wine_test)
   add_executable(glimmo_snapshot_sample ${CMAKE_CURRENT_LIST_DIR}/glimmo/snapshot_sample.cpp)
   target_link_libraries(glimmo_snapshot_sample PRIVATE wtest_harness gdi32 user32)
   add_dependencies(glimmo_snapshot_sample Glimmo)
+
+  # The program of bench/glimmo/run_bench.sh (a benchmark, not a test).
+  add_executable(glimmo_bench ${CMAKE_SOURCE_DIR}/bench/glimmo/glimmo_bench.cpp)
+  target_link_libraries(glimmo_bench PRIVATE glimmo_objs psapi)
+  target_link_options(glimmo_bench PRIVATE ${SUITE_LINK_STATIC})
+  add_dependencies(glimmo_bench Glimmo)
 endif()
