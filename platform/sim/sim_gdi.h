@@ -103,6 +103,9 @@ typedef struct _DOCINFOA {
   DWORD fwType;
 } DOCINFOA, *LPDOCINFOA;
 
+// A window's DC has its origin at the window's top-left corner (GetWindowDC)
+// or its client area's (GetDC); both ask the window manager where the window
+// is, so a GetWindowRect or ClientToScreen call follows them in the log.
 HDC GetDC(HWND wnd);
 HDC GetWindowDC(HWND wnd);
 int ReleaseDC(HWND wnd, HDC dc);

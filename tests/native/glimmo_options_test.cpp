@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"C:\\a\"b\\Glimmo.exe  /s", "/s"},
                       TailCase{"\"unterminated name", ""}, TailCase{"", ""},
                       TailCase{"Glimmo.exe \x7f", "\x7f"},
-                      TailCase{"Glimmo.exe \xe8", "\xe8"}));
+                      TailCase{"Glimmo.exe \xe8", "\xe8"}),
+    [](const ::testing::TestParamInfo<TailCase>& i) { return "Line" + std::to_string(i.index); });
 
 TEST(CommandLineTailNull, ANullCommandLineIsEmpty) { EXPECT_STREQ(CommandLineTail(nullptr), ""); }
 
