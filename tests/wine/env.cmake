@@ -45,6 +45,9 @@ function(suite_wine_test name exe)
   # One desktop: host tests that show windows must not run side by side.
   # The run itself is bounded a little below the CTest timeout.
   math(EXPR run_limit "${W_TIMEOUT} - 10")
+  if(run_limit LESS 5)
+    set(run_limit ${W_TIMEOUT})
+  endif()
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT ${W_TIMEOUT} LABELS wine
     ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=${run_limit}")

@@ -35,7 +35,8 @@ record() { mkdir -p "$STATE"; echo "$2 $(start_time "$2")" >"$STATE/$1.pid"; }
 # The pid recorded under NAME while that very process lives, else nothing.
 recorded() {
     local pid since
-    read -r pid since <"$STATE/$1.pid" 2>/dev/null || return 0
+    [ -f "$STATE/$1.pid" ] || return 0
+    read -r pid since <"$STATE/$1.pid" || return 0
     [ -n "$pid" ] && [ -n "$since" ] && [ "$(start_time "$pid")" = "$since" ] && echo "$pid"
     return 0
 }
