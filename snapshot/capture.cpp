@@ -91,7 +91,8 @@ HPALETTE CopySystemPalette() {
 }
 
 WORD DibBitCount(WORD planes, WORD bits_per_pixel) {
-  const WORD n = static_cast<WORD>(planes * bits_per_pixel);
+  // A 16-bit product: unsigned, so large operands wrap instead of overflowing.
+  const WORD n = static_cast<WORD>(static_cast<unsigned>(planes) * bits_per_pixel);
   if (n <= 1) return 1;
   if (n <= 4) return 4;
   if (n <= 8) return 8;

@@ -1,5 +1,6 @@
 // Page layout and the one-page print job.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "snapshot/glimmo.h"
@@ -49,8 +50,9 @@ RECT LayoutForPage(int H, int V, int LX, int LY, DWORD w, DWORD h, int fit_to_pa
     }
   } else {
     width = Truncate(static_cast<double>(w));
-    const int ratio = LX != 0 ? LY / LX : 0;
-    height = Truncate(static_cast<double>(h) * ratio);
+    // In 64 bits: INT_MIN / -1 does not fit (and traps on x86).
+    const int64_t ratio = LX != 0 ? static_cast<int64_t>(LY) / LX : 0;
+    height = Truncate(static_cast<double>(h) * static_cast<double>(ratio));
   }
   if (center) {
     const LONG dx = Truncate((static_cast<double>(H) - width) / 2);

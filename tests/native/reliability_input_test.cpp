@@ -526,4 +526,18 @@ TEST_F(BadSnapshotRun, StoredOptionsOfEveryShape) {
             static_cast<long>(too_long.size()));
 }
 
+TEST(BadSnapshotInput, LayoutAndBitmapArithmeticAtTheEdgesOfTheRange) {
+  // Unfitted, the height follows LY / LX taken as a whole number first: with
+  // INT_MIN / -1 that number is 2^31, and the height stops at the 32-bit limit.
+  RECT r = LayoutForPage(100, 100, -1, INT_MIN, 10, 10, 0, 0);
+  EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+            (std::vector<LONG>{0, 0, 10, INT_MAX}));
+  // The bit count comes from a 16-bit product of planes and bits per pixel.
+  struct Case {
+    WORD planes, bits, count;
+  } cases[] = {{1, 32, 24}, {1, 8, 8}, {256, 256, 1}, {65535, 43776, 24}, {0, 0, 1}};
+  for (const Case& c : cases) EXPECT_EQ(DibBitCount(c.planes, c.bits), c.count) << c.planes;
+  EXPECT_EQ(DibRowBytes(24, INT_MAX) % 4, 0u);
+}
+
 }  // namespace
