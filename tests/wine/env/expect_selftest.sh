@@ -15,7 +15,8 @@ reject() {
 }
 [ $rc -ne 0 ] || { echo "exit code was 0 despite failing tests"; bad=1; }
 expect "[  OK  ] passing_checks"
-expect "wtest_selftest.cpp:13: CHECK_EQ(7, 6 + 2): expected 7, got 8"
+expect "wtest_selftest.cpp:15: CHECK_EQ(7, 6 + 2): expected 7, got 8"
+expect "wtest_selftest.cpp:16: CHECK_EQ(-1, 4294967295u): expected -1, got 4294967295"
 expect "[ FAIL ] number_mismatch"
 expect 'CHECK_STR("tab\there", "tab here"): expected "tab\x09here", got "tab here"'
 expect 'CHECK_STR("", none): expected "", got (null)'

@@ -7,10 +7,14 @@
 TEST(passing_checks) {
     CHECK(1 + 1 == 2);
     CHECK_EQ(4, 2 + 2);
+    CHECK_EQ(2, static_cast<unsigned long>(2));
     CHECK_STR("abc", std::string("ab") + "c");
 }
 
-TEST(number_mismatch) { CHECK_EQ(7, 6 + 2); }
+TEST(number_mismatch) {
+    CHECK_EQ(7, 6 + 2);
+    CHECK_EQ(-1, 4294967295u);
+}
 
 TEST(text_mismatch) {
     const char* none = nullptr;

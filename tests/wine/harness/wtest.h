@@ -72,6 +72,21 @@ std::string Show(const T& v) {
     return os.str();
 }
 
+// Equality without the surprises of mixed signedness: -1 never equals
+// 0xFFFFFFFF, and 2 equals a DWORD 2 without a compiler warning.
+template <typename A, typename B>
+bool Equal(const A& a, const B& b) {
+    if constexpr (std::is_integral_v<A> && std::is_integral_v<B> && !std::is_same_v<A, bool> &&
+                  !std::is_same_v<B, bool> && std::is_signed_v<A> != std::is_signed_v<B>) {
+        if constexpr (std::is_signed_v<A>)
+            return a >= 0 && static_cast<std::make_unsigned_t<A>>(a) == b;
+        else
+            return b >= 0 && a == static_cast<std::make_unsigned_t<B>>(b);
+    } else {
+        return a == b;
+    }
+}
+
 inline std::string Quote(const char* s) {
     if (!s) return "(null)";
     std::string out = "\"";
@@ -157,7 +172,7 @@ inline int RunAll(int argc, char** argv) {
     do {                                                                     \
         const auto& wtest_e = (expected);                                    \
         const auto& wtest_a = (actual);                                      \
-        if (!(wtest_e == wtest_a)) {                                         \
+        if (!::wtest::Equal(wtest_e, wtest_a)) {                                         \
             ::wtest::Fail(__FILE__, __LINE__,                                \
                           "CHECK_EQ(" #expected ", " #actual "): expected " + \
                               ::wtest::Show(wtest_e) + ", got " + ::wtest::Show(wtest_a)); \
