@@ -350,7 +350,7 @@ struct TemplateReader {
   }
 };
 
-struct ItemSpec {
+struct ItemWanted {
   int id;
   const char* cls;
   const char* text;
@@ -388,7 +388,7 @@ TEST(resources_give_the_options_dialog_and_the_icon_as_built) {
   CHECK_STR("Glimmo - Versione beta.", r.NameOrOrdinal().c_str());
   CHECK_EQ(8, r.Word());
   CHECK_STR("MS Sans Serif", r.NameOrOrdinal().c_str());
-  const ItemSpec items[8] = {
+  const ItemWanted items[8] = {
       {1, "#128", "&Ok", 230, 11, 66, 16, BS_DEFPUSHBUTTON, true, false},
       {2, "#128", "&Annulla", 230, 32, 66, 16, BS_PUSHBUTTON, true, false},
       {3, "#128", "Imposta &stampante", 230, 70, 66, 16, BS_MULTILINE | BS_VCENTER, true, false},
@@ -399,7 +399,7 @@ TEST(resources_give_the_options_dialog_and_the_icon_as_built) {
       {1003, "#128", "Finestra intera", 9, 50, 80, 10, BS_AUTOCHECKBOX | BS_FLAT, true, false},
   };
   for (int i = 0; i < 8 && i < count; ++i) {
-    const ItemSpec& want = items[i];
+    const ItemWanted& want = items[i];
     r.AlignDword(base);
     const DWORD item_style = r.Dword();
     r.Dword();
