@@ -79,34 +79,36 @@ TEST(existing_text_file_starts_a_program) {
     Library lib;
     VediFileFn open = lib.Open();
     REQUIRE(open != nullptr);
-    const std::string name = UniqueName("drubel_open", ".txt");
-    const std::string path = TempFolder() + name;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    REQUIRE(f != INVALID_HANDLE_VALUE);
-    const char text[] = "Opened by the Drubel host test.\r\n";
-    DWORD wrote = 0;
-    WriteFile(f, text, sizeof text - 1, &wrote, nullptr);
-    CloseHandle(f);
+    // Host paths often carry spaces; the shell gets the path as it is.
+    const char* stems[] = {"drubel_open", "drubel open with spaces"};
+    for (const char* stem : stems) {
+        const std::string name = UniqueName(stem, ".txt");
+        const std::string path = TempFolder() + name;
+        HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        REQUIRE(f != INVALID_HANDLE_VALUE);
+        const char text[] = "Opened by the Drubel host test.\r\n";
+        DWORD wrote = 0;
+        WriteFile(f, text, sizeof text - 1, &wrote, nullptr);
+        CloseHandle(f);
 
-    const std::set<DWORD> before = wtest::ProcessIds();
-    INT_PTR r = reinterpret_cast<INT_PTR>(open(path.c_str()));
-    CHECK(r > 32);
-    if (r <= 32) wtest::Note("shell result " + std::to_string(static_cast<long long>(r)));
+        const std::set<DWORD> before = wtest::ProcessIds();
+        INT_PTR r = reinterpret_cast<INT_PTR>(open(path.c_str()));
+        CHECK(r > 32);
+        if (r <= 32) wtest::Note("shell result " + std::to_string(static_cast<long long>(r)) + " for " + path);
 
-    // The program the shell started shows the file's name in its caption;
-    // end it by its process id.
-    DWORD pid = 0;
-    HWND window = r > 32 ? wtest::WaitForWindowOfNewProcess(before, name, 30000, &pid) : nullptr;
-    CHECK(window != nullptr);
-    if (window) {
-        wtest::Note("started process " + std::to_string(pid) + ": " + [&] {
+        // The program the shell started shows the file's name in its caption;
+        // end it by its process id.
+        DWORD pid = 0;
+        HWND window = r > 32 ? wtest::WaitForWindowOfNewProcess(before, name, 30000, &pid) : nullptr;
+        CHECK(window != nullptr);
+        if (window) {
             char caption[256] = {0};
             GetWindowTextA(window, caption, sizeof caption);
-            return std::string(caption);
-        }());
-        CHECK(wtest::EndProcess(pid, 10000));
+            wtest::Note("started process " + std::to_string(pid) + ": " + caption);
+            CHECK(wtest::EndProcess(pid, 10000));
+        }
+        DeleteFileA(path.c_str());
     }
-    DeleteFileA(path.c_str());
 }
 
 WTEST_MAIN()
