@@ -128,3 +128,8 @@ add_executable(dialog_selftest ${CMAKE_CURRENT_LIST_DIR}/env/dialog_selftest.cpp
 target_link_libraries(dialog_selftest PRIVATE wtest_harness)
 set_target_properties(dialog_selftest PROPERTIES WIN32_EXECUTABLE OFF)
 suite_wine_test(wtest_dialog_helpers dialog_selftest TIMEOUT 120)
+
+# The environment's start, reuse and stop in a folder of its own.
+add_test(NAME wine_env_lifecycle
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/env/lifecycle_test.sh ${CMAKE_BINARY_DIR}/wine-env-lifecycle)
+set_tests_properties(wine_env_lifecycle PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine_desktop)
