@@ -152,10 +152,12 @@ bool BrowserHostDialog::StartJobWatch() {
   if (!StartTimer(JobWatchTimer, kJobWatchPeriodMs)) return false;
   CaptureMouse(ControlWindow());
   BeginWaitCursor();
+  watching_ = true;
   return true;
 }
 
 void BrowserHostDialog::StopJobWatch() {
+  watching_ = false;
   EndWaitCursor();
   ReleaseMouse();
   StopTimer(JobWatchTimer);
@@ -202,4 +204,15 @@ bool BrowserHostDialog::OnSetCursor() {
   return false;
 }
 
-void BrowserHostDialog::OnOK() { HostDialog::OnOK(); }
+// Enter, Escape or Close may end a run while the job watch is on; the watch
+// ends with it, or the wait cursor's count would outlive the request and keep
+// the hourglass up for every later one.
+void BrowserHostDialog::OnOK() {
+  if (watching_) StopJobWatch();
+  HostDialog::OnOK();
+}
+
+void BrowserHostDialog::OnCancel() {
+  if (watching_) StopJobWatch();
+  HostDialog::OnCancel();
+}

@@ -47,6 +47,7 @@ class BrowserHostDialog : public HostDialog {
   void OnTimer(UINT_PTR id) override;
   bool OnSetCursor() override;
   void OnOK() override;
+  void OnCancel() override;
   void OnDocumentComplete(IDispatch* frame, VARIANT* url) override;
 
  private:
@@ -61,6 +62,7 @@ class BrowserHostDialog : public HostDialog {
   int32_t preview_open_ = 0;
   int32_t copies_ = 1;
   int32_t printed_copies_ = 0;
+  bool watching_ = false;  // the job watch's timer, capture and wait cursor are held
   std::string url_;
 };
 

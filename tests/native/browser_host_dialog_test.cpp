@@ -371,6 +371,30 @@ TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
   ExpectWatchStopped();
 }
 
+TEST_F(JobWatchTest, EnterEscapeOrCloseDuringTheWatchEndItToo) {
+  struct Case {
+    UINT message;
+    WPARAM command;
+    INT_PTR end;
+  } cases[] = {{WM_COMMAND, IDOK, IDOK}, {WM_COMMAND, IDCANCEL, IDCANCEL}, {WM_CLOSE, 0, IDCANCEL}};
+  for (const Case& c : cases) {
+    sim::Reset();
+    SetUp();
+    // The job never leaves the queue: only the key or the close box ends the run.
+    sim::browser::OnExec([](const ExecCall&) {
+      sim::spool::AddJob("Laser", "alice", JOB_STATUS_SPOOLING);
+    });
+    BrowserHostDialog dialog;
+    dialog.SetRequestMode(PrintQuiet);
+    dialog.SetUrl("http://host/");
+    dialog.SetCopies(2);
+    sim::msg::PostDelayed(2500, [&] { PostMessageA(dialog.Window(), c.message, c.command, 0); });
+    EXPECT_EQ(dialog.DoModal(), c.end) << c.message << " " << c.command;
+    EXPECT_EQ(Commands(), std::vector<Command>{kQuiet}) << c.message;
+    ExpectWatchStopped();
+  }
+}
+
 TEST_F(JobWatchTest, QuietPrintWithNoCopiesStillPrintsOnce) {
   for (int32_t copies : {0, 1}) {
     sim::Reset();
