@@ -2,9 +2,12 @@
 // stand-in control holds the request (its document completes only after a
 // long delay), and a later run reports what the request left changed.
 //
+//   korvel_interrupt_host.exe hold        sleeps, keeping the session alive
 //   korvel_interrupt_host.exe arrange     the user's settings; prints them
 //   korvel_interrupt_host.exe request     one print request on printer B,
 //                                         landscape A4, that never completes
+//   korvel_interrupt_host.exe switch      makes printer B the default, as the
+//                                         library does, and nothing else
 //   korvel_interrupt_host.exe report      the settings as they are now
 //   korvel_interrupt_host.exe restore     puts the user's settings back
 #include <windows.h>
@@ -35,6 +38,21 @@ int main(int argc, char** argv) {
       return 1;
     }
     PrintState(mode == "arrange" ? "before" : "restored");
+    return 0;
+  }
+  if (mode == "hold") {
+    // Keeps the prefix's Windows session alive across the other runs, so a
+    // program's start does not reload the printers and their default.
+    std::printf("holding\n");
+    std::fflush(stdout);
+    Sleep(300000);
+    return 0;
+  }
+  if (mode == "switch") {
+    // What the library does to make printer B the default, and nothing else.
+    const std::string entry = wtest::PrinterB() + ",winspool,CUPS:" + wtest::PrinterB();
+    WriteProfileStringA("windows", "device", entry.c_str());
+    PrintState("switched");
     return 0;
   }
   if (mode == "report") {

@@ -24,8 +24,28 @@ trap 'bash "$env_script" stop >/dev/null 2>&1' EXIT
 # Every run without PRINTER: Wine would otherwise make that printer the
 # default again when a program starts, hiding what the request left.
 bare() { (unset PRINTER; timeout --kill-after=10 "${RUN_TIMEOUT:-60}" wine "$host" "$@" </dev/null 2>&1) | tr -d '\r'; }
+# A Windows process that lives through the whole measurement: with none
+# alive, a program's start makes Wine reload the printers and take the
+# default printer from CUPS, which would hide what the request left.
+descendants() { local p; for p in $(pgrep -P "$1"); do echo "$p"; descendants "$p"; done; }
+RUN_TIMEOUT=400 bare hold >/dev/null 2>&1 &
+holder=$!
+stop_holder() {
+    local p
+    for p in $(descendants "$holder"); do
+        tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q 'korvel_interrupt_host' && kill "$p" 2>/dev/null
+    done
+    wait "$holder" 2>/dev/null
+}
+trap 'stop_holder; bash "$env_script" stop >/dev/null 2>&1' EXIT
+sleep 2
 before=$(bare arrange | grep '^before ')
 [ -n "$before" ] || { echo "the user's settings could not be arranged"; exit 1; }
+# Whether a default printer written by one process survives into the next
+# under this Wine (it may take its default from CUPS when a program starts).
+bare switch >/dev/null
+survives=$(bare report | grep '^after default-printer=')
+bare arrange >/dev/null
 # What a new process sees with no request in between: the baseline.
 control=$(bare report | grep '^after ' | sed 's/^after /before /')
 
@@ -49,7 +69,6 @@ during=$(bare report | grep '^after ' | sed 's/^after /during /')
 
 # The Linux process of the host, among the runner's descendants; killed as a
 # crash would end it.
-descendants() { local p; for p in $(pgrep -P "$1"); do echo "$p"; descendants "$p"; done; }
 host_pid=""
 for p in $(descendants "$runner"); do
     tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q 'korvel_interrupt_host' && host_pid=$p
@@ -80,6 +99,7 @@ while IFS= read -r line; do
     fi
 done <<<"$before"
 echo "settings left changed: $changed"
+echo "a default printer set to B by one process is seen by the next as: ${survives#after }"
 echo "while the request was held, another process saw:"
 echo "$during" | sed 's/^during /  /'
 
