@@ -18,6 +18,7 @@
 #include "platform/win.h"
 #include "print_library/korvel_exports.h"
 #include "print_library/browser_host_dialog.h"
+#include "print_library/frame/app.h"
 #include "print_library/frame/wait_cursor.h"
 #include "print_library/korvel_state.h"
 #include "print_library/page_setup_export.h"
@@ -366,6 +367,21 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
                 normal.calls.size(), swept, losing);
   }
   std::printf("[ sweep    ] %d runs in all\n", total_runs);
+}
+
+TEST(FaultSweep, TheExportsWithoutPlatformCallsHaveNothingToSweep) {
+  // KorvelDummy and the answers of the three COM entry points reach no
+  // platform function, so no failure can be injected into them.
+  sim::Reset();
+  ArrangeMachine(VER_PLATFORM_WIN32_NT);
+  sim::ClearCalls();
+  EXPECT_EQ(KorvelDummy(), 0);
+  void* object = &object;
+  EXPECT_EQ(ClassObjectAnswer(&object), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(CanUnloadAnswer(), S_OK);
+  EXPECT_TRUE(sim::Calls().empty());
+  ExpectNothingHeld();
 }
 
 // ---- faults the sweep found, one by one ----
