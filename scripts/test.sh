@@ -30,6 +30,7 @@ for stage in "$STAGES"/[0-9]*.sh; do
     name=$(basename "$stage" .sh)
     log=$LOGS/$name.log
     echo "=== stage $name"
+    began=$SECONDS
     bash "$stage" </dev/null 2>&1 | tee "$log"
     rc=${PIPESTATUS[0]}
     summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
@@ -42,7 +43,7 @@ for stage in "$STAGES"/[0-9]*.sh; do
         failed=1
     fi
     [ "$rc" -ne 0 ] && broken+=("$name (exit $rc)")
-    echo "=== stage $name: $passed passed, $failed failed"
+    echo "=== stage $name: $passed passed, $failed failed ($((SECONDS - began)) s; log: $log)"
     total_passed=$((total_passed + passed))
     total_failed=$((total_failed + failed))
 done
