@@ -124,6 +124,56 @@ void Print(const char* what, const Sample& s) {
   std::fflush(stdout);
 }
 
+// The platform calls of one request's printer work, without the library:
+// the default printer switched to `printer` and back, and its orientation
+// and paper merged by the driver and set, then set back.
+void PrinterWorkAlone(const std::string& printer, const std::string& previous) {
+  for (int step = 0; step < 2; ++step) {
+    const std::string& name = step == 0 ? printer : previous;
+    HANDLE h = nullptr;
+    if (OpenPrinterA(const_cast<char*>(name.c_str()), &h, nullptr)) {
+      DWORD needed = 0;
+      GetPrinterA(h, 2, nullptr, 0, &needed);
+      HGLOBAL block = needed ? GlobalAlloc(GPTR, needed) : nullptr;
+      auto* info = static_cast<PRINTER_INFO_2A*>(block);
+      if (info && GetPrinterA(h, 2, reinterpret_cast<LPBYTE>(info), needed, &needed)) {
+        const std::string entry = name + "," + info->pDriverName + "," + info->pPortName;
+        WriteProfileStringA("windows", "device", entry.c_str());
+        SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0,
+                            reinterpret_cast<LPARAM>("windows"), SMTO_NORMAL, 1000, nullptr);
+      }
+      if (block) GlobalFree(block);
+      ClosePrinter(h);
+    }
+    if (!OpenPrinterA(const_cast<char*>(printer.c_str()), &h, nullptr)) continue;
+    DWORD needed = 0;
+    GetPrinterA(h, 2, nullptr, 0, &needed);
+    HGLOBAL block = needed ? GlobalAlloc(GPTR, needed) : nullptr;
+    auto* info = static_cast<PRINTER_INFO_2A*>(block);
+    if (info && GetPrinterA(h, 2, reinterpret_cast<LPBYTE>(info), needed, &needed) &&
+        info->pDevMode) {
+      DEVMODEA* dm = info->pDevMode;
+      dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+      dm->dmOrientation = step == 0 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+      dm->dmPaperSize = step == 0 ? DMPAPER_A4 : DMPAPER_LETTER;
+      info->pSecurityDescriptor = nullptr;
+      if (DocumentPropertiesA(nullptr, h, const_cast<char*>(printer.c_str()), dm, dm,
+                              DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK &&
+          SetPrinterA(h, 2, reinterpret_cast<LPBYTE>(info), 0))
+        SendMessageTimeoutA(HWND_BROADCAST, WM_DEVMODECHANGE, 0,
+                            reinterpret_cast<LPARAM>(printer.c_str()), SMTO_NORMAL, 1000, nullptr);
+    }
+    if (block) GlobalFree(block);
+    ClosePrinter(h);
+  }
+}
+
+std::string g_printer, g_previous;
+int WINAPI PrinterWorkAsRequest(LPCSTR, int, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, LPCSTR) {
+  PrinterWorkAlone(g_printer, g_previous);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,12 +188,27 @@ int main(int argc, char** argv) {
     std::printf("the stand-in could not be registered\n");
     return 1;
   }
+  // SOAK_IE_VERSION=5.5 leaves out the printer work of each request (at
+  // exactly 5.5 the library changes no default printer and no device mode),
+  // to tell the growth of that part from the rest.
+  char version[32] = {0};
+  if (GetEnvironmentVariableA("SOAK_IE_VERSION", version, sizeof version) > 0)
+    reliability::WriteValue(HKEY_LOCAL_MACHINE, reliability::kVersionKey, "IE", version);
   const reliability::UserState before = reliability::UserState::Read();
   HMODULE korvel = wtest::LoadBesideExe("Korvel.dll");
   PrintFn print = wtest::GetExport<PrintFn>(korvel, "KorvelExecWBPrint");
   if (!print || count <= 0 || every <= 0) {
     std::printf("Korvel.dll's KorvelExecWBPrint could not be loaded\n");
     return 1;
+  }
+  // SOAK_PLATFORM_ONLY=1: each "request" is only the platform calls of the
+  // printer work, made here without the library, for comparison.
+  char platform_only[8] = {0};
+  if (GetEnvironmentVariableA("SOAK_PLATFORM_ONLY", platform_only, sizeof platform_only) > 0 &&
+      platform_only[0] == '1') {
+    g_printer = printer;
+    g_previous = wtest::PrinterA();
+    print = PrinterWorkAsRequest;
   }
   // A warm-up, so the first sample sees the control's and the spooler's
   // one-time allocations already made.

@@ -6,7 +6,10 @@
 # memory and open files) every two seconds. Prints both and their growth.
 #
 #   bench/soak/wine_soak.sh [requests] [sample every N requests]
-#       (product build in $BUILD_WIN, default build/win)
+#       (product build in $BUILD_WIN, default build/win; SOAK_IE_VERSION=5.5
+#       runs the requests without their printer work, SOAK_PLATFORM_ONLY=1
+#       makes only the platform calls of that printer work, without the
+#       library: both for comparison)
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 count=${1:-1000}
@@ -29,7 +32,7 @@ printf '<html><head><title>Soak Page</title></head><body><p>Soak.</p><iframe src
 winpage="Z:$(echo "$page" | tr '/' '\\')"
 
 out=$(mktemp)
-SUITE_RUN_TIMEOUT=3600 bash "$env_script" run "$host" "$count" "$winpage" "$SUITE_PRINTER_B" "$every" >"$out" 2>&1 &
+SOAK_IE_VERSION=${SOAK_IE_VERSION:-} SOAK_PLATFORM_ONLY=${SOAK_PLATFORM_ONLY:-} SUITE_RUN_TIMEOUT=3600 bash "$env_script" run "$host" "$count" "$winpage" "$SUITE_PRINTER_B" "$every" >"$out" 2>&1 &
 runner=$!
 
 # The Linux process of the host: the one among the runner's descendants
