@@ -33,11 +33,11 @@ long ResidentKb() {
 }
 
 void AddPrinter(const char* name, short paper, short orientation, const char* port) {
-  sim::spool::PrinterSpec spec;
-  spec.name = name;
-  spec.paper_size = paper;
-  spec.orientation = orientation;
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.name = name;
+  wanted.paper_size = paper;
+  wanted.orientation = orientation;
+  sim::spool::AddPrinter(wanted);
   sim::profile::Set("devices", name, std::string("winspool,") + port);
 }
 

@@ -18,7 +18,7 @@ struct Job {
 };
 
 struct Printer {
-  sim::spool::PrinterSpec spec;
+  sim::spool::PrinterSpec wanted;
   DEVMODEA devmode;
   std::string extra;  // driver-private bytes that follow the device mode
   std::function<bool(const DEVMODEA&)> check;
@@ -54,7 +54,7 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 Printer* Find(const std::string& name) {
   for (Printer& p : S().printers)
-    if (SameNoCase(p.spec.name, name)) return &p;
+    if (SameNoCase(p.wanted.name, name)) return &p;
   return nullptr;
 }
 
@@ -91,8 +91,8 @@ class Packer {
 };
 
 bool PaperAccepted(const Printer& p, short code) {
-  if (p.spec.papers.empty()) return code >= 1 && code <= 118;
-  return std::find(p.spec.papers.begin(), p.spec.papers.end(), code) != p.spec.papers.end();
+  if (p.wanted.papers.empty()) return code >= 1 && code <= 118;
+  return std::find(p.wanted.papers.begin(), p.wanted.papers.end(), code) != p.wanted.papers.end();
 }
 
 }  // namespace
@@ -110,14 +110,14 @@ BOOL OpenPrinterA(LPSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSA defaults) {
     return FALSE;
   }
   Printer* p = Find(n);
-  if (!p || !p->spec.can_open) {
+  if (!p || !p->wanted.can_open) {
     *printer = nullptr;
     sim::SetError(p ? ERROR_ACCESS_DENIED : ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
   HANDLE h = sim::NewHandle();
-  S().open[h] = p->spec.name;
-  sim::Acquire(sim::Res::Printer, h, p->spec.name);
+  S().open[h] = p->wanted.name;
+  sim::Acquire(sim::Res::Printer, h, p->wanted.name);
   *printer = h;
   return TRUE;
 }
@@ -150,7 +150,7 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     sim::SetError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const auto& s = p->spec;
+  const auto& s = p->wanted;
   DWORD bytes = 0;
   if (level == 2) {
     // The fixed part, room to align the device mode, the device mode, then
@@ -253,7 +253,7 @@ LONG DocumentPropertiesA(HWND wnd, HANDLE printer, LPSTR device_name, PDEVMODEA 
     sim::SetError(ERROR_INVALID_HANDLE);
     return -1;
   }
-  if (mode == 0) return p->spec.devmode_size_zero ? 0 : static_cast<LONG>(DevModeBytes(*p));
+  if (mode == 0) return p->wanted.devmode_size_zero ? 0 : static_cast<LONG>(DevModeBytes(*p));
   if (!(mode & DM_OUT_BUFFER) || !out) {
     sim::SetError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -264,7 +264,7 @@ LONG DocumentPropertiesA(HWND wnd, HANDLE printer, LPSTR device_name, PDEVMODEA 
       sim::SetError(ERROR_INVALID_PARAMETER);
       return -1;
     }
-    DWORD take = in->dmFields & p->spec.fields;
+    DWORD take = in->dmFields & p->wanted.fields;
     if (take & DM_ORIENTATION) {
       if (in->dmOrientation != DMORIENT_PORTRAIT && in->dmOrientation != DMORIENT_LANDSCAPE)
         return -1;
@@ -308,7 +308,7 @@ BOOL EnumJobsA(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buf
   for (DWORD i = first; i < p->jobs.size() && jobs.size() < count; ++i) jobs.push_back(&p->jobs[i]);
   DWORD bytes = static_cast<DWORD>(jobs.size() * sizeof(JOB_INFO_1A));
   for (const Job* j : jobs)
-    bytes += static_cast<DWORD>(p->spec.name.size() + j->owner.size() + j->document.size() + 3 +
+    bytes += static_cast<DWORD>(p->wanted.name.size() + j->owner.size() + j->document.size() + 3 +
                                 4 /* "RAW" */ + 1 /* machine */);
   *needed = bytes;
   *returned = 0;
@@ -321,7 +321,7 @@ BOOL EnumJobsA(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buf
   Packer pk(buffer, static_cast<DWORD>(jobs.size() * sizeof(JOB_INFO_1A)));
   for (size_t i = 0; i < jobs.size(); ++i) {
     info[i].JobId = jobs[i]->id;
-    info[i].pPrinterName = pk.Put(p->spec.name);
+    info[i].pPrinterName = pk.Put(p->wanted.name);
     info[i].pMachineName = pk.Put("");
     info[i].pUserName = pk.Put(jobs[i]->owner);
     info[i].pDocument = pk.Put(jobs[i]->document);
@@ -347,7 +347,7 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD si
   }
   DWORD bytes = 0;
   for (const Printer& p : S().printers)
-    bytes += static_cast<DWORD>(sizeof(PRINTER_INFO_4A) + p.spec.name.size() + 1);
+    bytes += static_cast<DWORD>(sizeof(PRINTER_INFO_4A) + p.wanted.name.size() + 1);
   *needed = bytes;
   *returned = 0;
   if (size < bytes || (bytes && !buffer)) {
@@ -357,9 +357,9 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD si
   auto* info = reinterpret_cast<PRINTER_INFO_4A*>(buffer);
   Packer pk(buffer, static_cast<DWORD>(S().printers.size() * sizeof(PRINTER_INFO_4A)));
   for (size_t i = 0; i < S().printers.size(); ++i) {
-    info[i].pPrinterName = pk.Put(S().printers[i].spec.name);
+    info[i].pPrinterName = pk.Put(S().printers[i].wanted.name);
     info[i].pServerName = nullptr;
-    info[i].Attributes = S().printers[i].spec.attributes;
+    info[i].Attributes = S().printers[i].wanted.attributes;
   }
   *returned = static_cast<DWORD>(S().printers.size());
   return TRUE;
@@ -368,22 +368,22 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD si
 namespace sim {
 namespace spool {
 
-void AddPrinter(const PrinterSpec& spec) {
+void AddPrinter(const PrinterSpec& wanted) {
   Printer p;
-  p.spec = spec;
+  p.wanted = wanted;
   std::memset(&p.devmode, 0, sizeof(DEVMODEA));
-  std::strncpy(reinterpret_cast<char*>(p.devmode.dmDeviceName), spec.name.c_str(),
+  std::strncpy(reinterpret_cast<char*>(p.devmode.dmDeviceName), wanted.name.c_str(),
                CCHDEVICENAME - 1);
   p.devmode.dmSpecVersion = 0x401;
   p.devmode.dmSize = sizeof(DEVMODEA);
-  p.devmode.dmDriverExtra = spec.driver_extra;
-  p.devmode.dmFields = spec.fields;
-  p.devmode.dmOrientation = spec.orientation;
-  p.devmode.dmPaperSize = spec.paper_size;
-  p.devmode.dmCopies = spec.copies;
+  p.devmode.dmDriverExtra = wanted.driver_extra;
+  p.devmode.dmFields = wanted.fields;
+  p.devmode.dmOrientation = wanted.orientation;
+  p.devmode.dmPaperSize = wanted.paper_size;
+  p.devmode.dmCopies = wanted.copies;
   p.devmode.dmScale = 100;
-  for (WORD i = 0; i < spec.driver_extra; ++i) p.extra += static_cast<char>('a' + i % 26);
-  if (Printer* old = Find(spec.name)) *old = p;
+  for (WORD i = 0; i < wanted.driver_extra; ++i) p.extra += static_cast<char>('a' + i % 26);
+  if (Printer* old = Find(wanted.name)) *old = p;
   else S().printers.push_back(p);
 }
 

@@ -203,7 +203,7 @@ struct PrinterSpec {
   bool can_open = true;
 };
 
-void AddPrinter(const PrinterSpec& spec);
+void AddPrinter(const PrinterSpec& wanted);
 bool HasPrinter(const std::string& name);
 // The printer's default device mode as SetPrinterA last left it.
 DEVMODEA DefaultDevMode(const std::string& name);

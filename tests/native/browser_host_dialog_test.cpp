@@ -294,9 +294,9 @@ class JobWatchTest : public BrowserHostTest {
   void SetUp() override {
     BrowserHostTest::SetUp();
     sim::ole::SetPlatform(VER_PLATFORM_WIN32_WINDOWS);
-    sim::spool::PrinterSpec spec;
-    spec.name = "Laser";
-    sim::spool::AddPrinter(spec);
+    sim::spool::PrinterSpec wanted;
+    wanted.name = "Laser";
+    sim::spool::AddPrinter(wanted);
     sim::sys::SetUserName("alice");
     ActivePrinterName = "Laser";
   }

@@ -41,9 +41,9 @@ struct Guarded {
 void InstallBrowserAndPrinter() {
   sim::reg::SetText(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer\\Version Vector", "IE",
                     "6.0");
-  sim::spool::PrinterSpec spec;
-  spec.name = "Office";
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.name = "Office";
+  sim::spool::AddPrinter(wanted);
   sim::profile::Set("windows", "device", "Office,winspool,LPT1:");
 }
 
@@ -144,9 +144,9 @@ TEST_F(HeaderBuffers, EveryPaperNameFitsThePaperNameBuffer) {
 TEST_F(HeaderBuffers, ADefaultPrinterNameFitsThePrinterNameBufferWhateverTheEntry) {
   // The longest entry the profile can hold; the library reads a bounded part.
   const std::string name(300, 'P');
-  sim::spool::PrinterSpec spec;
-  spec.name = name;
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.name = name;
+  sim::spool::AddPrinter(wanted);
   sim::profile::Set("windows", "device", name + ",winspool,LPT1:");
   Guarded buffer(KORVEL_PRINTER_NAME_BUFFER);
   EXPECT_EQ(KorvelGetPrinterName(buffer.data()), 1);

@@ -20,13 +20,13 @@ const char kVersionKey[] = "Software\\Microsoft\\Internet Explorer\\Version Vect
 inline void AddPrinter(const std::string& name, short orientation = DMORIENT_PORTRAIT,
                        short paper = DMPAPER_LETTER, const std::string& driver = "Sim Driver",
                        const std::string& port = "LPT1:") {
-  sim::spool::PrinterSpec spec;
-  spec.name = name;
-  spec.orientation = orientation;
-  spec.paper_size = paper;
-  spec.driver = driver;
-  spec.port = port;
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.name = name;
+  wanted.orientation = orientation;
+  wanted.paper_size = paper;
+  wanted.driver = driver;
+  wanted.port = port;
+  sim::spool::AddPrinter(wanted);
 }
 
 inline void SetDefaultEntry(const std::string& entry) {

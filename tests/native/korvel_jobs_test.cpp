@@ -11,10 +11,10 @@ class KorvelJobs : public ::testing::Test {
   void SetUp() override { sim::sys::SetUserName("Alice"); }
   void TearDown() override { EXPECT_EQ(sim::Leaks(), ""); }
   void Printer(DWORD attributes) {
-    sim::spool::PrinterSpec spec;
-    spec.name = "Office";
-    spec.attributes = attributes;
-    sim::spool::AddPrinter(spec);
+    sim::spool::PrinterSpec wanted;
+    wanted.name = "Office";
+    wanted.attributes = attributes;
+    sim::spool::AddPrinter(wanted);
   }
 };
 

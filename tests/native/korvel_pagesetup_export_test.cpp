@@ -167,9 +167,9 @@ TEST_F(PageSetupExport, DeviceNamesBuiltFromTheDevicesEntry) {
 }
 
 TEST_F(PageSetupExport, DeviceModeCopiedAtTheReportedSize) {
-  sim::spool::PrinterSpec spec = Printer("Wide", DMPAPER_LEGAL);
-  spec.driver_extra = 300;
-  InstallPrinter(spec, "winspool,LPT9:");
+  sim::spool::PrinterSpec wanted = Printer("Wide", DMPAPER_LEGAL);
+  wanted.driver_extra = 300;
+  InstallPrinter(wanted, "winspool,LPT9:");
   KorvelExecWBPageSetup("", "", 1, "Wide");
   const auto& shown = Dialog();
   EXPECT_EQ(shown.devmode.size(), sizeof(DEVMODEA) + 300);
@@ -313,9 +313,9 @@ TEST_F(PageSetupExport, NoPrinterInstalledShowsTheMessageAndStillTheDialog) {
 }
 
 TEST_F(PageSetupExport, NoDeviceModeRemembersOnlyThePrinter) {
-  sim::spool::PrinterSpec spec = Printer("Mute");
-  spec.devmode_size_zero = true;
-  InstallPrinter(spec, "winspool,LPT5:");
+  sim::spool::PrinterSpec wanted = Printer("Mute");
+  wanted.devmode_size_zero = true;
+  InstallPrinter(wanted, "winspool,LPT5:");
   EXPECT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Mute"), 0);
   EXPECT_EQ(RememberedPrinterName, "Mute");
   EXPECT_FALSE(Dialog().has_devmode);

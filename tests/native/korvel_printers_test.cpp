@@ -145,10 +145,10 @@ TEST_F(KorvelPrinters, DeviceModeOfAPrinter) {
 }
 
 TEST_F(KorvelPrinters, DeviceModeFailures) {
-  sim::spool::PrinterSpec spec;
-  spec.name = "Zero";
-  spec.devmode_size_zero = true;
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.name = "Zero";
+  wanted.devmode_size_zero = true;
+  sim::spool::AddPrinter(wanted);
   AddPrinter("Office");
   for (const char* name : {"Zero", "Office"}) {
     HANDLE h = nullptr;
@@ -295,11 +295,11 @@ TEST_F(KorvelPrinters, PrinterThatRefusesKeepsItsSettings) {
 }
 
 TEST_F(KorvelPrinters, LevelTwoWithoutDeviceModeAsksTheDriver) {
-  sim::spool::PrinterSpec spec;
-  spec.name = "Bare";
-  spec.info_has_devmode = false;
-  spec.orientation = DMORIENT_LANDSCAPE;
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.name = "Bare";
+  wanted.info_has_devmode = false;
+  wanted.orientation = DMORIENT_LANDSCAPE;
+  sim::spool::AddPrinter(wanted);
   NineEmptyEntries();
   EXPECT_EQ(SetPrinterPaperAndOrientation("Bare", 1, DMPAPER_A4), 1);
   EXPECT_EQ(SavedValues[6], "2");
@@ -322,11 +322,11 @@ TEST_F(KorvelPrinters, SetPaperAndOrientationFailingAtEachCall) {
     SCOPED_TRACE(has_devmode ? "device mode in level 2" : "device mode from the driver");
     ForEachInjectedFailure(
         [has_devmode] {
-          sim::spool::PrinterSpec spec;
-          spec.name = "Office";
-          spec.paper_size = DMPAPER_A4;
-          spec.info_has_devmode = has_devmode;
-          sim::spool::AddPrinter(spec);
+          sim::spool::PrinterSpec wanted;
+          wanted.name = "Office";
+          wanted.paper_size = DMPAPER_A4;
+          wanted.info_has_devmode = has_devmode;
+          sim::spool::AddPrinter(wanted);
           NineEmptyEntries();
         },
         [&] { result = SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3); },

@@ -31,9 +31,9 @@ inline void SetPageSetupValue(const std::string& name, const std::string& text) 
 }
 
 // A printer in the spooler and in profile section "devices".
-inline void InstallPrinter(sim::spool::PrinterSpec spec, const std::string& devices_entry) {
-  sim::spool::AddPrinter(spec);
-  sim::profile::Set("devices", spec.name, devices_entry);
+inline void InstallPrinter(sim::spool::PrinterSpec wanted, const std::string& devices_entry) {
+  sim::spool::AddPrinter(wanted);
+  sim::profile::Set("devices", wanted.name, devices_entry);
 }
 
 inline void SetDefaultPrinter(const std::string& name) {
@@ -42,11 +42,11 @@ inline void SetDefaultPrinter(const std::string& name) {
 
 inline sim::spool::PrinterSpec Printer(const std::string& name, short paper = DMPAPER_LETTER,
                                        short orientation = DMORIENT_PORTRAIT) {
-  sim::spool::PrinterSpec spec;
-  spec.name = name;
-  spec.paper_size = paper;
-  spec.orientation = orientation;
-  return spec;
+  sim::spool::PrinterSpec wanted;
+  wanted.name = name;
+  wanted.paper_size = paper;
+  wanted.orientation = orientation;
+  return wanted;
 }
 
 // Calls that give something back: a failure injected there is the platform

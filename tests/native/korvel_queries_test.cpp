@@ -383,9 +383,9 @@ TEST_F(Queries, PrinterNameFailsWhenTheVersionCheckDoes) {
 TEST_F(Queries, LongPrinterNamesAreWrittenWholeAndUsedWhole) {
   // Longer than the 256 characters the library's own callers used to allow.
   std::string name(1000, 'N');
-  sim::spool::PrinterSpec spec = Printer(name, DMPAPER_A5);
-  spec.copies = 7;
-  InstallPrinter(spec, "winspool,LPT1:");
+  sim::spool::PrinterSpec wanted = Printer(name, DMPAPER_A5);
+  wanted.copies = 7;
+  InstallPrinter(wanted, "winspool,LPT1:");
   RememberedPrinterName = name;  // as the page-setup dialog leaves it
   Buffer out;
   EXPECT_EQ(KorvelGetPrinterName(out.bytes), 1);

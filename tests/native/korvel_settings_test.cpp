@@ -224,10 +224,10 @@ TEST_F(KorvelSettings, PrinterChoice) {
     ResetProcessState();
     StandardMachine();
     if (c.b_unopenable) {
-      sim::spool::PrinterSpec spec;
-      spec.name = "B";
-      spec.can_open = false;
-      sim::spool::AddPrinter(spec);
+      sim::spool::PrinterSpec wanted;
+      wanted.name = "B";
+      wanted.can_open = false;
+      sim::spool::AddPrinter(wanted);
     }
     RememberedPrinterName = c.remembered;
     SCOPED_TRACE(c.what);

@@ -40,11 +40,11 @@ TEST(SimProfile, ValuesDefaultsAndCutting) {
 }
 
 TEST(SimSpooler, LevelTwoSizeQueryAndContents) {
-  sim::spool::PrinterSpec spec;
-  spec.name = "Office";
-  spec.driver = "drv";
-  spec.port = "LPT2:";
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.name = "Office";
+  wanted.driver = "drv";
+  wanted.port = "LPT2:";
+  sim::spool::AddPrinter(wanted);
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>("office"), &h, nullptr));
   DWORD needed = 0;
@@ -72,10 +72,10 @@ TEST(SimSpooler, LevelTwoSizeQueryAndContents) {
 }
 
 TEST(SimSpooler, MergeTakesOnlyFlaggedMembersAndChecksThem) {
-  sim::spool::PrinterSpec spec;
-  spec.name = "P";
-  spec.papers = {1, 9};
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.name = "P";
+  wanted.papers = {1, 9};
+  sim::spool::AddPrinter(wanted);
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>("P"), &h, nullptr));
   LONG size = DocumentPropertiesA(nullptr, h, const_cast<LPSTR>("P"), nullptr, nullptr, 0);
@@ -89,7 +89,7 @@ TEST(SimSpooler, MergeTakesOnlyFlaggedMembersAndChecksThem) {
   ASSERT_EQ(DocumentPropertiesA(nullptr, h, const_cast<LPSTR>("P"), dm, dm, DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
   EXPECT_EQ(dm->dmPaperSize, 9);
   EXPECT_EQ(dm->dmOrientation, 1);
-  EXPECT_EQ(dm->dmFields, spec.fields);  // the full result
+  EXPECT_EQ(dm->dmFields, wanted.fields);  // the full result
   dm->dmFields = DM_PAPERSIZE;
   dm->dmPaperSize = 8;  // not a paper of this driver
   EXPECT_LT(DocumentPropertiesA(nullptr, h, const_cast<LPSTR>("P"), dm, dm, DM_IN_BUFFER | DM_OUT_BUFFER), 0);
@@ -99,9 +99,9 @@ TEST(SimSpooler, MergeTakesOnlyFlaggedMembersAndChecksThem) {
 }
 
 TEST(SimSpooler, JobsInQueueOrder) {
-  sim::spool::PrinterSpec spec;
-  spec.name = "P";
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.name = "P";
+  sim::spool::AddPrinter(wanted);
   sim::spool::AddJob("P", "alice", JOB_STATUS_SPOOLING, "one");
   sim::spool::AddJob("P", "bob", JOB_STATUS_PAUSED, "two");
   HANDLE h = nullptr;

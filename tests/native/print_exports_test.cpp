@@ -27,9 +27,9 @@ class PrintExportsTest : public ::testing::Test {
   void SetUp() override {
     ResetProcessState();
     for (const char* name : {"Laser", "Office"}) {
-      sim::spool::PrinterSpec spec;
-      spec.name = name;
-      sim::spool::AddPrinter(spec);
+      sim::spool::PrinterSpec wanted;
+      wanted.name = name;
+      sim::spool::AddPrinter(wanted);
     }
     sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
     sim::reg::SetText(HKEY_CURRENT_USER, kPageSetup, "header", "user header");
@@ -209,9 +209,9 @@ TEST_F(PrintExportsTest, FailingPreviewGivesZero) {
 
 TEST_F(PrintExportsTest, AccentedPrinterNameIsCutForPrintsAndWholeForPreviews) {
   for (const char* name : {"Caf", "Caf\xe9 Printer"}) {
-    sim::spool::PrinterSpec spec;
-    spec.name = name;
-    sim::spool::AddPrinter(spec);
+    sim::spool::PrinterSpec wanted;
+    wanted.name = name;
+    sim::spool::AddPrinter(wanted);
   }
   WatchPrints();
   EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", 1, 1, "Caf\xe9 Printer"), 1);

@@ -113,11 +113,11 @@ class Pe:
         return out
 
 
-def parse_export(spec):
-    if "@" in spec:
-        name, ordinal = spec.rsplit("@", 1)
+def parse_export(wanted):
+    if "@" in wanted:
+        name, ordinal = wanted.rsplit("@", 1)
         return name, int(ordinal)
-    return spec, None
+    return wanted, None
 
 
 def main(argv):

@@ -11,9 +11,9 @@ bad=0
 run_case() {
     local name=$1 want_line=$2 want_exit=$3; shift 3
     local dir=$work/$name; mkdir -p "$dir/stages" "$dir/build"
-    local spec
-    for spec in "$@"; do
-        printf '%s\n' "${spec#*=}" >"$dir/stages/${spec%%=*}.sh"
+    local wanted
+    for wanted in "$@"; do
+        printf '%s\n' "${wanted#*=}" >"$dir/stages/${wanted%%=*}.sh"
     done
     local out rc
     out=$(SUITE_STAGES_DIR=$dir/stages SUITE_BUILD=$dir/build bash "$root/scripts/test.sh" 2>&1)

@@ -80,33 +80,33 @@ def line_box(all_words, phrase):
 
 
 def check_case(case, pdfs, failures):
-    spec = CASES[case.split("_", 1)[1]]
-    if len(pdfs) != spec["count"]:
-        failures.append(f"{case}: {len(pdfs)} PDFs, expected {spec['count']}")
+    wanted = CASES[case.split("_", 1)[1]]
+    if len(pdfs) != wanted["count"]:
+        failures.append(f"{case}: {len(pdfs)} PDFs, expected {wanted['count']}")
     titles = []
-    margin = spec["margin"] * PT
+    margin = wanted["margin"] * PT
     for path in pdfs:
         name = os.path.basename(path)
         pages, w, h = page_facts(path)
-        ew, eh = spec["paper"]
+        ew, eh = wanted["paper"]
         if abs(w - ew) > 2 or abs(h - eh) > 2:
             failures.append(f"{case} {name}: page {w:.1f}x{h:.1f} pts, expected {ew}x{eh}")
         if pages != 1:
             failures.append(f"{case} {name}: {pages} pages, expected 1")
         ws = words(path)
-        header = line_box(ws, spec["header"])
-        footer = line_box(ws, spec["footer"])
+        header = line_box(ws, wanted["header"])
+        footer = line_box(ws, wanted["footer"])
         if not header:
-            failures.append(f"{case} {name}: header {spec['header']!r} not found")
+            failures.append(f"{case} {name}: header {wanted['header']!r} not found")
         elif header[3] > margin + SLACK:
             failures.append(f"{case} {name}: header bottom {header[3]:.1f} below the top margin {margin:.1f}")
         if not footer:
-            failures.append(f"{case} {name}: footer {spec['footer']!r} not found")
+            failures.append(f"{case} {name}: footer {wanted['footer']!r} not found")
         elif footer[1] < h - margin - SLACK:
             failures.append(f"{case} {name}: footer top {footer[1]:.1f} above the bottom margin {h - margin:.1f}")
-        title = next((t for t in spec["titles"] if line_box(ws, t)), None)
+        title = next((t for t in wanted["titles"] if line_box(ws, t)), None)
         if not title:
-            failures.append(f"{case} {name}: none of the titles {spec['titles']} found")
+            failures.append(f"{case} {name}: none of the titles {wanted['titles']} found")
             continue
         titles.append(title)
         box = line_box(ws, title)
@@ -115,8 +115,8 @@ def check_case(case, pdfs, failures):
         body = line_box(ws, "Body of " + title)
         if not body or body[0] < margin - SLACK or body[2] > w - margin + SLACK:
             failures.append(f"{case} {name}: body text missing or outside the side margins")
-    if sorted(titles) != sorted(spec["titles"]):
-        failures.append(f"{case}: titles {titles}, expected {spec['titles']}")
+    if sorted(titles) != sorted(wanted["titles"]):
+        failures.append(f"{case}: titles {titles}, expected {wanted['titles']}")
     print(f"{case}: {len(pdfs)} PDF(s) checked")
 
 
