@@ -11,6 +11,8 @@ StringList SavedValues;
 std::string PrinterOrientationBefore;
 std::string PrinterPaperBefore;
 std::vector<bool> SavedValueKnown;
+std::string DeviceEntryBefore;
+bool DefaultPrinterSwitched = false;
 
 void ResetProcessState() {
   RememberedMargins = MarginRect{0, 0, 0, 0};
@@ -24,4 +26,6 @@ void ResetProcessState() {
   PrinterOrientationBefore.clear();
   PrinterPaperBefore.clear();
   SavedValueKnown.clear();
+  DeviceEntryBefore.clear();
+  DefaultPrinterSwitched = false;
 }

@@ -42,6 +42,13 @@ extern std::string PrinterOrientationBefore;
 // could not read (or never reached) is not overwritten with empty text.
 extern std::vector<bool> SavedValueKnown;
 extern std::string PrinterPaperBefore;
+// The profile's "device" entry word for word before the request switched the
+// default printer (empty when it was missing), and whether it was switched:
+// the restore writes it back when the former default cannot be switched to by
+// name (an entry naming no installed printer, or a name longer than the read).
+// DefaultPrinterSwitched is set only when the former entry is known.
+extern std::string DeviceEntryBefore;
+extern bool DefaultPrinterSwitched;
 
 // Puts every value above back to its load-time state (used between native tests).
 void ResetProcessState();

@@ -53,6 +53,16 @@ void SetRequestPrinterDefaults(const std::string& printer, int32_t orientation, 
   }
 }
 
+// The "device" entry as it stands, whole however long; empty when missing.
+std::string ReadDeviceEntry() {
+  for (DWORD size = 256; size <= 65536; size *= 4) {
+    std::string buffer(size, '\0');
+    DWORD n = GetProfileStringA("windows", "device", "", &buffer[0], size);
+    if (n < size - 1) return buffer.substr(0, n);
+  }
+  return std::string();
+}
+
 }  // namespace
 
 int ApplyPageSettings(PageSettings settings) {
@@ -90,6 +100,8 @@ int ApplyPageSettings(PageSettings settings) {
   }
 
   PreviousDefaultPrinter.clear();
+  DeviceEntryBefore.clear();
+  DefaultPrinterSwitched = false;
   if (IsExactly55(BrowserVersion)) {
     ActivePrinterName = printer.empty() ? ReadPageSetupValue("printer") : printer;
     return 1;
@@ -103,7 +115,13 @@ int ApplyPageSettings(PageSettings settings) {
   } else {
     ActivePrinterName = printer;
     // Without the former default's name the switch could not be undone.
-    if (ReadDefaultPrinter(&PreviousDefaultPrinter)) SwitchDefaultPrinter(printer);
+    if (ReadDefaultPrinter(&PreviousDefaultPrinter)) {
+      DeviceEntryBefore = ReadDeviceEntry();
+      // Nothing read although a name was: the former entry is unknown and is
+      // never written back (",,," is what a missing entry reads as).
+      const bool entry_known = !DeviceEntryBefore.empty() || PreviousDefaultPrinter == ",,,";
+      DefaultPrinterSwitched = SwitchDefaultPrinter(printer) == 1 && entry_known;
+    }
     SetRequestPrinterDefaults(printer, orientation_code, paper_code);
   }
   return 1;
@@ -124,7 +142,13 @@ void RestorePageSettings() {
   const std::string orientation = PrinterOrientationBefore;
   const std::string paper = PrinterPaperBefore;
 
-  SwitchDefaultPrinter(PreviousDefaultPrinter);
+  if (!SwitchDefaultPrinter(PreviousDefaultPrinter) && DefaultPrinterSwitched) {
+    // The former default cannot be switched to by name: put its entry back
+    // as it was (or remove it again when there was none).
+    if (WriteProfileStringA("windows", "device",
+                            DeviceEntryBefore.empty() ? nullptr : DeviceEntryBefore.c_str()))
+      SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, 0, SMTO_NORMAL, 1000, nullptr);
+  }
   // Values never read are not pushed into the printer as 0.
   if (orientation.empty() || paper.empty()) return;
   SetPrinterPaperAndOrientation(ActivePrinterName, TextToInt(orientation), TextToInt(paper));

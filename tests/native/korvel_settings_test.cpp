@@ -560,3 +560,56 @@ TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) 
 }
 
 }  // namespace
+
+// A former default that the restore cannot switch to by name (its entry names
+// no installed printer, or the name is longer than the 250-byte read) gets its
+// entry back word for word; a missing entry is removed again.
+TEST_F(KorvelSettings, FormerDefaultEntryNamingNoPrinterComesBackAsItWas) {
+  const std::string long_name(300, 'L');
+  struct Case {
+    const char* what;
+    bool present;
+    std::string entry;
+    bool add_long_printer;
+  } cases[] = {
+      {"missing entry", false, "", false},
+      {"commas only", true, ",,,", false},
+      {"removed printer", true, "Gone,winspool,Ne00:", false},
+      {"bare name", true, "Gone", false},
+      {"leading comma", true, ",Gone,x", false},
+      {"name past the read", true, long_name + ",Sim Driver,LPT1:", true},
+  };
+  for (const Case& c : cases) {
+    sim::Reset();
+    ResetProcessState();
+    StandardMachine();
+    if (c.add_long_printer) AddPrinter(long_name);
+    if (c.present) {
+      SetDefaultEntry(c.entry);
+    } else {
+      sim::profile::Remove("windows", "device");
+    }
+    ApplyPageSettings(Request("", "B", 1, "Letter"));
+    EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:") << c.what;
+    EXPECT_EQ(Orientation("B"), DMORIENT_PORTRAIT) << c.what;
+    RestorePageSettings();
+    EXPECT_EQ(sim::profile::Has("windows", "device"), c.present) << c.what;
+    if (c.present) {
+      EXPECT_EQ(DefaultEntry(), c.entry) << c.what;
+    }
+    EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE) << c.what;  // B's own former value
+    EXPECT_EQ(sim::Leaks(), "") << c.what;
+  }
+}
+
+// When the former entry could not be read whole, nothing is written back:
+// the default stays the request's printer rather than becoming a guess.
+TEST_F(KorvelSettings, FormerEntryUnreadableIsNeverGuessed) {
+  StandardMachine();
+  SetDefaultEntry("Gone,winspool,Ne00:");
+  // The second read of the entry (the word-for-word one) fails.
+  sim::FailCall("GetProfileStringA", 2);
+  ApplyPageSettings(Request("", "B", 2, "A4"));
+  RestorePageSettings();
+  EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
+}
