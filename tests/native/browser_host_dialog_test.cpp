@@ -38,6 +38,15 @@ const Command kQuiet{OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, VT_EMPTY, 0};
 const Command kQuietWaiting{OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, VT_I2, 2};
 const Command kPrompted{OLECMDID_PRINT, OLECMDEXECOPT_PROMPTUSER, VT_EMPTY, 0};
 
+// The framework's own ways out of a running dialog: Enter, Escape, the close box.
+struct EndingMessage {
+  UINT message;
+  WPARAM command;
+  INT_PTR end;
+};
+const EndingMessage kEndingMessages[] = {
+    {WM_COMMAND, IDOK, IDOK}, {WM_COMMAND, IDCANCEL, IDCANCEL}, {WM_CLOSE, 0, IDCANCEL}};
+
 INT_PTR RunDialog(int32_t mode, int32_t copies, const std::string& url = "http://host/page.html") {
   BrowserHostDialog dialog;
   dialog.SetRequestMode(mode);
@@ -144,12 +153,7 @@ TEST_F(BrowserHostTest, FailingPreviewEndsWithCancelButStaysMarkedOpen) {
 }
 
 TEST_F(BrowserHostTest, EnterAndEscapeEndAnOpenPreviewTheFrameworksWay) {
-  struct Case {
-    UINT message;
-    WPARAM command;
-    INT_PTR end;
-  } cases[] = {{WM_COMMAND, IDOK, IDOK}, {WM_COMMAND, IDCANCEL, IDCANCEL}, {WM_CLOSE, 0, IDCANCEL}};
-  for (const Case& c : cases) {
+  for (const EndingMessage& c : kEndingMessages) {
     sim::Reset();
     sim::browser::SetPreviewCloses(false);
     BrowserHostDialog dialog;
@@ -372,12 +376,7 @@ TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
 }
 
 TEST_F(JobWatchTest, EnterEscapeOrCloseDuringTheWatchEndItToo) {
-  struct Case {
-    UINT message;
-    WPARAM command;
-    INT_PTR end;
-  } cases[] = {{WM_COMMAND, IDOK, IDOK}, {WM_COMMAND, IDCANCEL, IDCANCEL}, {WM_CLOSE, 0, IDCANCEL}};
-  for (const Case& c : cases) {
+  for (const EndingMessage& c : kEndingMessages) {
     sim::Reset();
     SetUp();
     // The job never leaves the queue: only the key or the close box ends the run.

@@ -388,20 +388,3 @@ bool HostDialog::MoveControl(int x, int y, int width, int height) {
   return true;
 }
 
-void HostDialog::UpdateControl() {
-  if (ControlWindow()) UpdateWindow(ControlWindow());
-}
-
-UINT_PTR HostDialog::StartTimer(UINT_PTR id, UINT period_ms) {
-  return Window() ? SetTimer(Window(), id, period_ms, nullptr) : 0;
-}
-
-void HostDialog::StopTimer(UINT_PTR id) {
-  if (Window()) KillTimer(Window(), id);
-}
-
-void HostDialog::CaptureMouse(HWND wnd) {
-  if (wnd) SetCapture(wnd);
-}
-
-void HostDialog::ReleaseMouse() { ReleaseCapture(); }
