@@ -13,7 +13,7 @@ NATIVE=(
     g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev
     wine xvfb x11-utils xdotool
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript poppler-utils imagemagick
-    clang lld llvm msitools wixl zip unzip
+    clang lld llvm msitools wixl zip unzip mono-mcs
 )
 I386=(wine32:i386 libcups2:i386 libgnutls30:i386)
 
