@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <tlhelp32.h>
+#include <winspool.h>
 
 #include <cstdlib>
 #include <set>
@@ -12,6 +13,36 @@
 #include <vector>
 
 namespace wtest {
+
+// A printer's default orientation and paper as the spooler keeps them
+// (level-2 information); `ok` false and both -1 when they cannot be read.
+struct PrinterDefaults {
+  bool ok = false;
+  int orientation = -1;
+  int paper = -1;
+  bool operator==(const PrinterDefaults& o) const {
+    return orientation == o.orientation && paper == o.paper;
+  }
+};
+
+inline PrinterDefaults ReadPrinterDefaults(const std::string& name) {
+  PrinterDefaults facts;
+  HANDLE h = nullptr;
+  if (!OpenPrinterA(const_cast<char*>(name.c_str()), &h, nullptr)) return facts;
+  DWORD needed = 0;
+  GetPrinterA(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed ? needed : 1);
+  if (needed && GetPrinterA(h, 2, buf.data(), needed, &needed)) {
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
+    if (info->pDevMode) {
+      facts.ok = true;
+      facts.orientation = info->pDevMode->dmOrientation;
+      facts.paper = info->pDevMode->dmPaperSize;
+    }
+  }
+  ClosePrinter(h);
+  return facts;
+}
 
 // Folder of the running program, with a trailing backslash.
 inline std::string ExeFolder() {

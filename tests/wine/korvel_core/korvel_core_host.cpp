@@ -102,34 +102,8 @@ std::string DeviceEntry() {
     return buf;
 }
 
-struct DevModeFacts {
-    bool ok = false;
-    short orientation = 0;
-    short paper = 0;
-};
-
-// A fresh look at a printer's default device mode through level 2.
-DevModeFacts PrinterDefaults(const std::string& name) {
-    DevModeFacts f;
-    HANDLE h = nullptr;
-    if (!OpenPrinterA(const_cast<char*>(name.c_str()), &h, nullptr)) return f;
-    DWORD needed = 0;
-    GetPrinterA(h, 2, nullptr, 0, &needed);
-    std::string buf(needed + 16, '\0');
-    if (needed && GetPrinterA(h, 2, reinterpret_cast<BYTE*>(&buf[0]), needed, &needed)) {
-        auto* info = reinterpret_cast<PRINTER_INFO_2A*>(&buf[0]);
-        if (info->pDevMode) {
-            f.ok = true;
-            f.orientation = info->pDevMode->dmOrientation;
-            f.paper = info->pDevMode->dmPaperSize;
-        }
-    }
-    ClosePrinter(h);
-    return f;
-}
-
 // Puts a printer's defaults back after a test, with the library's own operation.
-void PutBackDefaults(const std::string& name, const DevModeFacts& f) {
+void PutBackDefaults(const std::string& name, const wtest::PrinterDefaults& f) {
     if (!f.ok) return;
     SavedValueNames.clear();
     SavedValues.clear();
@@ -152,8 +126,8 @@ public:
         key_existed_ = ValueCount(HKEY_CURRENT_USER, kPageSetupPath) != 0xFFFFFFFF;
         for (const char* n : kSettingNames) values_.push_back(ReadValue(HKEY_CURRENT_USER, kPageSetupPath, n));
         ReadDefaultPrinter(&default_printer_);
-        a_ = PrinterDefaults(wtest::PrinterA());
-        b_ = PrinterDefaults(wtest::PrinterB());
+        a_ = wtest::ReadPrinterDefaults(wtest::PrinterA());
+        b_ = wtest::ReadPrinterDefaults(wtest::PrinterB());
     }
     // True when everything is as it was at the start.
     bool PutBack() {
@@ -166,7 +140,7 @@ public:
         if (!default_printer_.empty()) SwitchDefaultPrinter(default_printer_);
         std::string now;
         ReadDefaultPrinter(&now);
-        const DevModeFacts a = PrinterDefaults(wtest::PrinterA()), b = PrinterDefaults(wtest::PrinterB());
+        const wtest::PrinterDefaults a = wtest::ReadPrinterDefaults(wtest::PrinterA()), b = wtest::ReadPrinterDefaults(wtest::PrinterB());
         return now == default_printer_ && a.orientation == a_.orientation && a.paper == a_.paper &&
                b.orientation == b_.orientation && b.paper == b_.paper;
     }
@@ -175,7 +149,7 @@ private:
     bool key_existed_ = false;
     std::vector<RegValue> values_;
     std::string default_printer_;
-    DevModeFacts a_, b_;
+    wtest::PrinterDefaults a_, b_;
 };
 
 }  // namespace
@@ -308,7 +282,7 @@ TEST(switching_the_default_printer_reaches_profile_and_print_jobs) {
 
 TEST(setting_orientation_and_paper_changes_the_printer_defaults) {
     const std::string a = wtest::PrinterA();
-    const DevModeFacts before = PrinterDefaults(a);
+    const wtest::PrinterDefaults before = wtest::ReadPrinterDefaults(a);
     REQUIRE(before.ok);
     REQUIRE_EQ(1, SwitchDefaultPrinter(a));
     SavedValueNames.assign(std::begin(kSettingNames), std::end(kSettingNames));
@@ -316,7 +290,7 @@ TEST(setting_orientation_and_paper_changes_the_printer_defaults) {
     CHECK_EQ(1, SetPrinterPaperAndOrientation(a, 2, 9));
     CHECK_STR(std::to_string(before.orientation), SavedValues[6]);
     CHECK_STR(std::to_string(before.paper), SavedValues[7]);
-    const DevModeFacts after = PrinterDefaults(a);
+    const wtest::PrinterDefaults after = wtest::ReadPrinterDefaults(a);
     CHECK_EQ(2, after.orientation);
     CHECK_EQ(9, after.paper);
     const std::string pdf = PrintAndWaitForPdf(wtest::PdfFolderA(), "Korvel A4 landscape", nullptr);
@@ -326,7 +300,7 @@ TEST(setting_orientation_and_paper_changes_the_printer_defaults) {
     wtest::Note("page " + std::to_string(box.width) + " x " + std::to_string(box.height));
     CHECK(korvel_wine::Near(box.width, 842) && korvel_wine::Near(box.height, 595));
     PutBackDefaults(a, before);
-    const DevModeFacts back = PrinterDefaults(a);
+    const wtest::PrinterDefaults back = wtest::ReadPrinterDefaults(a);
     CHECK_EQ(before.orientation, back.orientation);
     CHECK_EQ(before.paper, back.paper);
 }
@@ -367,7 +341,7 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     CHECK_STR(b, name);
     CHECK_STR(b, ActivePrinterName);
     CHECK_STR(a, PreviousDefaultPrinter);
-    const DevModeFacts during = PrinterDefaults(b);
+    const wtest::PrinterDefaults during = wtest::ReadPrinterDefaults(b);
     CHECK_EQ(2, during.orientation);
     CHECK_EQ(9, during.paper);
     std::string used;
@@ -387,7 +361,7 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     ReadDefaultPrinter(&name);
     CHECK_STR(a, name);
     CHECK_STR(entry_before, DeviceEntry());
-    const DevModeFacts after = PrinterDefaults(b);
+    const wtest::PrinterDefaults after = wtest::ReadPrinterDefaults(b);
     CHECK_EQ(1, after.orientation);
     CHECK_EQ(1, after.paper);
 }

@@ -110,44 +110,19 @@ std::string DefaultPrinter() {
   return buf;
 }
 
-struct DevmodeFacts {
-  int orientation = -1;
-  int paper = -1;
-  bool operator==(const DevmodeFacts& o) const { return orientation == o.orientation && paper == o.paper; }
-};
-
-// The printer's default device mode as the spooler keeps it.
-DevmodeFacts PrinterDefaults(const std::string& name) {
-  DevmodeFacts facts;
-  HANDLE h = nullptr;
-  if (!OpenPrinterA(const_cast<char*>(name.c_str()), &h, nullptr)) return facts;
-  DWORD needed = 0;
-  GetPrinterA(h, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buf(needed ? needed : 1);
-  if (needed && GetPrinterA(h, 2, buf.data(), needed, &needed)) {
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
-    if (info->pDevMode) {
-      facts.orientation = info->pDevMode->dmOrientation;
-      facts.paper = info->pDevMode->dmPaperSize;
-    }
-  }
-  ClosePrinter(h);
-  return facts;
-}
-
 // The user's settings that a request replaces for its length.
 struct UserState {
   std::vector<std::string> page_setup;
   std::string default_printer;
-  DevmodeFacts a, b;
+  wtest::PrinterDefaults a, b;
 };
 
 UserState Capture() {
   UserState s;
   for (const char* n : kPageSetupNames) s.page_setup.push_back(ReadValue(HKEY_CURRENT_USER, kPageSetupKey, n));
   s.default_printer = DefaultPrinter();
-  s.a = PrinterDefaults(wtest::PrinterA());
-  s.b = PrinterDefaults(wtest::PrinterB());
+  s.a = wtest::ReadPrinterDefaults(wtest::PrinterA());
+  s.b = wtest::ReadPrinterDefaults(wtest::PrinterB());
   return s;
 }
 

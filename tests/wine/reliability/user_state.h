@@ -58,30 +58,6 @@ inline std::string DefaultPrinterEntry() {
   return buf;
 }
 
-struct PrinterDefaults {
-  int orientation = -1;
-  int paper = -1;
-};
-
-// The printer's default device mode as the spooler keeps it.
-inline PrinterDefaults DefaultsOf(const std::string& name) {
-  PrinterDefaults facts;
-  HANDLE h = nullptr;
-  if (!OpenPrinterA(const_cast<char*>(name.c_str()), &h, nullptr)) return facts;
-  DWORD needed = 0;
-  GetPrinterA(h, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buf(needed ? needed : 1);
-  if (needed && GetPrinterA(h, 2, buf.data(), needed, &needed)) {
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
-    if (info->pDevMode) {
-      facts.orientation = info->pDevMode->dmOrientation;
-      facts.paper = info->pDevMode->dmPaperSize;
-    }
-  }
-  ClosePrinter(h);
-  return facts;
-}
-
 // Sets a printer's default orientation and paper through the driver.
 inline bool SetDefaultsOf(const std::string& name, int orientation, int paper) {
   PRINTER_DEFAULTSA access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -108,15 +84,15 @@ inline bool SetDefaultsOf(const std::string& name, int orientation, int paper) {
 struct UserState {
   std::vector<std::string> page_setup;
   std::string default_entry;
-  PrinterDefaults a, b;
+  wtest::PrinterDefaults a, b;
 
   static UserState Read() {
     UserState s;
     for (const char* n : kPageSetupNames)
       s.page_setup.push_back(ReadValue(HKEY_CURRENT_USER, kPageSetupKey, n));
     s.default_entry = DefaultPrinterEntry();
-    s.a = DefaultsOf(wtest::PrinterA());
-    s.b = DefaultsOf(wtest::PrinterB());
+    s.a = wtest::ReadPrinterDefaults(wtest::PrinterA());
+    s.b = wtest::ReadPrinterDefaults(wtest::PrinterB());
     return s;
   }
   // One line per setting: "name=value".
