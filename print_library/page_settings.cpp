@@ -53,16 +53,6 @@ void SetRequestPrinterDefaults(const std::string& printer, int32_t orientation, 
   }
 }
 
-// The "device" entry as it stands, whole however long; empty when missing.
-std::string ReadDeviceEntry() {
-  for (DWORD size = 256; size <= 65536; size *= 4) {
-    std::string buffer(size, '\0');
-    DWORD n = GetProfileStringA("windows", "device", "", &buffer[0], size);
-    if (n < size - 1) return buffer.substr(0, n);
-  }
-  return std::string();
-}
-
 }  // namespace
 
 int ApplyPageSettings(PageSettings settings) {
@@ -145,9 +135,7 @@ void RestorePageSettings() {
   if (!SwitchDefaultPrinter(PreviousDefaultPrinter) && DefaultPrinterSwitched) {
     // The former default cannot be switched to by name: put its entry back
     // as it was (or remove it again when there was none).
-    if (WriteProfileStringA("windows", "device",
-                            DeviceEntryBefore.empty() ? nullptr : DeviceEntryBefore.c_str()))
-      SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, 0, SMTO_NORMAL, 1000, nullptr);
+    WriteDeviceEntry(DeviceEntryBefore);
   }
   // Values never read are not pushed into the printer as 0.
   if (orientation.empty() || paper.empty()) return;

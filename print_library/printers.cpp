@@ -50,6 +50,21 @@ int ReadDefaultPrinter(std::string* name) {
   return 1;
 }
 
+std::string ReadDeviceEntry() {
+  for (DWORD size = 256; size <= 65536; size *= 4) {
+    std::string buffer(size, '\0');
+    DWORD n = GetProfileStringA("windows", "device", "", &buffer[0], size);
+    if (n < size - 1) return buffer.substr(0, n);
+  }
+  return std::string();
+}
+
+int WriteDeviceEntry(const std::string& entry) {
+  if (!WriteProfileStringA("windows", "device", entry.empty() ? nullptr : entry.c_str())) return 0;
+  Broadcast(WM_WININICHANGE, 0);
+  return 1;
+}
+
 int SwitchDefaultPrinter(const std::string& name) {
   if (name.empty()) return 0;
   UniquePrinter printer = OpenNamedPrinter(name);

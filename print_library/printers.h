@@ -15,6 +15,14 @@ int ReadDefaultPrinter(std::string* name);
 // The pure step: the printer name taken from a "device" entry.
 std::string PrinterNameFromDeviceEntry(const std::string& entry);
 
+// The "device" entry word for word, however long; empty when missing (or
+// when it cannot be read).
+std::string ReadDeviceEntry();
+
+// Puts a "device" entry back word for word (an empty text removes the entry)
+// and announces the change: 1, or 0 with nothing changed.
+int WriteDeviceEntry(const std::string& entry);
+
 // Makes `name` the default printer: 1, or 0 with nothing changed.
 int SwitchDefaultPrinter(const std::string& name);
 
