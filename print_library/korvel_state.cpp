@@ -14,6 +14,12 @@ std::vector<bool> SavedValueKnown;
 std::string DeviceEntryBefore;
 bool DefaultPrinterSwitched = false;
 
+std::string* SavedEntry(const char* name) {
+  for (size_t i = 0; i < SavedValueNames.size(); ++i)
+    if (SavedValueNames[i] == name) return i < SavedValues.size() ? &SavedValues[i] : nullptr;
+  return nullptr;
+}
+
 void ResetProcessState() {
   RememberedMargins = MarginRect{0, 0, 0, 0};
   RememberedPrinterName.clear();

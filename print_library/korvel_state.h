@@ -50,5 +50,9 @@ extern std::string PrinterPaperBefore;
 extern std::string DeviceEntryBefore;
 extern bool DefaultPrinterSwitched;
 
+// The SavedValues entry at the position of `name` in SavedValueNames, or null
+// when the name is not there or SavedValues does not reach its position.
+std::string* SavedEntry(const char* name);
+
 // Puts every value above back to its load-time state (used between native tests).
 void ResetProcessState();

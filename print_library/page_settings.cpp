@@ -10,18 +10,6 @@
 
 namespace {
 
-int PositionOf(const StringList& list, const char* name) {
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i] == name) return static_cast<int>(i);
-  return -1;
-}
-
-std::string* SavedEntry(const char* name) {
-  int pos = PositionOf(SavedValueNames, name);
-  if (pos < 0 || static_cast<size_t>(pos) >= SavedValues.size()) return nullptr;
-  return &SavedValues[pos];
-}
-
 bool PrinterExists(const std::string& name) {
   if (name.empty()) return false;
   HANDLE raw = nullptr;

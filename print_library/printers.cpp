@@ -20,17 +20,9 @@ UniquePrinter OpenNamedPrinter(const std::string& name) {
   return UniquePrinter(raw);
 }
 
-// Position of the first entry equal to `name`, or -1.
-int PositionOf(const StringList& list, const char* name) {
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i] == name) return static_cast<int>(i);
-  return -1;
-}
-
 void RecordIfEmpty(const char* name, short value) {
-  int pos = PositionOf(SavedValueNames, name);
-  if (pos < 0 || static_cast<size_t>(pos) >= SavedValues.size()) return;
-  if (SavedValues[pos].empty()) SavedValues[pos] = std::to_string(value);
+  std::string* entry = SavedEntry(name);
+  if (entry && entry->empty()) *entry = std::to_string(value);
 }
 
 }  // namespace
