@@ -102,6 +102,19 @@ bool PreviewAllowed() {
   return true;
 }
 
+// The shape every request shares: one request at a time, the version check,
+// for previews the 5.5 gate, then the request itself.
+template <typename Run>
+int Request(bool preview, Run run) {
+  return GuardedExport(0, [&] {
+    RequestSlot slot;
+    if (!slot.held()) return 0;
+    if (!CheckBrowserVersion()) return 0;
+    if (preview && !PreviewAllowed()) return 0;
+    return run();
+  });
+}
+
 }  // namespace
 
 std::string PrintPrinterName(const char* printer) {
@@ -138,10 +151,7 @@ extern "C" {
 int WINAPI KorvelExecWBPrint(const char* url, int show_print_dialog, const char* margins,
                              const char* header, const char* footer, const char* paper_name,
                              int orientation, int copies, const char* printer) {
-  return GuardedExport(0, [&] {
-    RequestSlot slot;
-    if (!slot.held()) return 0;
-    if (!CheckBrowserVersion()) return 0;
+  return Request(false, [&] {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterName(printer));
     return RunSinglePage(TrimmedArg(url), PrintMode(show_print_dialog), copies, settings);
@@ -151,11 +161,7 @@ int WINAPI KorvelExecWBPrint(const char* url, int show_print_dialog, const char*
 int WINAPI KorvelExecWBPreview(const char* url, const char* margins, const char* header,
                                const char* footer, const char* paper_name, int orientation,
                                const char* printer) {
-  return GuardedExport(0, [&] {
-    RequestSlot slot;
-    if (!slot.held()) return 0;
-    if (!CheckBrowserVersion()) return 0;
-    if (!PreviewAllowed()) return 0;
+  return Request(true, [&] {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, TrimmedArg(printer));
     return RunSinglePage(TrimmedArg(url), Preview, 1, settings);
@@ -166,10 +172,7 @@ int WINAPI KorvelExecWBPrintList(const char* url_list, int show_print_dialog,
                                  const char* margins, const char* header, const char* footer,
                                  const char* paper_name, int orientation, int copies,
                                  const char* printer) {
-  return GuardedExport(0, [&] {
-    RequestSlot slot;
-    if (!slot.held()) return 0;
-    if (!CheckBrowserVersion()) return 0;
+  return Request(false, [&] {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterName(printer));
     return RunList(url_list, PrintMode(show_print_dialog), copies, settings);
@@ -180,11 +183,7 @@ int WINAPI KorvelExecWBPreviewList(const char* url_list, const char* margins,
                                    const char* header, const char* footer,
                                    const char* paper_name, int orientation,
                                    const char* printer) {
-  return GuardedExport(0, [&] {
-    RequestSlot slot;
-    if (!slot.held()) return 0;
-    if (!CheckBrowserVersion()) return 0;
-    if (!PreviewAllowed()) return 0;
+  return Request(true, [&] {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, TrimmedArg(printer));
     return RunList(url_list, Preview, 0, settings);
