@@ -9,6 +9,7 @@
 #include "print_library/korvel_state.h"
 #include "print_library/page_settings.h"
 #include "print_library/page_setup_export.h"
+#include "print_library/query_exports.h"
 
 using namespace korvel_test;
 using sim::pagesetup::Answer;
@@ -207,6 +208,28 @@ TEST_F(PageSetupExport, NextRequestWithNothingOfItsOwnUsesWhatCancelLeft) {
   EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmPaperSize, DMPAPER_A4);
   RestorePageSettings();
   EXPECT_EQ(sim::profile::Get("windows", "device").rfind("Office,", 0), 0u);
+}
+
+// A cancel remembers the passed paper as a code, not as a size: the size query
+// works the size out from the printer's paper, turned by the remembered
+// orientation, and that paper's code replaces the passed one for the name
+// query and for the next request alike.
+TEST_F(PageSetupExport, SizeQueryAfterACancelReplacesThePassedPaper) {
+  sim::pagesetup::QueueAnswer(Answer());  // cancel
+  ASSERT_EQ(KorvelExecWBPageSetup("", "Legal", 2, "Printer B"), 0);
+  char text[64];
+  ASSERT_EQ(KorvelGetPaperName(text), 1);
+  EXPECT_STREQ(text, "Legal");
+  ASSERT_EQ(KorvelGetPaperSize(2, text), 1);
+  EXPECT_STREQ(text, "001169|000827");  // Printer B's A4, landscape
+  ASSERT_EQ(KorvelGetPaperName(text), 1);
+  EXPECT_STREQ(text, "A4");
+
+  PageSettings request{"", "", "", "", 1, ""};
+  ApplyPageSettings(request);
+  EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmOrientation, DMORIENT_PORTRAIT);
+  RestorePageSettings();
 }
 
 TEST_F(PageSetupExport, OkRemembersEverythingTheDialogChose) {

@@ -217,6 +217,40 @@ TEST(ps_cancel_returns_0_and_keeps_what_was_remembered_before_the_dialog) {
     CHECK_STR("Letter", name);
 }
 
+// What a cancelled dialog leaves, step by step, as the paper queries see it:
+// the passed paper is remembered as a code only, so the size query works the
+// size out from the printer's own paper, turned by the remembered orientation,
+// and its code replaces the passed one from then on.
+TEST(ps_paper_size_after_a_cancel_comes_from_the_printer_and_replaces_the_passed_paper) {
+    BrowserVersionValue version("6.0000");
+    REQUIRE(version.ok());
+    const std::string b = Env("SUITE_PRINTER_B");
+    REQUIRE(!b.empty());
+    const wtest::PrinterDefaults own = wtest::ReadPrinterDefaults(b);
+    REQUIRE_EQ(DMPAPER_A4, own.paper);
+    Korvel k;
+    REQUIRE(k.ok());
+    Seen seen;
+    {
+        wtest::Aside answer([&seen] { AnswerPageSetup(&seen, IDCANCEL); });
+        CHECK_EQ(0, k.PageSetup("", "Legal", 2, b.c_str()));
+        CHECK(answer.Join(20000));
+    }
+    REQUIRE(seen.found);
+    CHECK(seen.landscape);
+    char buf[64];
+    CHECK_EQ(1, k.GetPaperName(buf));
+    CHECK_STR("Legal", buf);
+    CHECK_EQ(1, k.GetPaperSize(3, buf));
+    CHECK_STR("002969|002100", buf);  // A4, turned for the remembered landscape
+    CHECK_EQ(1, k.GetPaperName(buf));
+    CHECK_STR("A4", buf);
+    // The printer's defaults were never touched.
+    const wtest::PrinterDefaults after = wtest::ReadPrinterDefaults(b);
+    CHECK_EQ(own.paper, after.paper);
+    CHECK_EQ(own.orientation, after.orientation);
+}
+
 // ---- a later print request takes the dialog's printer and margins ----
 
 namespace {
@@ -369,6 +403,58 @@ TEST(print_after_ok_prints_on_the_chosen_printer_with_the_chosen_margins) {
     const std::string manifest = wtest::Env("PAGESETUP_MANIFEST");
     if (!manifest.empty() && !pdf.empty()) WriteText(manifest, pdf.substr(pdf.find_last_of('\\') + 1) + "\n");
     DeleteFileA(page.c_str());
+}
+
+// A cancelled dialog leaves the passed paper and printer remembered: a request
+// with nothing of its own prints with them. After the size query the paper is
+// the printer's own again (see the "ps_paper_size_after_a_cancel" test).
+TEST(print_after_cancel_uses_the_passed_paper_until_the_size_query_replaces_it) {
+    BrowserVersionValue version("6.0000");
+    REQUIRE(version.ok());
+    PageSetupValues values;
+    REQUIRE(values.ok());
+    const std::string b = wtest::PrinterB();
+    REQUIRE(!b.empty());
+    HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
+    REQUIRE(standin != nullptr);
+    auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
+    REQUIRE(reg && SUCCEEDED(reg()));
+    const std::string log = TempFile("korvel_pagesetup_cancel.log");
+    const std::string page = TempFile("korvel_pagesetup_cancel.html");
+    WriteText(page, "<html><head><title>Cancel Check</title></head><body><p>Cancel Check</p></body></html>");
+    SetEnvironmentVariableA("STANDIN_LOG", log.c_str());
+
+    Korvel k;
+    REQUIRE(k.ok());
+    PrintFn print = wtest::GetExport<PrintFn>(k.dll, "KorvelExecWBPrint");
+    REQUIRE(print != nullptr);
+    Seen seen;
+    {
+        wtest::Aside answer([&seen] { AnswerPageSetup(&seen, IDCANCEL); });
+        CHECK_EQ(0, k.PageSetup("", "Legal", 2, b.c_str()));
+        CHECK(answer.Join(20000));
+    }
+    REQUIRE(seen.found);
+
+    const int papers[] = {DMPAPER_LEGAL, DMPAPER_A4};
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            char size[64];
+            CHECK_EQ(1, k.GetPaperSize(2, size));
+        }
+        DeleteFileA(log.c_str());
+        std::set<std::string> before = wtest::FilesIn(wtest::PdfFolderB(), "*.pdf");
+        CHECK_EQ(1, print(page.c_str(), 0, "", "", "", "", 1, 1, ""));
+        CHECK(!wtest::WaitForNewPdf(wtest::PdfFolderB(), before, 60000).empty());
+        std::vector<std::string> printers = LogLines(log, "printer ");
+        REQUIRE_EQ(static_cast<size_t>(1), printers.size());
+        wtest::Note(printers[0]);
+        CHECK(Has(printers[0], "name=\"" + b + "\""));
+        // The request's own orientation (portrait), the remembered paper.
+        CHECK(Has(printers[0], "orientation=1 paper=" + std::to_string(papers[round])));
+    }
+    DeleteFileA(page.c_str());
+    DeleteFileA(log.c_str());
 }
 
 WTEST_MAIN()

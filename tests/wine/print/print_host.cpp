@@ -389,6 +389,59 @@ TEST(refused_address_gives_0_and_restores) {
   CheckRestored(before);
 }
 
+// What the host's timer saw while the request waited for its page.
+struct WaitingRequest {
+  bool fired = false;
+  bool found_window = false;
+  std::string margin_left;
+  std::string default_printer;
+};
+WaitingRequest g_waiting;
+
+BOOL CALLBACK FindRequestWindow(HWND hwnd, LPARAM lp) {
+  char caption[64] = {0};
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  if (std::string(caption) != "Web Browser") return TRUE;
+  *reinterpret_cast<HWND*>(lp) = hwnd;
+  return FALSE;
+}
+
+// Runs inside the request's modal loop, on the calling thread: the way a host
+// ends a request whose page never completes.
+void CALLBACK CloseWaitingRequest(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_waiting.fired = true;
+  g_waiting.margin_left = ReadValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_left");
+  g_waiting.default_printer = DefaultPrinter();
+  HWND request = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindRequestWindow, reinterpret_cast<LPARAM>(&request));
+  g_waiting.found_window = request != nullptr;
+  if (request) PostMessageA(request, WM_CLOSE, 0, 0);
+}
+
+// A page that never completes keeps the request waiting, with its settings in
+// place, until the host closes the request's window; then 0 and the restore.
+TEST(page_that_never_completes_waits_until_the_host_closes_the_request) {
+  Arrange();
+  UserState before = Capture();
+  SetEnvironmentVariableA("STANDIN_DELAY_MS", "600000");
+  std::string page = MakePage("stalled", "Stalled Page");
+  g_waiting = WaitingRequest();
+  SetTimer(nullptr, 0, 2000, CloseWaitingRequest);
+  const DWORD start = GetTickCount();
+  int result = g_print(page.c_str(), 0, "75|75|75|75", "H", "F", "A4", 2, 1, wtest::PrinterB().c_str());
+  const DWORD took = GetTickCount() - start;
+  SetEnvironmentVariableA("STANDIN_DELAY_MS", nullptr);
+  CHECK(g_waiting.fired);
+  CHECK(g_waiting.found_window);
+  CHECK_EQ(std::string("0.750000"), g_waiting.margin_left);
+  CHECK_EQ(wtest::PrinterB(), g_waiting.default_printer);
+  CHECK_EQ(0, result);
+  CHECK(took < 60000);
+  CHECK(LogLines("command").empty());
+  CheckRestored(before);
+}
+
 TEST(list_of_three_addresses_prints_three_pages_in_order) {
   Arrange();
   UserState before = Capture();
