@@ -87,5 +87,11 @@ if [ -n "$msi" ]; then
   rm -f "$msi"
   # wixl finds the files by paths relative to the folder it runs in.
   (cd "$stage" && "$wixl" --arch x86 -o "$msi" "$wxs")
+  # What wixl has no element for, one query a line.
+  command -v msibuild >/dev/null || { echo "assemble.sh: msibuild (msitools) is missing" >&2; exit 1; }
+  while IFS= read -r query; do
+    case "$query" in ''|--*) continue ;; esac
+    msibuild "$msi" -q "$query" || { echo "assemble.sh: msibuild failed on: $query" >&2; exit 1; }
+  done <"$source_dir/scripts/devkit/suite.msi.sql"
   echo "installer: $msi"
 fi

@@ -1,0 +1,30 @@
+#!/bin/bash
+# The release MSI: msiinfo lists the package's three binaries in it, and under
+# Wine's msiexec it installs and removes them both on a fresh machine and
+# after Glimmo has made the maker's key volatile (msi_host.exe).
+#   msi_test.sh <suite_env.sh> <msi_host.exe> <zip> <msi> <work folder>
+set -u
+env_script=$1 host=$2 zip=$3 msi=$4 work=$5
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+pass() { echo "ok   $*"; }
+winpath() { echo "Z:$(readlink -f "$1" | tr '/' '\\')"; }
+
+rm -rf "$work"
+mkdir -p "$work"
+[ -f "$msi" ] || { echo "FAIL no installer $msi"; exit 1; }
+# The binaries the installer must put in place: the release zip's own.
+unzip -q "$zip" '*/bin/*' -d "$work" || { echo "FAIL cannot unzip $zip"; exit 1; }
+bin=$(find "$work" -mindepth 2 -maxdepth 2 -type d -name bin)
+
+files=$(msiinfo export "$msi" File | tail -n +4 | cut -f3 | sort | tr '\n' ' ')
+[ "$files" = "Drubel.dll Glimmo.exe Korvel.dll " ] && pass "msiinfo lists the three binaries" \
+  || fail "msiinfo lists: $files"
+while IFS=$'\t' read -r _ _ name size _; do
+  [ "$size" = "$(stat -c %s "$bin/$name")" ] || fail "the MSI's $name has size $size"
+done < <(msiinfo export "$msi" File | tail -n +4)
+
+bash "$env_script" run "$host" "$(winpath "$msi")" "$(winpath "$bin")" || fail "msi_host.exe"
+
+[ $failures = 0 ] && echo "passed" || echo "$failures failed"
+[ $failures = 0 ]
