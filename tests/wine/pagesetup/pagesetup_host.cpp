@@ -5,6 +5,7 @@
 #include <dlgs.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -191,6 +192,17 @@ TEST(ps_dialog_opens_on_the_given_settings_and_ok_remembers_them) {
     char name[64];
     CHECK_EQ(1, k.GetPaperName(name));
     CHECK_STR("A4", name);
+    // The size is the dialog's own measure of the paper, in its orientation,
+    // not the paper table's (A4 there is 8270 x 11690): within a millimetre of
+    // 297 x 210 mm.
+    char size[64];
+    CHECK_EQ(1, k.GetPaperSize(3, size));
+    wtest::Note(std::string("paper size after OK (1/10 mm): ") + size);
+    const char* bar = std::strchr(size, '|');
+    REQUIRE(bar != nullptr);
+    const int width = std::atoi(size), height = std::atoi(bar + 1);
+    CHECK(width >= 2960 && width <= 2980);
+    CHECK(height >= 2090 && height <= 2110);
 }
 
 TEST(ps_cancel_returns_0_and_keeps_what_was_remembered_before_the_dialog) {
