@@ -7,7 +7,9 @@
  *   bind_by_name --print URL     also print URL silently, one copy
  *   bind_by_name --open PATH     also open PATH with its associated program
  *
- * Build (mingw-w64): i686-w64-mingw32-gcc bind_by_name.c -o bind_by_name.exe
+ * Build (mingw-w64, in this folder):
+ *   i686-w64-mingw32-gcc bind_by_name.c -o bind_by_name.exe
+ * Put Korvel.dll and Drubel.dll next to bind_by_name.exe.
  * Exit code: 0 when everything worked, 1 when a library or an export is
  * missing, 2 when a call failed.
  */
@@ -27,7 +29,7 @@ typedef HINSTANCE(__cdecl *VediFileFn)(LPCSTR path);
  * void (*)(void) is the cast C allows to every function pointer type. */
 typedef void (*AnyFn)(void);
 
-static AnyFn bind(HMODULE module, const char *name) {
+static AnyFn bind_export(HMODULE module, const char *name) {
   FARPROC f = GetProcAddress(module, name);
   if (!f) fprintf(stderr, "export %s not found\n", name);
   return (AnyFn)f;
@@ -48,14 +50,14 @@ int main(int argc, char **argv) {
             (unsigned long)GetLastError());
     return 1;
   }
-  ExecWBPrintFn exec_print = (ExecWBPrintFn)bind(korvel, "KorvelExecWBPrint");
-  GetUnitTextFn get_margins = (GetUnitTextFn)bind(korvel, "KorvelGetMargins");
-  GetUnitTextFn get_paper_size = (GetUnitTextFn)bind(korvel, "KorvelGetPaperSize");
-  GetTextFn get_paper_name = (GetTextFn)bind(korvel, "KorvelGetPaperName");
-  GetNumberFn get_orientation = (GetNumberFn)bind(korvel, "KorvelGetOrientation");
-  GetNumberFn get_copies = (GetNumberFn)bind(korvel, "KorvelGetCopies");
-  GetTextFn get_printer_name = (GetTextFn)bind(korvel, "KorvelGetPrinterName");
-  VediFileFn vedi_file = (VediFileFn)bind(drubel, "VediFile");
+  ExecWBPrintFn exec_print = (ExecWBPrintFn)bind_export(korvel, "KorvelExecWBPrint");
+  GetUnitTextFn get_margins = (GetUnitTextFn)bind_export(korvel, "KorvelGetMargins");
+  GetUnitTextFn get_paper_size = (GetUnitTextFn)bind_export(korvel, "KorvelGetPaperSize");
+  GetTextFn get_paper_name = (GetTextFn)bind_export(korvel, "KorvelGetPaperName");
+  GetNumberFn get_orientation = (GetNumberFn)bind_export(korvel, "KorvelGetOrientation");
+  GetNumberFn get_copies = (GetNumberFn)bind_export(korvel, "KorvelGetCopies");
+  GetTextFn get_printer_name = (GetTextFn)bind_export(korvel, "KorvelGetPrinterName");
+  VediFileFn vedi_file = (VediFileFn)bind_export(drubel, "VediFile");
   if (!exec_print || !get_margins || !get_paper_size || !get_paper_name || !get_orientation ||
       !get_copies || !get_printer_name || !vedi_file)
     return 1;

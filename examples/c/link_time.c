@@ -6,10 +6,11 @@
  *   link_time PATH    show the paper and printer the next request will use,
  *                     then open PATH with its associated program
  *
- * Build (mingw-w64):
+ * Build (mingw-w64, in this folder):
  *   i686-w64-mingw32-gcc -I../../include link_time.c -L../../lib -lKorvel -lDrubel -o link_time.exe
- * Build (Microsoft C):
- *   cl /I..\..\include link_time.c ..\..\lib\Korvel.lib ..\..\lib\Drubel.lib
+ * Put Korvel.dll and Drubel.dll next to link_time.exe. The Microsoft linker
+ * takes ..\..\lib\Korvel.lib and ..\..\lib\Drubel.lib in place of -lKorvel
+ * -lDrubel.
  * Exit code: 0 when the queries worked and the shell started the open, else 1.
  */
 #include <stdio.h>

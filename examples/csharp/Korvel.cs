@@ -1,7 +1,10 @@
 // Declarations of Korvel.dll and Drubel.dll for C#, and a small program that
 // shows which settings the next print request will use.
-// Both DLLs are 32-bit: build for x86 (csc /platform:x86 Korvel.cs, or
-// <PlatformTarget>x86</PlatformTarget>) and put the DLLs next to the program.
+// Both DLLs are 32-bit: build for x86 and put the DLLs next to the program.
+// Build (Mono, in this folder):
+//   mcs -platform:x86 Korvel.cs
+// The .NET Framework's csc.exe takes the same options; in a project file,
+// set <PlatformTarget>x86</PlatformTarget>.
 using System;
 using System.Runtime.InteropServices;
 using System.Text;
@@ -82,6 +85,9 @@ namespace PrintingSuite
 
     public static class Program
     {
+        // Korvel's print, preview and page-setup calls need a thread in a
+        // single-threaded apartment: the one that loads the DLL.
+        [STAThread]
         public static int Main(string[] args)
         {
             var margins = new StringBuilder(Korvel.MarginsCapacity + 1);

@@ -1,19 +1,20 @@
 """ctypes bindings of Korvel.dll and Drubel.dll for a 32-bit Windows Python.
 
-Put both DLLs next to this module or on the PATH. Run it to see which
-settings the next print request will use:  python korvel.py [path-to-open]
+Put both DLLs next to this module, or set DLL_FOLDER below to the folder that
+holds them. Run it to see which settings the next print request will use:
+python korvel.py [path-to-open]
 """
 import ctypes
 import os
 import sys
 from ctypes import POINTER, WinDLL, CDLL, c_char_p, c_int, c_void_p
 
-_here = os.path.dirname(os.path.abspath(__file__))
-if hasattr(os, "add_dll_directory"):
-    os.add_dll_directory(_here)
+# The DLLs are loaded by their full path: since Python 3.8, ctypes no longer
+# looks for a bare DLL name along the PATH (nor in the current folder).
+DLL_FOLDER = os.path.dirname(os.path.abspath(__file__))
 
-korvel = WinDLL("Korvel.dll")  # every export: WINAPI (stdcall)
-drubel = CDLL("Drubel.dll")    # VediFile: cdecl
+korvel = WinDLL(os.path.join(DLL_FOLDER, "Korvel.dll"))  # every export: WINAPI (stdcall)
+drubel = CDLL(os.path.join(DLL_FOLDER, "Drubel.dll"))    # VediFile: cdecl
 
 # Units of KorvelGetMargins and KorvelGetPaperSize.
 UNIT_PIXELS, UNIT_HUNDREDTHS_INCH, UNIT_TENTHS_MM = 1, 2, 3

@@ -7,7 +7,8 @@ name, the VB6/VBA module, the C# declarations, the Python ctypes module) must
 declare the header's exports with the same names, the same calling
 convention, the same number and kinds of parameters and a matching result.
 
-usage: check_bindings.py [--root DIR]     (exit 0: consistent, 1: mismatches listed)
+usage: check_bindings.py [--root DIR [--package]]
+       (exit 0: consistent, 1: mismatches listed)
 """
 import argparse
 import ast
@@ -24,6 +25,9 @@ LIBRARIES = [
     ("Korvel.dll", "print_library/Korvel.def", "include/korvel.h", "stdcall"),
     ("Drubel.dll", "file_opener/Drubel.def", "include/drubel.h", "cdecl"),
 ]
+# The unpacked release package has the same headers, examples and guide; its
+# export lists are the decorated ones in lib/ (stdcall names end in @N).
+PACKAGE_DEFS = {"Korvel.dll": "lib/Korvel.def", "Drubel.dll": "lib/Drubel.def"}
 
 # Parameter and result kinds, so that bindings in other languages compare.
 C_KINDS = {"LPCSTR": "text", "LPSTR": "buffer", "int": "int", "REFCLSID": "guid",
@@ -232,6 +236,17 @@ _PY_KINDS = {"c_char_p": "string", "c_int": "int", "c_void_p": "guid",
              "POINTER(c_void_p)": "outptr", "c_long": "hresult", "ctypes.c_long": "hresult"}
 
 
+def _python_dll_name(node):
+    """The DLL's file name in a loader's argument: a plain name, or a path
+    joined from parts (os.path.join(folder, "Korvel.dll")) whose last part
+    is the name."""
+    if isinstance(node, ast.Constant) and isinstance(node.value, str):
+        return node.value.replace("\\", "/").rsplit("/", 1)[-1]
+    if isinstance(node, ast.Call) and node.args and ast.unparse(node.func) == "os.path.join":
+        return _python_dll_name(node.args[-1])
+    return None
+
+
 def parse_python(text, where):
     tree = ast.parse(text)
     loaders = {}   # variable -> (convention, dll)
@@ -243,7 +258,7 @@ def parse_python(text, where):
         target, value = node.targets[0], node.value
         if isinstance(target, ast.Name) and isinstance(value, ast.Call) and \
                 isinstance(value.func, ast.Name) and value.func.id in ("WinDLL", "CDLL", "OleDLL"):
-            dll = value.args[0].value if value.args and isinstance(value.args[0], ast.Constant) else None
+            dll = _python_dll_name(value.args[0]) if value.args else None
             loaders[target.id] = ("cdecl" if value.func.id == "CDLL" else "stdcall", dll)
         elif isinstance(target, ast.Name) and isinstance(value, ast.Attribute) and \
                 isinstance(value.value, ast.Name):
@@ -270,11 +285,13 @@ def parse_python(text, where):
 
 # --- the whole tree ------------------------------------------------------------------
 
-def check_tree(root, listing=None):
+def check_tree(root, listing=None, package=False):
     errors = []
     expected = {}
     dll_of = {}
     for dll, def_path, header_path, convention in LIBRARIES:
+        if package:
+            def_path = PACKAGE_DEFS[dll]
         prototypes = read_header(os.path.join(root, header_path))
         lib_expected = expected_from_header(prototypes)
         for name, b in lib_expected.items():
@@ -285,8 +302,11 @@ def check_tree(root, listing=None):
         full_def = os.path.join(root, def_path)
         if os.path.exists(full_def):
             for e in read_def(full_def).exports:
-                if e.name not in prototypes:
+                name = re.sub(r"@\d+$", "", e.name) if package else e.name
+                if name not in prototypes:
                     errors.append(f"{def_path}: export {e.name} is not declared in {header_path}")
+        elif package:
+            errors.append(f"{def_path} is missing")
 
     def read(rel):
         with open(os.path.join(root, rel), encoding="utf-8") as f:
@@ -345,11 +365,13 @@ def check_tree(root, listing=None):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=ROOT)
+    parser.add_argument("--package", action="store_true",
+                        help="the root is an unpacked release package")
     parser.add_argument("--list", action="store_true", help="list every binding found")
     args = parser.parse_args(argv[1:])
     listing = []
     try:
-        errors = check_tree(args.root, listing)
+        errors = check_tree(args.root, listing, package=args.package)
     except (ValueError, OSError, SyntaxError) as error:
         print(f"check_bindings: {error}", file=sys.stderr)
         return 1

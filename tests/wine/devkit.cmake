@@ -141,18 +141,28 @@ if(TARGET Korvel AND TARGET Drubel AND devkit_example_exports)
     ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
 endif()
 
-# The release package, unpacked.
+# The release package, unpacked: its examples built with their own build
+# lines and run, its .def files made into import libraries again.
 if(SUITE_HAVE_PACKAGE)
-  set(msi_arg -)
-  if(SUITE_WIXL)
-    set(msi_arg ${SUITE_PACKAGE_MSI})
-  endif()
   add_test(NAME devkit.package_build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target devkit_package)
   set_tests_properties(devkit.package_build PROPERTIES FIXTURES_SETUP devkit_package TIMEOUT 300 LABELS wine)
-  add_test(NAME devkit.package_unpacked_builds_a_host
+  add_test(NAME devkit.package_unpacked_builds_and_runs_its_examples
            COMMAND bash ${DEVKIT_TEST_DIR}/package_test.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:devkit_browser_version>
-                   ${SUITE_PACKAGE_ZIP} ${msi_arg} ${CMAKE_CURRENT_BINARY_DIR}/devkit_package_test)
-  set_tests_properties(devkit.package_unpacked_builds_a_host PROPERTIES
+                   ${SUITE_PACKAGE_ZIP} ${CMAKE_CURRENT_BINARY_DIR}/devkit_package_test)
+  set_tests_properties(devkit.package_unpacked_builds_and_runs_its_examples PROPERTIES
     FIXTURES_REQUIRED "wine_env;devkit_package" RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
     ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
+
+  # The MSI under Wine's msiexec, on a fresh machine and after Glimmo made
+  # the maker's key volatile.
+  if(SUITE_WIXL)
+    add_executable(devkit_msi_host ${DEVKIT_TEST_DIR}/msi_host.cpp)
+    target_link_libraries(devkit_msi_host PRIVATE wtest_harness advapi32)
+    add_test(NAME devkit.package_msi_installs_and_removes
+             COMMAND bash ${DEVKIT_TEST_DIR}/msi_test.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:devkit_msi_host>
+                     ${SUITE_PACKAGE_ZIP} ${SUITE_PACKAGE_MSI} ${CMAKE_CURRENT_BINARY_DIR}/devkit_msi_test)
+    set_tests_properties(devkit.package_msi_installs_and_removes PROPERTIES
+      FIXTURES_REQUIRED "wine_env;devkit_package" RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
+      ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=280")
+  endif()
 endif()

@@ -1,18 +1,21 @@
 #!/bin/bash
 # The release package as a host developer gets it:
-#   package_test.sh <suite_env.sh> <browser_version.exe> <zip> <msi or -> <work folder>
+#   package_test.sh <suite_env.sh> <browser_version.exe> <zip> <work folder>
 # - the zip matches its .sha256, every file in it matches SHA256SUMS, and it
 #   holds the binaries, headers, import libraries, examples and guide;
-# - a C host built from the unpacked header, import libraries and example
-#   alone calls KorvelGetPaperName and VediFile under Wine and gets the
-#   default printer's paper, the default printer and the shell's 2 for a
-#   missing file;
-# - the same header and Korvel.lib/Drubel.lib link a host with lld-link;
-# - msiinfo lists the three binaries in the MSI, and under Wine the MSI
-#   installs them side by side into the folder given and removes them again.
+# - the bindings (C, VB6, C#, Python) agree with the package's headers and
+#   export lists, and the Python module loads the DLLs by their full path;
+# - every build line that the C and C# examples carry is run as written, in
+#   the example's folder; the C programs then run under Wine with the DLLs
+#   next to them and give the environment's paper, printer and the shell's 2
+#   for a missing file;
+# - the guide's commands that make the import libraries again from the .def
+#   files are run as written, and a host links against what they made;
+# - the package's Korvel.lib and Drubel.lib link a host with lld-link.
 set -u
-env_script=$1 helper=$2 zip=$3 msi=$4 work=$5
+env_script=$1 helper=$2 zip=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 pass() { echo "ok   $*"; }
@@ -21,6 +24,7 @@ env_file=${SUITE_ENV_DIR:?}/env.sh
 [ -f "$env_file" ] || { echo "package_test.sh: the environment is not started" >&2; exit 1; }
 # shellcheck disable=SC1090
 . "$env_file"
+export PYTHONDONTWRITEBYTECODE=1
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -40,39 +44,93 @@ unlisted=$(cd "$pkg" && find . -type f ! -name SHA256SUMS -printf '%P\n' | while
 [ -z "$unlisted" ] && pass "SHA256SUMS lists every file" || fail "SHA256SUMS does not list: $unlisted"
 
 for f in bin/Korvel.dll bin/Drubel.dll bin/Glimmo.exe include/korvel.h include/drubel.h \
-         lib/libKorvel.a lib/libDrubel.a lib/Korvel.lib lib/Drubel.lib \
+         lib/libKorvel.a lib/libDrubel.a lib/Korvel.lib lib/Drubel.lib lib/Korvel.def lib/Drubel.def \
          examples/c/bind_by_name.c examples/c/link_time.c examples/vb6/Korvel.bas \
-         examples/csharp/Korvel.cs examples/python/korvel.py docs/user_guide.md; do
+         examples/csharp/Korvel.cs examples/python/korvel.py examples/sample_report.html \
+         docs/user_guide.md; do
   [ -s "$pkg/$f" ] || fail "the package lacks $f"
 done
 pass "the package holds binaries, headers, import libraries, examples and guide"
 
+# The bindings as shipped: declarations checked against the package's own
+# header and export lists; the Python module's body run with stand-in loaders.
+python3 "$root/tests/devkit/check_bindings.py" --package --root "$pkg" \
+  && pass "the C, VB6, C# and Python bindings agree with the package's headers" \
+  || fail "a binding in the package disagrees with its header"
+python3 "$root/tests/devkit/python_example_loads.py" "$pkg/examples/python/korvel.py" \
+  && pass "the Python module loads both DLLs by their full path" \
+  || fail "the Python module does not load the DLLs by their full path"
+
 paper=$(bash "$here/expected_paper.sh") || { fail "no expected paper"; paper="(unknown)"; }
 
-# A host from the package alone: its example, its header, its import libraries.
-host=$work/host
-mkdir -p "$host"
-cp "$pkg"/bin/*.dll "$host/"
-if i686-w64-mingw32-gcc -std=c99 -Wall -Werror -I"$pkg/include" "$pkg/examples/c/link_time.c" \
-     -L"$pkg/lib" -lKorvel -lDrubel -static-libgcc -o "$host/link_time.exe"; then
-  pass "link_time.c builds from the package with mingw"
-  bash "$here/run_host.sh" "$env_script" "$helper" "$host/link_time.exe" 'C:\windows\devkit-no-such-file.txt' >"$work/link_time.out"
+# Every build line of the examples, run as written in the example's folder.
+lines=$(python3 "$root/tests/devkit/example_build_lines.py" "$pkg") || fail "an example has no build line"
+[ -n "$lines" ] || fail "no example carries a build line"
+while IFS=$'\t' read -r folder command; do
+  [ -n "$folder" ] || continue
+  tool=${command%% *}
+  if ! command -v "$tool" >/dev/null; then
+    fail "$folder: $tool is not installed for: $command"
+  elif (cd "$pkg/$folder" && bash -c "$command") >"$work/build.log" 2>&1; then
+    pass "$folder: $command"
+  else
+    sed 's/^/     | /' "$work/build.log"
+    fail "$folder: $command"
+  fi
+done <<<"$lines"
+# (No .NET runtime in the Wine prefix: the C# program is built, not run.)
+[ -s "$pkg/examples/csharp/Korvel.exe" ] && pass "the C# example builds into Korvel.exe" \
+  || fail "the C# example's build line made no Korvel.exe"
+
+# The C examples as a host developer runs them: the DLLs next to the program.
+cp "$pkg"/bin/Korvel.dll "$pkg"/bin/Drubel.dll "$pkg/examples/c/"
+if [ -f "$pkg/examples/c/bind_by_name.exe" ]; then
+  bash "$here/example_test.sh" "$env_script" "$helper" "$pkg/examples/c/bind_by_name.exe" \
+    && pass "bind_by_name.exe gives the environment's settings" \
+    || fail "bind_by_name.exe does not give the environment's settings"
+fi
+
+# link_time.exe <missing file>: the paper, the printer and the shell's 2.
+check_link_time() {  # <exe> <what>
+  local exe=$1 what=$2 rc output
+  bash "$here/run_host.sh" "$env_script" "$helper" "$exe" 'C:\windows\devkit-no-such-file.txt' >"$work/link_time.out"
   rc=$?
   output=$(tr -d '\r' <"$work/link_time.out")
   echo "$output" | sed 's/^/     | /'
-  echo "$output" | grep -qx "paper name: $paper" && pass "KorvelGetPaperName gives $paper" \
-    || fail "KorvelGetPaperName did not give $paper"
-  echo "$output" | grep -qx "printer: $PRINTER" && pass "KorvelGetPrinterName gives $PRINTER" \
-    || fail "KorvelGetPrinterName did not give $PRINTER"
-  echo "$output" | grep -qx "open: 2" && pass "VediFile of a missing file gives 2" \
-    || fail "VediFile of a missing file did not give 2"
-  [ "$rc" = 1 ] && pass "the example reports the failed open in its exit code" \
-    || fail "the example's exit code is $rc, expected 1 for the failed open"
+  echo "$output" | grep -qx "paper name: $paper" && pass "$what: KorvelGetPaperName gives $paper" \
+    || fail "$what: KorvelGetPaperName did not give $paper"
+  echo "$output" | grep -qx "printer: $PRINTER" && pass "$what: KorvelGetPrinterName gives $PRINTER" \
+    || fail "$what: KorvelGetPrinterName did not give $PRINTER"
+  echo "$output" | grep -qx "open: 2" && pass "$what: VediFile of a missing file gives 2" \
+    || fail "$what: VediFile of a missing file did not give 2"
+  [ "$rc" = 1 ] && pass "$what: the failed open shows in the exit code" \
+    || fail "$what: exit code $rc, expected 1 for the failed open"
+}
+[ -f "$pkg/examples/c/link_time.exe" ] && check_link_time "$pkg/examples/c/link_time.exe" "link_time.exe"
+
+# The guide's commands that make the import libraries again, run as written
+# in a copy of the package folder; a host then links against what they made.
+remade=$work/remade
+cp -r "$pkg" "$remade"
+commands=$(awk '/^```/ { if (block && text ~ /dlltool/) printf "%s", text; block = !block; text = ""; next }
+                block { text = text $0 "\n" }' "$pkg/docs/user_guide.md" | grep -v '^ *#' | grep -v '^ *$')
+[ -n "$commands" ] || fail "the guide gives no dlltool commands for the .def files"
+while IFS= read -r command; do
+  [ -n "$command" ] || continue
+  (cd "$remade" && bash -c "$command") >"$work/dlltool.log" 2>&1 && pass "in the package folder: $command" \
+    || { sed 's/^/     | /' "$work/dlltool.log"; fail "in the package folder: $command"; }
+done <<<"$commands"
+if [ -f "$remade/libKorvel.a" ] && [ -f "$remade/libDrubel.a" ] &&
+   (cd "$remade/examples/c" && i686-w64-mingw32-gcc -I../../include link_time.c -L../.. -lKorvel -lDrubel \
+      -o remade_link_time.exe); then
+  cp "$remade"/bin/*.dll "$remade/examples/c/"
+  check_link_time "$remade/examples/c/remade_link_time.exe" "linked against the remade libKorvel.a"
 else
-  fail "link_time.c does not build from the package"
+  fail "no host links against the import libraries made from the .def files"
 fi
 
-# The Microsoft-format import libraries, through lld-link.
+# The Microsoft-format import libraries, through lld-link: the package's own,
+# and the ones the guide's commands made again.
 cat >"$work/kernel32.def" <<DEF
 LIBRARY kernel32.dll
 EXPORTS
@@ -83,46 +141,26 @@ EXPORTS
     lstrcmpA@8
     GetCommandLineA@0
 DEF
+host=$work/host
+mkdir -p "$host"
+cp "$pkg"/bin/*.dll "$host/"
 if llvm-dlltool -m i386 -k -d "$work/kernel32.def" -l "$work/kernel32.lib" &&
    clang --target=i686-w64-mingw32 -ffreestanding -fno-stack-protector -DDEVKIT_QUERIES -Wall -Werror \
-     -I"$pkg/include" -c "$here/msvc_host.c" -o "$work/msvc_host.obj" &&
-   lld-link /nologo /nodefaultlib /entry:devkit_entry /subsystem:console /out:"$host/msvc_host.exe" \
-     "$work/msvc_host.obj" "$pkg/lib/Korvel.lib" "$pkg/lib/Drubel.lib" "$work/kernel32.lib"; then
-  pass "a host links with lld-link against Korvel.lib and Drubel.lib"
-  bash "$here/run_host.sh" "$env_script" "$helper" "$host/msvc_host.exe" "$paper" >"$work/msvc_host.out"
-  rc=$?
-  output=$(tr -d '\r' <"$work/msvc_host.out")
-  echo "$output" | sed 's/^/     | /'
-  [ "$rc" = 0 ] && pass "the lld-linked host's checks pass" || fail "the lld-linked host reports $rc failures"
-else
-  fail "no host links with lld-link against the package's .lib files"
-fi
-
-if [ "$msi" != "-" ]; then
-  files=$(msiinfo export "$msi" File | tail -n +4 | cut -f3 | sort | tr '\n' ' ')
-  [ "$files" = "Drubel.dll Glimmo.exe Korvel.dll " ] && pass "msiinfo lists the three binaries" \
-    || fail "msiinfo lists: $files"
-  while IFS=$'\t' read -r _ _ name size _; do
-    [ "$size" = "$(stat -c %s "$pkg/bin/$name")" ] || fail "the MSI's $name has size $size"
-  done < <(msiinfo export "$msi" File | tail -n +4)
-  folder="devkit-msi-$$"
-  msi_win="Z:$(echo "$msi" | tr '/' '\\')"
-  msiexec="$WINEPREFIX/drive_c/windows/system32/msiexec.exe"
-  bash "$env_script" run "$msiexec" /i "$msi_win" /qn "INSTALLDIR=C:\\$folder" >"$work/msi-install.log" 2>&1
-  rc=$?
-  installed=$WINEPREFIX/drive_c/$folder
-  ok=1
-  for f in Korvel.dll Drubel.dll Glimmo.exe; do
-    cmp -s "$pkg/bin/$f" "$installed/$f" || ok=0
+     -I"$pkg/include" -c "$here/msvc_host.c" -o "$work/msvc_host.obj"; then
+  for libs in "$pkg/lib" "$remade"; do
+    if lld-link /nologo /nodefaultlib /entry:devkit_entry /subsystem:console /out:"$host/msvc_host.exe" \
+         "$work/msvc_host.obj" "$libs/Korvel.lib" "$libs/Drubel.lib" "$work/kernel32.lib"; then
+      bash "$here/run_host.sh" "$env_script" "$helper" "$host/msvc_host.exe" "$paper" >"$work/msvc_host.out"
+      rc=$?
+      tr -d '\r' <"$work/msvc_host.out" | sed 's/^/     | /'
+      [ "$rc" = 0 ] && pass "a host linked by lld-link against $libs/Korvel.lib passes its checks" \
+        || fail "the host linked by lld-link against $libs/Korvel.lib reports $rc failures"
+    else
+      fail "no host links with lld-link against $libs/Korvel.lib and Drubel.lib"
+    fi
   done
-  [ "$rc" = 0 ] && [ $ok = 1 ] && pass "the MSI installs the three binaries into C:\\$folder" \
-    || fail "the MSI did not install the three binaries into C:\\$folder (msiexec $rc)"
-  bash "$env_script" run "$msiexec" /x "$msi_win" /qn >"$work/msi-remove.log" 2>&1
-  rc=$?
-  left=$(ls "$installed" 2>/dev/null)
-  [ "$rc" = 0 ] && [ -z "$left" ] && pass "removing the MSI removes them" \
-    || fail "after removal (msiexec $rc) the folder holds: $left"
-  rm -rf "$installed"
+else
+  fail "the lld-link host does not compile"
 fi
 
 [ $failures = 0 ] && echo "passed" || echo "$failures failed"
