@@ -18,11 +18,14 @@
  * - Results are 1 for success and 0 for failure unless said otherwise.
  * - The query exports copy a text with its terminating zero into a buffer
  *   whose size they are not told: pass at least the size given below.
- * - Calls must not overlap: not from two threads, and not from inside a
- *   running print or preview request.
+ * - Call the library from the thread that loaded it (a single-threaded
+ *   apartment, e.g. [STAThread] in .NET), one call at a time: not from two
+ *   threads at once, and not from inside a running call.
  * - Lengths: margins texts are left|right|top|bottom in hundredths of an
- *   inch, e.g. "75|75|50|100"; a missing or empty part leaves that margin to
- *   the remembered or the browser's own value.
+ *   inch, e.g. "75|75|50|100"; with fewer parts the last one given is the
+ *   bottom margin ("10|20": left and bottom). An empty part leaves that
+ *   margin to the remembered or the browser's own value in print and preview
+ *   requests, and is 0 for KorvelExecWBPageSetup.
  * - Paper names are those of the paper table, e.g. "Letter", "A4",
  *   "Envelope #10", "B5(JIS) Transverse"; the comparison ignores case.
  * - Orientation: 2 is landscape, any other value portrait.
@@ -81,7 +84,7 @@ int WINAPI KorvelExecWBPreview(LPCSTR url, LPCSTR margins, LPCSTR header, LPCSTR
  * the addresses separated by blanks and/or semicolons (not trimmed; tabs and
  * line breaks are part of an address). Other arguments as KorvelExecWBPrint.
  * Returns 1 once the list has been worked through (whatever each page gave),
- * 0 when the browser version cannot be read.
+ * 0 when the browser version cannot be read or another request is running.
  */
 int WINAPI KorvelExecWBPrintList(LPCSTR url_list, int show_print_dialog, LPCSTR margins,
                                  LPCSTR header, LPCSTR footer, LPCSTR paper_name, int orientation,
@@ -92,7 +95,7 @@ int WINAPI KorvelExecWBPrintList(LPCSTR url_list, int show_print_dialog, LPCSTR 
  * url_list as for KorvelExecWBPrintList, other arguments as
  * KorvelExecWBPreview, including the 5.5 requirement.
  * Returns 1 once the list has been worked through, 0 when the version check
- * fails or the browser is older than 5.5.
+ * fails, the browser is older than 5.5 or another request is running.
  */
 int WINAPI KorvelExecWBPreviewList(LPCSTR url_list, LPCSTR margins, LPCSTR header, LPCSTR footer,
                                    LPCSTR paper_name, int orientation, LPCSTR printer);
@@ -100,9 +103,12 @@ int WINAPI KorvelExecWBPreviewList(LPCSTR url_list, LPCSTR margins, LPCSTR heade
 /*
  * Shows the system's page-setup dialog, opened on the given margins, paper,
  * orientation and printer (or, where these are empty, on what the library
- * remembers or the browser and printer say). The choices made are remembered
- * in memory for later requests and queries, for as long as the library stays
- * loaded; nothing is written to the registry or the printer.
+ * remembers or the browser and printer say). The printer, margins and
+ * orientation it opens on and the paper given are remembered before it
+ * opens, and stay remembered after a cancel; the choices made are remembered
+ * when the user confirms. They serve later requests and queries for as long
+ * as the library stays loaded; nothing is written to the registry or the
+ * printer.
  * Shows "No Printer" when no printer is installed.
  * Returns 1 when the user confirmed the dialog, 0 when it was cancelled,
  * could not be shown, or the browser version cannot be read.

@@ -61,8 +61,10 @@ bin/       Korvel.dll (web page printing), Drubel.dll (file opener), Glimmo.exe
            side by side in your application's folder.
 include/   korvel.h, drubel.h: C and C++ declarations of the exports.
 lib/       libKorvel.a, libDrubel.a (mingw-w64), Korvel.lib, Drubel.lib
-           (Microsoft linker), and the .def files they were made from.
-examples/  C, VB6/VBA, C# and Python hosts.
+           (Microsoft linker), and the .def files they were made from
+           (give them to dlltool with -k; see the guide).
+examples/  C, VB6/VBA, C# and Python hosts, each C and C# one with its
+           build line; sample_report.html, a page to print.
 docs/      user_guide.md: every export, its arguments, results, units and
            texts, and the registry values and printer settings it touches.
 SHA256SUMS checksums of every file in this package (sha256sum -c SHA256SUMS).

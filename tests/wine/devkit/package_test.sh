@@ -112,7 +112,7 @@ check_link_time() {  # <exe> <what>
 # in a copy of the package folder; a host then links against what they made.
 remade=$work/remade
 cp -r "$pkg" "$remade"
-commands=$(awk '/^```/ { if (block && text ~ /dlltool/) printf "%s", text; block = !block; text = ""; next }
+commands=$(awk '/^ *```/ { if (block && text ~ /dlltool/) printf "%s", text; block = !block; text = ""; next }
                 block { text = text $0 "\n" }' "$pkg/docs/user_guide.md" | grep -v '^ *#' | grep -v '^ *$')
 [ -n "$commands" ] || fail "the guide gives no dlltool commands for the .def files"
 while IFS= read -r command; do
