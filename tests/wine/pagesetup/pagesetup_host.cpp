@@ -358,22 +358,35 @@ std::vector<std::string> LogLines(const std::string& log, const std::string& pre
 
 bool Has(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
 
+// The stand-in browser control registered in the prefix, logging into `log`
+// (emptied first).
+bool UseStandIn(const std::string& log) {
+    HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
+    if (!standin) return false;
+    auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
+    if (!reg || FAILED(reg())) return false;
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("STANDIN_LOG", log.c_str());
+    return true;
+}
+
+// What a print test starts from: browser 6.0, the user's page-setup values
+// set to known texts (put back afterwards), printer B to print on.
+struct PrintScene {
+    BrowserVersionValue version{"6.0000"};
+    PageSetupValues values;
+    std::string printer = wtest::PrinterB();
+    bool ok() const { return version.ok() && values.ok() && !printer.empty(); }
+};
+
 }  // namespace
 
 TEST(print_after_ok_prints_on_the_chosen_printer_with_the_chosen_margins) {
-    BrowserVersionValue version("6.0000");
-    REQUIRE(version.ok());
-    PageSetupValues values;
-    REQUIRE(values.ok());
-    const std::string b = wtest::PrinterB();
-    REQUIRE(!b.empty());
-    HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
-    REQUIRE(standin != nullptr);
-    auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
-    REQUIRE(reg && SUCCEEDED(reg()));
+    PrintScene scene;
+    REQUIRE(scene.ok());
+    const std::string& b = scene.printer;
     const std::string log = TempFile("korvel_pagesetup_standin.log");
-    DeleteFileA(log.c_str());
-    SetEnvironmentVariableA("STANDIN_LOG", log.c_str());
+    REQUIRE(UseStandIn(log));
     const std::string page = TempFile("korvel_pagesetup_page.html");
     WriteText(page, "<html><head><title>Setup Check</title></head><body><p>Body of Setup Check, printed "
                     "with the margins of the page-setup dialog.</p></body></html>");
@@ -409,7 +422,7 @@ TEST(print_after_ok_prints_on_the_chosen_printer_with_the_chosen_margins) {
     CHECK(Has(margins[2], "margin_top value=\"0.750000\""));
     CHECK(Has(margins[3], "margin_bottom value=\"1.000000\""));
     // The request put the user's values back.
-    CHECK_STR("0.250000", values.Get("margin_left"));
+    CHECK_STR("0.250000", scene.values.Get("margin_left"));
 
     // The PDF is checked with poppler by the script that ran this program.
     const std::string manifest = wtest::Env("PAGESETUP_MANIFEST");
@@ -421,20 +434,13 @@ TEST(print_after_ok_prints_on_the_chosen_printer_with_the_chosen_margins) {
 // with nothing of its own prints with them. After the size query the paper is
 // the printer's own again (see the "ps_paper_size_after_a_cancel" test).
 TEST(print_after_cancel_uses_the_passed_paper_until_the_size_query_replaces_it) {
-    BrowserVersionValue version("6.0000");
-    REQUIRE(version.ok());
-    PageSetupValues values;
-    REQUIRE(values.ok());
-    const std::string b = wtest::PrinterB();
-    REQUIRE(!b.empty());
-    HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
-    REQUIRE(standin != nullptr);
-    auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
-    REQUIRE(reg && SUCCEEDED(reg()));
+    PrintScene scene;
+    REQUIRE(scene.ok());
+    const std::string& b = scene.printer;
     const std::string log = TempFile("korvel_pagesetup_cancel.log");
+    REQUIRE(UseStandIn(log));
     const std::string page = TempFile("korvel_pagesetup_cancel.html");
     WriteText(page, "<html><head><title>Cancel Check</title></head><body><p>Cancel Check</p></body></html>");
-    SetEnvironmentVariableA("STANDIN_LOG", log.c_str());
 
     Korvel k;
     REQUIRE(k.ok());
