@@ -85,7 +85,7 @@ namespace PrintingSuite
 
     public static class Program
     {
-        // Korvel's print, preview and page-setup calls need a thread in a
+        // Korvel's print and preview calls need a thread in a
         // single-threaded apartment: the one that loads the DLL.
         [STAThread]
         public static int Main(string[] args)
