@@ -1,0 +1,114 @@
+// KorvelPrint.exe: one print, preview, page-setup or query request of
+// Korvel.dll per call, for scripts. It loads the Korvel.dll that lies beside
+// it and binds the exports by name, as a host does.
+#include <cstdio>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/win.h"
+
+#include "include/korvel.h"
+#include "print_command/addresses.h"
+#include "print_command/command_line.h"
+#include "print_command/korvel_calls.h"
+
+// The pointer types KorvelPrint calls through are the header's declarations.
+static_assert(std::is_same<ExecWBPrintFn, decltype(&KorvelExecWBPrint)>::value, "KorvelExecWBPrint");
+static_assert(std::is_same<ExecWBPrintFn, decltype(&KorvelExecWBPrintList)>::value, "KorvelExecWBPrintList");
+static_assert(std::is_same<ExecWBPreviewFn, decltype(&KorvelExecWBPreview)>::value, "KorvelExecWBPreview");
+static_assert(std::is_same<ExecWBPreviewFn, decltype(&KorvelExecWBPreviewList)>::value, "KorvelExecWBPreviewList");
+static_assert(std::is_same<ExecWBPageSetupFn, decltype(&KorvelExecWBPageSetup)>::value, "KorvelExecWBPageSetup");
+static_assert(std::is_same<GetUnitTextFn, decltype(&KorvelGetMargins)>::value, "KorvelGetMargins");
+static_assert(std::is_same<GetUnitTextFn, decltype(&KorvelGetPaperSize)>::value, "KorvelGetPaperSize");
+static_assert(std::is_same<GetTextFn, decltype(&KorvelGetPaperName)>::value, "KorvelGetPaperName");
+static_assert(std::is_same<GetNumberFn, decltype(&KorvelGetOrientation)>::value, "KorvelGetOrientation");
+static_assert(std::is_same<GetNumberFn, decltype(&KorvelGetCopies)>::value, "KorvelGetCopies");
+static_assert(std::is_same<GetTextFn, decltype(&KorvelGetPrinterName)>::value, "KorvelGetPrinterName");
+
+namespace {
+
+// The folder of this program, with its trailing backslash.
+std::string ProgramFolder() {
+  std::vector<char> path(MAX_PATH + 1);
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return std::string();
+    if (n < path.size() - 1) break;
+    path.resize(path.size() * 2);  // cut off: try a larger buffer
+  }
+  std::string folder(path.data());
+  return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+// The platform's absolute form of a path, or the path as given when it has none.
+std::string FullPath(const std::string& path) {
+  const DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::vector<char> full(needed + 1);
+  const DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  return n == 0 || n >= full.size() ? path : std::string(full.data(), n);
+}
+
+// The system's text for an error code, without its line break.
+std::string SystemText(DWORD code) {
+  char* text = nullptr;
+  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  std::string out = text ? text : "";
+  if (text) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+void Write(FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  if (!parsed.ok) {
+    Write(stderr, "KorvelPrint: " + parsed.error + "\n" + UsageText());
+    return 2;
+  }
+  Request request = parsed.request;
+  if (request.command == Command::kHelp) {
+    Write(stdout, HelpText());
+    return 0;
+  }
+  if (request.command == Command::kVersion) {
+    Write(stdout, VersionText());
+    return 0;
+  }
+  request.addresses = LibraryAddresses(request.addresses, FullPath);
+
+  // Beside this program only: neither the current folder nor the PATH can
+  // put another Korvel.dll in its place.
+  const std::string dll = ProgramFolder() + "Korvel.dll";
+  HMODULE korvel = LoadLibraryA(dll.c_str());
+  if (!korvel) {
+    const DWORD code = GetLastError();
+    Write(stderr, "KorvelPrint: cannot load " + dll + " (error " + std::to_string(code) + ": " + SystemText(code) +
+                      ")\n");
+    return 1;
+  }
+  KorvelExports exports;
+  const std::string missing = BindExports(request, [korvel](const char* name) {
+    return reinterpret_cast<AnyFn>(GetProcAddress(korvel, name));
+  }, &exports);
+  if (!missing.empty()) {
+    Write(stderr, "KorvelPrint: " + dll + " has no export " + missing + "\n");
+    FreeLibrary(korvel);
+    return 1;
+  }
+  RequestOutput output;
+  const int code = RunRequest(request, exports, &output);
+  Write(stdout, output.out);
+  Write(stderr, output.err);
+  FreeLibrary(korvel);
+  return code;
+}
