@@ -5,7 +5,7 @@
 #       Runs the Windows program under Wine in the environment; pass/fail is
 #       its exit code. DLLS are copied next to the program after each build,
 #       so it loads them from its own folder as a host would.
-#   suite_pe_check(<target> SUBSYSTEM <gui|dll> [EXPORTS <name@ordinal|name ...>]
+#   suite_pe_check(<target> SUBSYSTEM <gui|console|dll> [EXPORTS <name@ordinal|name ...>]
 #                  [NAMES_ONLY] [ALLOW_IMPORTS <dll ...>])
 #       Checks machine, PE32, subsystem, the exact export table and the imports.
 include_guard(GLOBAL)
@@ -56,7 +56,7 @@ endfunction()
 function(suite_pe_check target)
   cmake_parse_arguments(P "NAMES_ONLY" "SUBSYSTEM" "EXPORTS;ALLOW_IMPORTS" ${ARGN})
   if(NOT P_SUBSYSTEM)
-    message(FATAL_ERROR "suite_pe_check(${target}): SUBSYSTEM gui|dll is required")
+    message(FATAL_ERROR "suite_pe_check(${target}): SUBSYSTEM gui|console|dll is required")
   endif()
   set(cmd ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:${target}> --subsystem ${P_SUBSYSTEM})
   if(DEFINED P_EXPORTS OR "EXPORTS" IN_LIST ARGN)
@@ -98,6 +98,11 @@ set_tests_properties(pe_check_rejects_wrong_exports PROPERTIES
   PASS_REGULAR_EXPRESSION "FAIL exports exactly PeFixtureValue@2 \\(got PeFixtureValue@1\\)" TIMEOUT 60 LABELS pe)
 set_tests_properties(pe_check_rejects_dll_as_gui PROPERTIES
   PASS_REGULAR_EXPRESSION "FAIL a GUI program \\(subsystem [0-9]+, dll flag True" TIMEOUT 60 LABELS pe)
+add_test(NAME pe_check_rejects_dll_as_console
+  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem console
+          --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+set_tests_properties(pe_check_rejects_dll_as_console PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL a console program \\(subsystem [0-9]+, dll flag True" TIMEOUT 60 LABELS pe)
 # ...and accept the same fixture when told the truth about it.
 add_test(NAME pe_check_accepts_true_facts
   COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem dll

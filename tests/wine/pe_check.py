@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Checks the facts of a PE32 binary that hosts depend on.
 
-  pe_check.py FILE --subsystem gui|dll [--exports NAME@ORD ...] [--names-only]
+  pe_check.py FILE --subsystem gui|console|dll [--exports NAME@ORD ...] [--names-only]
                    [--allow-import DLL ...] [--show]
 
 Machine i386, PE32 optional header, the subsystem (gui: a GUI program;
-dll: a library), the export table exactly as given (names and ordinals, or
-names only with --names-only), and imports only from system DLLs and msvcrt.
+console: a console program; dll: a library), the export table exactly as
+given (names and ordinals, or names only with --names-only), and imports only
+from system DLLs and msvcrt.
 Prints one line per finding; the exit code is non-zero when any check fails.
 """
 import argparse
@@ -123,7 +124,7 @@ def parse_export(wanted):
 def main(argv):
     ap = argparse.ArgumentParser()
     ap.add_argument("file")
-    ap.add_argument("--subsystem", choices=["gui", "dll"], required=True)
+    ap.add_argument("--subsystem", choices=["gui", "console", "dll"], required=True)
     ap.add_argument("--exports", nargs="*", default=None)
     ap.add_argument("--names-only", action="store_true")
     ap.add_argument("--allow-import", nargs="*", default=[])
@@ -157,6 +158,9 @@ def main(argv):
     is_dll = bool(pe.characteristics & FILE_DLL)
     if args.subsystem == "gui":
         check(not is_dll and pe.subsystem == SUBSYSTEM_GUI, "a GUI program (subsystem %s, dll flag %s)" % (pe.subsystem, is_dll))
+    elif args.subsystem == "console":
+        check(not is_dll and pe.subsystem == SUBSYSTEM_CUI,
+              "a console program (subsystem %s, dll flag %s)" % (pe.subsystem, is_dll))
     else:
         check(is_dll and pe.subsystem in (SUBSYSTEM_GUI, SUBSYSTEM_CUI), "a DLL (subsystem %s, dll flag %s)" % (pe.subsystem, is_dll))
 
