@@ -1,7 +1,28 @@
-# KorvelPrint.exe's binary facts.
+# KorvelPrint.exe under Wine: run as a script runs it, next to the real
+# Korvel.dll, with the stand-in browser control and the PDF printers; its
+# PDFs read back with poppler. And its binary facts.
 if(NOT TARGET KorvelPrint OR NOT TARGET Korvel)
   return()
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/env.cmake)
+set(KORVEL_PRINT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/korvel_print)
 
 suite_pe_check(KorvelPrint SUBSYSTEM console EXPORTS)
+
+add_executable(korvel_print_host ${KORVEL_PRINT_TEST_DIR}/korvel_print_host.cpp)
+target_link_libraries(korvel_print_host PRIVATE wtest_harness winspool advapi32 user32)
+target_compile_definitions(korvel_print_host PRIVATE "KORVEL_PRINT_TEST_VERSION=\"${SUITE_VERSION_TEXT}\"")
+# The program and the libraries it meets, beside the host: Drubel.dll plays
+# a Korvel.dll without the library's exports.
+foreach(beside KorvelPrint Korvel standin_browser Drubel)
+  add_dependencies(korvel_print_host ${beside})
+  add_custom_command(TARGET korvel_print_host POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${beside}> $<TARGET_FILE_DIR:korvel_print_host>
+    VERBATIM)
+endforeach()
+add_test(NAME korvel_print_wine
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/print/run_print.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:korvel_print_host>
+          ${CMAKE_CURRENT_BINARY_DIR}/korvel_print_manifest.txt)
+set_tests_properties(korvel_print_wine PROPERTIES
+  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 400 LABELS wine
+  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=380;PRINT_CHECK_SCRIPT=${KORVEL_PRINT_TEST_DIR}/check_command_pdfs.py")

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <windows.h>
+#include <dlgs.h>
 
 #include <string>
 #include <vector>
@@ -199,6 +200,46 @@ inline bool SetControlText(HWND dialog, int id, const std::string& text) {
     DWORD_PTR r = 0;
     return SendMessageTimeoutA(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 2000,
                                &r) != 0;
+}
+
+// True when a check box or radio button of a dialog is checked.
+inline bool IsChecked(HWND dialog, int id) {
+    DWORD_PTR state = 0;
+    HWND c = ControlById(dialog, id);
+    return c && SendMessageTimeoutA(c, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state) && state == BST_CHECKED;
+}
+
+// The system's page-setup dialog (its caption differs between systems:
+// "Page Setup", "Setup Page"), or null after the timeout.
+inline HWND WaitForPageSetupDialog(DWORD timeoutMs, bool ownProcessOnly = true) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND dialog = FindTopWindow("Page Setup", ownProcessOnly);
+        if (!dialog) dialog = FindTopWindow("Setup Page", ownProcessOnly);
+        if (dialog || GetTickCount() - start >= timeoutMs) return dialog;
+        Sleep(50);
+    }
+}
+
+// What the page-setup dialog shows: its four margin fields (texts in the
+// dialog's own unit) and which orientation is checked.
+struct PageSetupFields {
+    bool found = false;
+    std::string left, top, right, bottom;
+    bool landscape = false;
+    bool portrait = false;
+};
+
+inline PageSetupFields ReadPageSetupFields(HWND dialog) {
+    PageSetupFields f;
+    f.found = dialog != nullptr;
+    f.left = ControlText(dialog, edt4);
+    f.top = ControlText(dialog, edt5);
+    f.right = ControlText(dialog, edt6);
+    f.bottom = ControlText(dialog, edt7);
+    f.portrait = IsChecked(dialog, rad1);
+    f.landscape = IsChecked(dialog, rad2);
+    return f;
 }
 
 // The message of a message box: its static control with the message id

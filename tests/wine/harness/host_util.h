@@ -163,6 +163,16 @@ inline std::string ReadFileText(const std::string& path) {
     return out;
 }
 
+// Writes a file anew with the text; false when it cannot be written whole.
+inline bool WriteFileText(const std::string& path, const std::string& text) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    const BOOL done = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+    CloseHandle(h);
+    return done && put == text.size();
+}
+
 // Waits for a PDF in `folder` that is not in `before` and is complete (ends
 // with %%EOF and has stopped growing). Gives its full path, or "" after the
 // timeout. A job usually lands within a few seconds of EndDoc.

@@ -109,37 +109,15 @@ double ShownInches(const std::string& text) { return std::atof(text.c_str()); }
 
 bool Near(double a, double b) { return a - b < 0.011 && b - a < 0.011; }
 
-bool IsChecked(HWND dialog, int id) {
-    DWORD_PTR state = 0;
-    HWND c = GetDlgItem(dialog, id);
-    return c && SendMessageTimeoutA(c, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state) && state == BST_CHECKED;
-}
-
 // What the helper thread saw in the dialog before it pressed a button.
-struct Seen {
-    bool found = false;
-    std::string left, top, right, bottom;
-    bool landscape = false;
-    bool portrait = false;
-};
+using Seen = wtest::PageSetupFields;
 
 // Waits for the page-setup dialog, reads it, then presses `button`.
 void AnswerPageSetup(Seen* seen, int button) {
-    // The dialog's caption differs between systems ("Page Setup", "Setup Page").
-    HWND dialog = nullptr;
-    for (DWORD start = GetTickCount(); !dialog && GetTickCount() - start < 20000; Sleep(50)) {
-        dialog = wtest::FindTopWindow("Page Setup");
-        if (!dialog) dialog = wtest::FindTopWindow("Setup Page");
-    }
+    HWND dialog = wtest::WaitForPageSetupDialog(20000);
     if (!dialog) return;
     Sleep(300);  // let the dialog finish filling its fields
-    seen->found = true;
-    seen->left = wtest::ControlText(dialog, edt4);
-    seen->top = wtest::ControlText(dialog, edt5);
-    seen->right = wtest::ControlText(dialog, edt6);
-    seen->bottom = wtest::ControlText(dialog, edt7);
-    seen->portrait = IsChecked(dialog, rad1);
-    seen->landscape = IsChecked(dialog, rad2);
+    *seen = wtest::ReadPageSetupFields(dialog);
     wtest::ClickButton(dialog, button);
 }
 
@@ -333,14 +311,6 @@ std::string TempFile(const char* name) {
     return std::string(buf) + name;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    DWORD put = 0;
-    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
-    CloseHandle(h);
-}
-
 std::vector<std::string> LogLines(const std::string& log, const std::string& prefix) {
     std::vector<std::string> lines;
     std::string text = wtest::ReadFileText(log);
@@ -388,7 +358,7 @@ TEST(print_after_ok_prints_on_the_chosen_printer_with_the_chosen_margins) {
     const std::string log = TempFile("korvel_pagesetup_standin.log");
     REQUIRE(UseStandIn(log));
     const std::string page = TempFile("korvel_pagesetup_page.html");
-    WriteText(page, "<html><head><title>Setup Check</title></head><body><p>Body of Setup Check, printed "
+    wtest::WriteFileText(page, "<html><head><title>Setup Check</title></head><body><p>Body of Setup Check, printed "
                     "with the margins of the page-setup dialog.</p></body></html>");
 
     Korvel k;
@@ -426,7 +396,7 @@ TEST(print_after_ok_prints_on_the_chosen_printer_with_the_chosen_margins) {
 
     // The PDF is checked with poppler by the script that ran this program.
     const std::string manifest = wtest::Env("PAGESETUP_MANIFEST");
-    if (!manifest.empty() && !pdf.empty()) WriteText(manifest, pdf.substr(pdf.find_last_of('\\') + 1) + "\n");
+    if (!manifest.empty() && !pdf.empty()) wtest::WriteFileText(manifest, pdf.substr(pdf.find_last_of('\\') + 1) + "\n");
     DeleteFileA(page.c_str());
 }
 
@@ -440,7 +410,7 @@ TEST(print_after_cancel_uses_the_passed_paper_until_the_size_query_replaces_it) 
     const std::string log = TempFile("korvel_pagesetup_cancel.log");
     REQUIRE(UseStandIn(log));
     const std::string page = TempFile("korvel_pagesetup_cancel.html");
-    WriteText(page, "<html><head><title>Cancel Check</title></head><body><p>Cancel Check</p></body></html>");
+    wtest::WriteFileText(page, "<html><head><title>Cancel Check</title></head><body><p>Cancel Check</p></body></html>");
 
     Korvel k;
     REQUIRE(k.ok());

@@ -120,8 +120,8 @@ def check_case(case, pdfs, failures):
     print(f"{case}: {len(pdfs)} PDF(s) checked")
 
 
-def main():
-    manifest = sys.argv[1]
+def read_manifest(manifest):
+    """{case: [PDF paths]} from lines "<case> <A|B> <file name>"."""
     folders = {"A": os.environ.get("SUITE_PDF_DIR_A", ""), "B": os.environ.get("SUITE_PDF_DIR_B", "")}
     cases = defaultdict(list)
     with open(manifest, encoding="latin-1") as f:
@@ -129,6 +129,11 @@ def main():
             parts = line.strip().split(" ", 2)
             if len(parts) == 3:
                 cases[parts[0]].append(os.path.join(folders[parts[1]], parts[2]))
+    return cases
+
+
+def main():
+    cases = read_manifest(sys.argv[1])
     failures = []
     for case, pdfs in cases.items():
         check_case(case, pdfs, failures)

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs one print host program in the Wine environment, then checks the PDFs
-# it names in its manifest with poppler.
+# it names in its manifest with poppler (check_pdfs.py here, or the script
+# PRINT_CHECK_SCRIPT names).
 #   run_print.sh <suite_env.sh> <host.exe> <manifest file> [test filter]
 set -u
 env_script=$1
@@ -17,7 +18,7 @@ export PRINT_MANIFEST
 rc=0
 bash "$env_script" run "$exe" "$@" || rc=1
 if [ -f "$manifest" ]; then
-    python3 "$here/check_pdfs.py" "$manifest" || rc=1
+    python3 "${PRINT_CHECK_SCRIPT:-$here/check_pdfs.py}" "$manifest" || rc=1
 else
     # The host's own checks fail when a PDF it waited for did not come.
     echo "run_print: no PDF was named"

@@ -1,0 +1,440 @@
+// KorvelPrint.exe run as a script runs it: a process of its own with its
+// arguments, its exit code and its output read back, next to the real
+// Korvel.dll with the stand-in browser control and the PDF printers. The PDFs
+// it prints are named in a manifest that check_command_pdfs.py reads with poppler.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/wine/harness/dialog_answer.h"
+#include "tests/wine/harness/host_util.h"
+#include "tests/wine/harness/wtest.h"
+#include "tests/wine/reliability/user_state.h"
+
+namespace {
+
+using reliability::UserState;
+
+struct Run {
+  DWORD exit_code = 0xFFFFFFFF;
+  std::string out;  // without carriage returns
+  std::string err;
+};
+
+std::string WithoutCr(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  return out;
+}
+
+// One argument as the C runtime splits a command line.
+std::string Quote(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  return out.append(backslashes * 2, '\\') + "\"";
+}
+
+std::string TempFolder(const std::string& name) {
+  char buf[MAX_PATH] = {0};
+  GetTempPathA(MAX_PATH, buf);
+  std::string folder = std::string(buf) + name;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+HANDLE InheritableFile(const std::string& path) {
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+}
+
+// Runs `exe` with `args` in `cwd`, its output going to files; bounded.
+Run RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd = "") {
+  Run run;
+  const std::string folder = TempFolder("korvel_print_runs");
+  const std::string out_path = folder + "\\out.txt", err_path = folder + "\\err.txt";
+  HANDLE out = InheritableFile(out_path), err = InheritableFile(err_path);
+  std::string line = Quote(exe);
+  for (const std::string& a : args) line += " " + Quote(a);
+  std::vector<char> mutable_line(line.begin(), line.end());
+  mutable_line.push_back('\0');
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi = {};
+  const BOOL started = CreateProcessA(exe.c_str(), mutable_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
+  CloseHandle(out);
+  CloseHandle(err);
+  if (!started) {
+    run.err = "(could not start " + exe + ")";
+    return run;
+  }
+  if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
+    TerminateProcess(pi.hProcess, 99);
+    WaitForSingleObject(pi.hProcess, 10000);
+    run.err = "(timed out) ";
+  }
+  GetExitCodeProcess(pi.hProcess, &run.exit_code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  run.out = WithoutCr(wtest::ReadFileText(out_path));
+  run.err += WithoutCr(wtest::ReadFileText(err_path));
+  return run;
+}
+
+std::string KorvelPrint() { return wtest::ExeFolder() + "KorvelPrint.exe"; }
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The stand-in browser control's log of one run, and its lines of one kind.
+std::string LogPath() { return TempFolder("korvel_print_runs") + "\\standin.log"; }
+std::vector<std::string> LogLines(const std::string& prefix) {
+  std::vector<std::string> lines;
+  const std::string text = WithoutCr(wtest::ReadFileText(LogPath()));
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// A text as the stand-in's log quotes it (backslashes and quotes escaped).
+std::string Logged(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+  return out;
+}
+
+// Every setting the user had before is as it was.
+void CheckUnchanged(const UserState& before) {
+  const std::vector<std::string> was = before.Lines(), now = UserState::Read().Lines();
+  REQUIRE_EQ(was.size(), now.size());
+  for (size_t i = 0; i < was.size(); ++i) CHECK_STR(was[i], now[i]);
+}
+
+// The user's known settings (page setup 0.5 inch and texts of their own,
+// printer A the default, both printers portrait on Letter), the browser's
+// version and the stand-in registered; the stand-in prints real pages and
+// logs to a fresh file.
+void Arrange() {
+  REQUIRE(reliability::ArrangeUser());
+  SetEnvironmentVariableA("STANDIN_INSTANT", nullptr);
+  SetEnvironmentVariableA("STANDIN_LOG", LogPath().c_str());
+  DeleteFileA(LogPath().c_str());
+}
+
+// The same, with both printers on their driver's defaults (A4 portrait).
+// Under Wine the first DocumentPropertiesA of a process stores the driver's
+// defaults as the printer's own; the queries of another process (show,
+// setup) would otherwise change the Letter that Arrange sets.
+void ArrangeOnDriverDefaults() {
+  Arrange();
+  REQUIRE(reliability::SetDefaultsOf(wtest::PrinterA(), DMORIENT_PORTRAIT, DMPAPER_A4));
+  REQUIRE(reliability::SetDefaultsOf(wtest::PrinterB(), DMORIENT_PORTRAIT, DMPAPER_A4));
+}
+
+// What show writes for the settings ArrangeOnDriverDefaults leaves: the
+// page setup's half inch, the A4 of the table in portrait, printer A.
+std::string UserSettingsShown() {
+  return "margins: 000050|000050|000050|000050\n"
+         "paper_size: 000827|001169\n"
+         "paper_name: A4\n"
+         "orientation: 1\n"
+         "copies: 1\n"
+         "printer: " + wtest::PrinterA() + "\n";
+}
+
+// A folder whose name holds a blank, with pages a script would print by
+// their relative names.
+std::string PagesFolder() {
+  const std::string folder = TempFolder("korvel print pages");
+  const std::string body =
+      " is printed by KorvelPrint through the library with the settings of its command line, and this sentence "
+      "runs on long enough to be wrapped at the right margin of the page more than once, so that the place of "
+      "that margin shows in where the lines end. It goes on with a few more words of no weight, and then a few "
+      "more, so that one of its many lines is sure to end within a short word of that margin on a wide page.";
+  const struct {
+    const char* file;
+    const char* title;
+  } pages[] = {{"report.html", "Settings Page"}, {"first page.html", "First Page"}, {"second.html", "Second Page"}};
+  for (const auto& p : pages)
+    wtest::WriteFileText(folder + "\\" + p.file, std::string("<html><head><title>") + p.title + "</title></head><body><p>Body of " +
+                                          p.title + body + "</p></body></html>");
+  return folder;
+}
+
+// Waits for `count` new PDFs of a printer and names each in the manifest.
+int CollectPdfs(const std::string& test, char which, std::set<std::string> before, int count) {
+  const std::string folder = which == 'A' ? wtest::PdfFolderA() : wtest::PdfFolderB();
+  const std::string manifest = wtest::Env("PRINT_MANIFEST");
+  int found = 0;
+  for (; found < count; ++found) {
+    const std::string pdf = wtest::WaitForNewPdf(folder, before, 60000);
+    if (pdf.empty()) break;
+    const std::string name = pdf.substr(pdf.find_last_of('\\') + 1);
+    before.insert(name);
+    if (manifest.empty()) continue;
+    HANDLE h = CreateFileA(manifest.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    const std::string line = test + " " + which + " " + name + "\n";
+    DWORD put = 0;
+    WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
+    CloseHandle(h);
+  }
+  return found;
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& a : args) line += "[" + a + "] ";
+  return line;
+}
+
+}  // namespace
+
+TEST(kp_version_and_help_need_no_library) {
+  const std::string alone = TempFolder("korvel_print_alone");
+  REQUIRE(CopyFileA(KorvelPrint().c_str(), (alone + "\\KorvelPrint.exe").c_str(), FALSE));
+  Run version = RunProgram(alone + "\\KorvelPrint.exe", {"--version"});
+  CHECK_EQ(0u, version.exit_code);
+  CHECK_STR("KorvelPrint " KORVEL_PRINT_TEST_VERSION "\n", version.out);
+  Run help = RunProgram(alone + "\\KorvelPrint.exe", {"--help"});
+  CHECK_EQ(0u, help.exit_code);
+  CHECK(Has(help.out, "usage: KorvelPrint print   [options] ADDRESS...\n"));
+  CHECK(Has(help.out, "B5(JIS) Transverse"));
+  CHECK_STR("", help.err);
+}
+
+TEST(kp_every_usage_error_gives_2_and_changes_nothing) {
+  Arrange();
+  const UserState before = UserState::Read();
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command 'frobnicate' (print, preview, setup or show)"},
+      {{"print"}, "print: no address given"},
+      {{"print", "--bogus", "a.html"}, "unknown option '--bogus'"},
+      {{"print", "a.html", "--copies"}, "--copies needs a value"},
+      {{"print", "--printer", "--landscape", "a.html"}, "--printer needs a value"},
+      {{"print", "--copies", "0", "a.html"}, "--copies: '0' is below 1"},
+      {{"print", "--copies", "two", "a.html"}, "--copies: 'two' is not a whole number"},
+      {{"print", "--margins", "0.5,0.5,-0.25,0.5", "a.html"}, "--margins: '-0.25' is negative"},
+      {{"print", "--margins", "0.5,half,0.5,0.5", "a.html"}, "--margins: 'half' is not a number of inches"},
+      {{"print", "--margins", "0.5,0.5,0.5", "a.html"}, "--margins: expected four values L,R,T,B in inches, got 3"},
+      {{"print", "--paper", "A6", "a.html"}, "--paper: 'A6' is not a paper name (KorvelPrint --help lists them)"},
+      {{"preview", "--copies", "2", "a.html"}, "--copies is not an option of preview"},
+      {{"setup", "a.html"}, "setup takes no address ('a.html')"},
+      {{"setup", "--margins", "1,1,1,x"}, "--margins: 'x' is not a number of inches"},
+      {{"show", "--unit", "4"}, "--unit: '4' is not 1, 2 or 3"},
+      {{"print", "http://example.com/a b", "b.html"},
+       "'http://example.com/a b' holds a blank or a semicolon, which a list of addresses cannot carry; give it in "
+       "a call of its own"},
+  };
+  for (const auto& c : cases) {
+    wtest::Note(Joined(c.args));
+    Run run = RunProgram(KorvelPrint(), c.args);
+    CHECK_EQ(2u, run.exit_code);
+    CHECK_STR(std::string("KorvelPrint: ") + c.error, FirstLine(run.err));
+    CHECK(Has(run.err, "\nusage: KorvelPrint print   [options] ADDRESS...\n"));
+    CHECK_STR("", run.out);
+  }
+  // Nothing reached the browser control, and every setting is as it was.
+  CHECK_STR("", wtest::ReadFileText(LogPath()));
+  CheckUnchanged(before);
+}
+
+TEST(kp_without_korvel_dll_beside_it_names_the_file) {
+  const std::string alone = TempFolder("korvel_print_alone");
+  REQUIRE(CopyFileA(KorvelPrint().c_str(), (alone + "\\KorvelPrint.exe").c_str(), FALSE));
+  DeleteFileA((alone + "\\Korvel.dll").c_str());
+  // A usage error is found before the library is looked for.
+  Run usage = RunProgram(alone + "\\KorvelPrint.exe", {"print", "--copies", "0", "a.html"});
+  CHECK_EQ(2u, usage.exit_code);
+  // The program's folder, not the current one, is where it looks: a
+  // Korvel.dll in the current folder is not taken.
+  Run run = RunProgram(alone + "\\KorvelPrint.exe", {"show"}, wtest::ExeFolder());
+  CHECK_EQ(1u, run.exit_code);
+  CHECK_STR("", run.out);
+  CHECK(Has(run.err, "KorvelPrint: cannot load " + alone + "\\Korvel.dll (error 126: "));
+}
+
+TEST(kp_a_korvel_dll_without_the_export_names_it) {
+  const std::string other = TempFolder("korvel_print_other_dll");
+  REQUIRE(CopyFileA(KorvelPrint().c_str(), (other + "\\KorvelPrint.exe").c_str(), FALSE));
+  // Another library under the name Korvel.dll: it loads, its exports are not the library's.
+  REQUIRE(CopyFileA((wtest::ExeFolder() + "Drubel.dll").c_str(), (other + "\\Korvel.dll").c_str(), FALSE));
+  Run show = RunProgram(other + "\\KorvelPrint.exe", {"show"});
+  CHECK_EQ(1u, show.exit_code);
+  CHECK_STR("KorvelPrint: " + other + "\\Korvel.dll has no export KorvelGetMargins\n", show.err);
+  Run print = RunProgram(other + "\\KorvelPrint.exe", {"print", "a.html", "b.html"});
+  CHECK_EQ(1u, print.exit_code);
+  CHECK_STR("KorvelPrint: " + other + "\\Korvel.dll has no export KorvelExecWBPrintList\n", print.err);
+}
+
+TEST(kp_show_prints_what_the_six_queries_return) {
+  ArrangeOnDriverDefaults();
+  const UserState before = UserState::Read();
+  Run run = RunProgram(KorvelPrint(), {"show"});
+  CHECK_EQ(0u, run.exit_code);
+  CHECK_STR(UserSettingsShown(), run.out);
+  CHECK_STR("", run.err);
+  Run mm = RunProgram(KorvelPrint(), {"show", "--unit", "3"});
+  CHECK_EQ(0u, mm.exit_code);
+  CHECK_STR("margins: 000127|000127|000127|000127", FirstLine(mm.out));
+  CHECK(Has(mm.out, "\npaper_size: 002100|002969\n"));
+  CheckUnchanged(before);
+}
+
+TEST(kp_print_with_every_setting_gives_two_pdfs) {
+  Arrange();
+  const UserState before = UserState::Read();
+  const std::string folder = PagesFolder();
+  const std::set<std::string> pdfs = wtest::FilesIn(wtest::PdfFolderB(), "*.pdf");
+  // The page by its name relative to the current folder, as a script gives it.
+  Run run = RunProgram(KorvelPrint(),
+                       {"print", "--printer", wtest::PrinterB(), "--paper", "legal", "--landscape", "--margins",
+                        "0.5,1,0.75,1.25", "--header", "KorvelPrint Header &p of &P", "--footer",
+                        "KorvelPrint Footer &w", "--copies", "2", "report.html"},
+                       folder);
+  CHECK_EQ(0u, run.exit_code);
+  CHECK_STR("", run.out);
+  CHECK_STR("", run.err);
+  CHECK_EQ(2, CollectPdfs("settings", 'B', pdfs, 2));
+  // What the browser was given: the absolute path, printer B with Legal
+  // landscape, the margins in inches, header and footer.
+  std::vector<std::string> navigate = LogLines("navigate ");
+  REQUIRE_EQ(static_cast<size_t>(1), navigate.size());
+  CHECK(Has(navigate[0], "address=\"" + Logged(folder + "\\report.html") + "\""));
+  std::vector<std::string> printers = LogLines("printer ");
+  REQUIRE(!printers.empty());
+  CHECK(Has(printers[0], "name=\"" + wtest::PrinterB() + "\" orientation=2 paper=5"));
+  std::vector<std::string> setup = LogLines("pagesetup ");
+  REQUIRE(setup.size() >= 6u);
+  CHECK(Has(setup[0], "margin_left value=\"0.500000\""));
+  CHECK(Has(setup[1], "margin_right value=\"1.000000\""));
+  CHECK(Has(setup[2], "margin_top value=\"0.750000\""));
+  CHECK(Has(setup[3], "margin_bottom value=\"1.250000\""));
+  CHECK(Has(setup[4], "header value=\"KorvelPrint Header &p of &P\""));
+  CHECK(Has(setup[5], "footer value=\"KorvelPrint Footer &w\""));
+  // ... and the user's settings are back.
+  CheckUnchanged(before);
+}
+
+TEST(kp_print_of_two_addresses_gives_two_pages) {
+  Arrange();
+  const std::string folder = PagesFolder();
+  const std::set<std::string> pdfs = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
+  // Both names become paths with a blank (the folder's), which a list
+  // request would split: they reach the library as file URLs.
+  // The user's own margins stay (none given); paper, header and footer hold for both.
+  Run run = RunProgram(KorvelPrint(), {"print", "--paper", "Letter", "--header", "KorvelPrint List &p", "--footer",
+                                       "KorvelPrint List Footer", "first page.html", "second.html"},
+                       folder);
+  CHECK_EQ(0u, run.exit_code);
+  CHECK_STR("", run.err);
+  CHECK_EQ(2, CollectPdfs("list", 'A', pdfs, 2));
+  std::vector<std::string> navigate = LogLines("navigate ");
+  REQUIRE_EQ(static_cast<size_t>(2), navigate.size());
+  CHECK(Has(navigate[0], "%20print%20pages/first%20page.html\" result=ok source=file title=\"First Page\""));
+  CHECK(Has(navigate[1], "%20print%20pages/second.html\" result=ok source=file title=\"Second Page\""));
+}
+
+TEST(kp_preview_shows_the_page_with_its_settings) {
+  Arrange();
+  const std::string folder = PagesFolder();
+  bool closed = false;
+  Run run;
+  {
+    wtest::Aside close([&closed] {
+      HWND preview = wtest::WaitForTopWindow("Stand-In Print Preview", 60000, false);
+      if (preview) closed = PostMessageA(preview, WM_CLOSE, 0, 0) != 0;
+    });
+    run = RunProgram(KorvelPrint(), {"preview", "--printer", wtest::PrinterB(), "--paper", "A5", "--landscape",
+                                     folder + "\\report.html"});
+    CHECK(close.Join(10000));
+  }
+  CHECK(closed);
+  CHECK_EQ(0u, run.exit_code);
+  CHECK_STR("", run.err);
+  std::vector<std::string> printers = LogLines("preview-printer ");
+  REQUIRE_EQ(static_cast<size_t>(1), printers.size());
+  CHECK(Has(printers[0], "name=\"" + wtest::PrinterB() + "\" orientation=2 paper=11"));
+}
+
+namespace {
+
+// Finds the page-setup dialog of the other process, reads it, chooses a left
+// margin of 1.25 inch and a bottom one of 0.6, and confirms.
+void ChooseInPageSetup(wtest::PageSetupFields* shown) {
+  HWND dialog = wtest::WaitForPageSetupDialog(30000, false);
+  if (!dialog) return;
+  Sleep(300);  // let it fill its fields
+  *shown = wtest::ReadPageSetupFields(dialog);
+  wtest::SetControlText(dialog, edt4, "1.25");
+  wtest::SetControlText(dialog, edt7, "0.6");
+  Sleep(300);
+  wtest::ClickButton(dialog, IDOK);
+}
+
+}  // namespace
+
+TEST(kp_setup_prints_the_chosen_values_and_changes_nothing_stored) {
+  ArrangeOnDriverDefaults();
+  const UserState before = UserState::Read();
+  wtest::PageSetupFields shown;
+  Run run;
+  {
+    wtest::Aside answer([&shown] { ChooseInPageSetup(&shown); });
+    run = RunProgram(KorvelPrint(), {"setup", "--printer", wtest::PrinterB(), "--paper", "a4", "--landscape",
+                                     "--margins", "0.5,0.5,0.75,1"});
+    CHECK(answer.Join(10000));
+  }
+  REQUIRE(shown.found);
+  wtest::Note("shown: " + shown.left + " " + shown.top + " " + shown.right + " " + shown.bottom);
+  CHECK_EQ(0.5, std::atof(shown.left.c_str()));
+  CHECK_EQ(0.75, std::atof(shown.top.c_str()));
+  CHECK_EQ(0.5, std::atof(shown.right.c_str()));
+  CHECK_EQ(1.0, std::atof(shown.bottom.c_str()));
+  CHECK(shown.landscape);
+  CHECK_EQ(0u, run.exit_code);
+  CHECK_STR("", run.err);
+  // The dialog's paper size is its own measure of A4 (8.26 by 11.69 inches).
+  CHECK_STR("margins: 000125|000050|000075|000060\n"
+            "paper_size: 001169|000826\n"
+            "paper_name: A4\n"
+            "orientation: 2\n"
+            "copies: 1\n"
+            "printer: " + wtest::PrinterB() + "\n",
+            run.out);
+  // The dialog's choices lived in that process only: a later call sees the
+  // user's own settings, which the dialog left as they were.
+  Run later = RunProgram(KorvelPrint(), {"show"});
+  CHECK_EQ(0u, later.exit_code);
+  CHECK_STR(UserSettingsShown(), later.out);
+  CheckUnchanged(before);
+}
+
+WTEST_MAIN()
