@@ -1,4 +1,4 @@
-# What a host developer gets next to the three binaries: import libraries for
+# What a host developer gets next to the binaries: import libraries for
 # both DLLs (mingw and Microsoft formats), and the release package (zip with
 # binaries, headers, import libraries, examples, user guide and checksums,
 # plus an MSI when wixl is installed). Product build only.
@@ -77,12 +77,12 @@ if(TARGET Drubel)
   suite_import_library(Drubel ${SUITE_DRUBEL_DEF} ${CMAKE_SOURCE_DIR}/include/drubel.h)
 endif()
 
-# The release package needs all three binaries.
+# The release package needs all four binaries.
 set(SUITE_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 set(SUITE_PACKAGE_NAME PrintingSuite-${SUITE_VERSION_TEXT})
 set(SUITE_PACKAGE_ZIP ${SUITE_PACKAGE_DIR}/${SUITE_PACKAGE_NAME}.zip)
 set(SUITE_PACKAGE_MSI ${SUITE_PACKAGE_DIR}/${SUITE_PACKAGE_NAME}.msi)
-if(TARGET Korvel AND TARGET Drubel AND TARGET Glimmo AND EXISTS ${SUITE_KORVEL_DEF})
+if(TARGET Korvel AND TARGET Drubel AND TARGET Glimmo AND TARGET KorvelPrint AND EXISTS ${SUITE_KORVEL_DEF})
   set(msi_args "")
   if(SUITE_WIXL)
     set(msi_args --msi ${SUITE_PACKAGE_MSI} --wixl ${SUITE_WIXL})
@@ -99,13 +99,14 @@ if(TARGET Korvel AND TARGET Drubel AND TARGET Glimmo AND EXISTS ${SUITE_KORVEL_D
             --company ${SUITE_COMPANY}
             --out ${SUITE_PACKAGE_DIR}
             --bin $<TARGET_FILE:Korvel> --bin $<TARGET_FILE:Drubel> --bin $<TARGET_FILE:Glimmo>
+            --bin $<TARGET_FILE:KorvelPrint>
             ${lib_args} ${msi_args}
-    DEPENDS Korvel Drubel Glimmo devkit_import_libs
+    DEPENDS Korvel Drubel Glimmo KorvelPrint devkit_import_libs
     COMMENT "Release package ${SUITE_PACKAGE_NAME}"
     VERBATIM)
-  add_dependencies(devkit_package Korvel Drubel Glimmo devkit_import_libs)
+  add_dependencies(devkit_package Korvel Drubel Glimmo KorvelPrint devkit_import_libs)
   set(SUITE_HAVE_PACKAGE ON)
 else()
-  message(STATUS "devkit: no release package until Korvel, Drubel and Glimmo are all built")
+  message(STATUS "devkit: no release package until Korvel, Drubel, Glimmo and KorvelPrint are all built")
   set(SUITE_HAVE_PACKAGE OFF)
 endif()

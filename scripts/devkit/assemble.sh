@@ -1,6 +1,6 @@
 #!/bin/bash
 # Assembles the release package from built binaries and import libraries:
-#   <name>/bin       Korvel.dll, Drubel.dll, Glimmo.exe
+#   <name>/bin       Korvel.dll, Drubel.dll, Glimmo.exe, KorvelPrint.exe
 #   <name>/include   korvel.h, drubel.h
 #   <name>/lib       import libraries (mingw .a, Microsoft .lib) and their .def
 #   <name>/examples  host examples
@@ -29,7 +29,7 @@ done
 for v in source_dir name version out company; do
   if [ -z "${!v}" ]; then echo "assemble.sh: --${v%_dir} is required" >&2; exit 2; fi
 done
-for f in Korvel.dll Drubel.dll Glimmo.exe; do
+for f in Korvel.dll Drubel.dll Glimmo.exe KorvelPrint.exe; do
   found=
   for b in "${bins[@]}"; do [ "$(basename "$b")" = "$f" ] && found=$b; done
   if [ -z "$found" ] || [ ! -f "$found" ]; then
@@ -57,8 +57,10 @@ cat > "$stage/README.txt" <<TXT
 $company printing suite $version
 
 bin/       Korvel.dll (web page printing), Drubel.dll (file opener), Glimmo.exe
-           (window snapshot printer): 32-bit Windows binaries; install them
-           side by side in your application's folder.
+           (window snapshot printer), KorvelPrint.exe (prints web pages
+           through Korvel.dll from a command line or a script; keep it beside
+           Korvel.dll): 32-bit Windows binaries; install them side by side in
+           your application's folder.
 include/   korvel.h, drubel.h: C and C++ declarations of the exports.
 lib/       libKorvel.a, libDrubel.a (mingw-w64), Korvel.lib, Drubel.lib
            (Microsoft linker), and the .def files they were made from

@@ -1,6 +1,6 @@
 # What a host developer gets, tried the way a host developer would: C hosts
 # linked against the import libraries (mingw and Microsoft formats), the
-# version information of the three binaries, the example that binds by name,
+# version information of the four binaries, the example that binds by name,
 # and the release package unpacked.
 if(NOT COMMAND suite_wine_test OR NOT TARGET devkit_import_libs)
   return()
@@ -105,8 +105,8 @@ if(TARGET Korvel AND TARGET Drubel AND SUITE_LLVM_DLLTOOL AND DEVKIT_CLANG AND D
     ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
 endif()
 
-# Version information of the three binaries, read back next to a host.
-if(TARGET Korvel AND TARGET Drubel AND TARGET Glimmo)
+# Version information of the four binaries, read back next to a host.
+if(TARGET Korvel AND TARGET Drubel AND TARGET Glimmo AND TARGET KorvelPrint)
   add_executable(devkit_version_host ${DEVKIT_TEST_DIR}/version_host.cpp)
   target_include_directories(devkit_version_host PRIVATE ${CMAKE_SOURCE_DIR}/include)
   target_link_libraries(devkit_version_host PRIVATE wtest_harness version)
@@ -115,9 +115,10 @@ if(TARGET Korvel AND TARGET Drubel AND TARGET Glimmo)
     DEVKIT_VERSION_PATCH=${SUITE_VERSION_PATCH} DEVKIT_VERSION_BUILD=${SUITE_VERSION_BUILD}
     "DEVKIT_VERSION_TEXT=\"${SUITE_VERSION_TEXT}\"" "DEVKIT_COMPANY=\"${SUITE_COMPANY}\""
     "DEVKIT_COPYRIGHT=\"${SUITE_COPYRIGHT}\"" "DEVKIT_PRODUCT_NAME=\"${SUITE_PRODUCT_NAME}\"")
-  add_dependencies(devkit_version_host Glimmo)
+  add_dependencies(devkit_version_host Glimmo KorvelPrint)
   add_custom_command(TARGET devkit_version_host POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Glimmo> $<TARGET_FILE_DIR:devkit_version_host>
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Glimmo> $<TARGET_FILE:KorvelPrint>
+            $<TARGET_FILE_DIR:devkit_version_host>
     VERBATIM)
   suite_wine_test(devkit.version_information devkit_version_host DLLS Korvel Drubel TIMEOUT 120)
 endif()

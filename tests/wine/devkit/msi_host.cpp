@@ -1,7 +1,7 @@
 // The suite's MSI under Wine's msiexec, in the two states a machine can be in
 // when it is installed: fresh (the maker's key does not exist yet), and after
 // Glimmo's "&Ok" has created its options key, and with it the maker's key,
-// volatile. In both the MSI must install the three binaries and remove them
+// volatile. In both the MSI must install the four binaries and remove them
 // again; on a fresh machine it creates Glimmo's options key lasting, so that
 // the options Glimmo stores there survive a restart.
 //
@@ -19,7 +19,7 @@ namespace {
 
 const char kMakerKey[] = "Software\\Ostrova Quenby";
 const char kGlimmoKey[] = "Software\\Ostrova Quenby\\Glimmo";
-const char* const kBinaries[] = {"Korvel.dll", "Drubel.dll", "Glimmo.exe"};
+const char* const kBinaries[] = {"Korvel.dll", "Drubel.dll", "Glimmo.exe", "KorvelPrint.exe"};
 const char* const kOptions[] = {"FitToPage", "Center", "EntireWindow"};
 
 std::string g_msi, g_bin;

@@ -1,5 +1,5 @@
 #!/bin/bash
-# The release MSI: msiinfo lists the package's three binaries in it, and under
+# The release MSI: msiinfo lists the package's four binaries in it, and under
 # Wine's msiexec it installs and removes them both on a fresh machine and
 # after Glimmo has made the maker's key volatile (msi_host.exe).
 #   msi_test.sh <suite_env.sh> <msi_host.exe> <zip> <msi> <work folder>
@@ -18,7 +18,7 @@ unzip -q "$zip" '*/bin/*' -d "$work" || { echo "FAIL cannot unzip $zip"; exit 1;
 bin=$(find "$work" -mindepth 2 -maxdepth 2 -type d -name bin)
 
 files=$(msiinfo export "$msi" File | tail -n +4 | cut -f3 | sort | tr '\n' ' ')
-[ "$files" = "Drubel.dll Glimmo.exe Korvel.dll " ] && pass "msiinfo lists the three binaries" \
+[ "$files" = "Drubel.dll Glimmo.exe Korvel.dll KorvelPrint.exe " ] && pass "msiinfo lists the four binaries" \
   || fail "msiinfo lists: $files"
 while IFS=$'\t' read -r _ _ name size _; do
   [ "$size" = "$(stat -c %s "$bin/$name")" ] || fail "the MSI's $name has size $size"

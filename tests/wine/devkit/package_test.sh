@@ -11,7 +11,9 @@
 #   for a missing file;
 # - the guide's commands that make the import libraries again from the .def
 #   files are run as written, and a host links against what they made;
-# - the package's Korvel.lib and Drubel.lib link a host with lld-link.
+# - the package's Korvel.lib and Drubel.lib link a host with lld-link;
+# - KorvelPrint.exe, run from the unpacked bin folder, shows the default
+#   printer's paper and the default printer.
 set -u
 env_script=$1 helper=$2 zip=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,7 +45,7 @@ unlisted=$(cd "$pkg" && find . -type f ! -name SHA256SUMS -printf '%P\n' | while
   grep -q "  $f\$" SHA256SUMS || echo "$f"; done)
 [ -z "$unlisted" ] && pass "SHA256SUMS lists every file" || fail "SHA256SUMS does not list: $unlisted"
 
-for f in bin/Korvel.dll bin/Drubel.dll bin/Glimmo.exe include/korvel.h include/drubel.h \
+for f in bin/Korvel.dll bin/Drubel.dll bin/Glimmo.exe bin/KorvelPrint.exe include/korvel.h include/drubel.h \
          lib/libKorvel.a lib/libDrubel.a lib/Korvel.lib lib/Drubel.lib lib/Korvel.def lib/Drubel.def \
          examples/c/bind_by_name.c examples/c/link_time.c examples/vb6/Korvel.bas \
          examples/csharp/Korvel.cs examples/python/korvel.py examples/sample_report.html \
@@ -162,6 +164,15 @@ if llvm-dlltool -m i386 -k -d "$work/kernel32.def" -l "$work/kernel32.lib" &&
 else
   fail "the lld-link host does not compile"
 fi
+
+# The command-line program as it comes, beside the package's Korvel.dll.
+bash "$here/run_host.sh" "$env_script" "$helper" "$pkg/bin/KorvelPrint.exe" show >"$work/korvel_print.out"
+rc=$?
+output=$(tr -d '\r' <"$work/korvel_print.out")
+echo "$output" | sed 's/^/     | /'
+[ "$rc" = 0 ] && echo "$output" | grep -qx "paper_name: $paper" && echo "$output" | grep -qx "printer: $PRINTER" \
+  && pass "KorvelPrint.exe show from the package gives $paper on $PRINTER" \
+  || fail "KorvelPrint.exe show from the package (exit code $rc) did not give $paper on $PRINTER"
 
 [ $failures = 0 ] && echo "passed" || echo "$failures failed"
 [ $failures = 0 ]

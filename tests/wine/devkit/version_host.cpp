@@ -1,4 +1,4 @@
-// Reads back the version information of the three binaries, which sit next
+// Reads back the version information of the four binaries, which sit next
 // to this program, with GetFileVersionInfoA. The expected texts and numbers
 // are the build's (passed in as definitions). Including both public headers
 // here also proves that they compile as C++.
@@ -67,6 +67,7 @@ const Binary kBinaries[] = {
     {"Korvel.dll", "Korvel web page printing library", VFT_DLL},
     {"Drubel.dll", "Drubel shell file opener", VFT_DLL},
     {"Glimmo.exe", "Glimmo window snapshot printer", VFT_APP},
+    {"KorvelPrint.exe", "KorvelPrint command-line printing through Korvel.dll", VFT_APP},
 };
 
 const DWORD kVersionMS = (DEVKIT_VERSION_MAJOR << 16) | DEVKIT_VERSION_MINOR;
