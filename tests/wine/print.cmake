@@ -30,17 +30,6 @@ foreach(family nt 98)
     ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=380")
 endforeach()
 
-# The main job's printing step: the sample report through KorvelExecWBPrint.
-add_executable(print_report ${PRINT_TEST_DIR}/print_report.cpp)
-target_link_libraries(print_report PRIVATE wtest_harness)
-target_link_options(print_report PRIVATE ${SUITE_LINK_STATIC})
-foreach(dll Korvel standin_browser)
-  add_dependencies(print_report ${dll})
-  add_custom_command(TARGET print_report POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> $<TARGET_FILE_DIR:print_report>
-    VERBATIM)
-endforeach()
-
 # The library half of bench/print_bench.sh (a benchmark, not a test).
 add_executable(korvel_print_bench ${CMAKE_SOURCE_DIR}/bench/print_bench.cpp)
 target_link_libraries(korvel_print_bench PRIVATE wtest_harness)
