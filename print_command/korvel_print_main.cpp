@@ -88,7 +88,12 @@ int main(int argc, char** argv) {
 
   // Beside this program only: neither the current folder nor the PATH can
   // put another Korvel.dll in its place.
-  const std::string dll = ProgramFolder() + "Korvel.dll";
+  const std::string folder = ProgramFolder();
+  if (folder.empty()) {
+    Write(stderr, "KorvelPrint: cannot tell the folder of KorvelPrint.exe, where Korvel.dll lies\n");
+    return 1;
+  }
+  const std::string dll = folder + "Korvel.dll";
   HMODULE korvel = LoadLibraryA(dll.c_str());
   if (!korvel) {
     const DWORD code = GetLastError();

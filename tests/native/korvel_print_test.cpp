@@ -329,7 +329,8 @@ TEST(KorvelPrintAddresses, LocalPathsAreMadeAbsoluteAndKeptWholeInAList) {
             list);
   EXPECT_EQ(std::vector<std::string>({"a.html"}), asked);
   const auto plain = [](const std::string& p) { return "C:\\w\\" + p; };
-  EXPECT_EQ(std::vector<std::string>({"C:\\w\\a.html", "C:\\w\\b.html"}), LibraryAddresses({"a.html", "b.html"}, plain));
+  EXPECT_EQ(std::vector<std::string>({"C:\\w\\a.html", "C:\\w\\b.html"}),
+            LibraryAddresses({"a.html", "b.html"}, plain));
   EXPECT_EQ("C:\\w\\a.html file:///C:/b.html", AddressListText({"C:\\w\\a.html", "file:///C:/b.html"}));
 }
 

@@ -179,8 +179,9 @@ std::string PagesFolder() {
     const char* title;
   } pages[] = {{"report.html", "Settings Page"}, {"first page.html", "First Page"}, {"second.html", "Second Page"}};
   for (const auto& p : pages)
-    wtest::WriteFileText(folder + "\\" + p.file, std::string("<html><head><title>") + p.title + "</title></head><body><p>Body of " +
-                                          p.title + body + "</p></body></html>");
+    wtest::WriteFileText(folder + "\\" + p.file, std::string("<html><head><title>") + p.title +
+                                                    "</title></head><body><p>Body of " + p.title + body +
+                                                    "</p></body></html>");
   return folder;
 }
 

@@ -359,7 +359,7 @@ TEST(print_after_ok_prints_on_the_chosen_printer_with_the_chosen_margins) {
     REQUIRE(UseStandIn(log));
     const std::string page = TempFile("korvel_pagesetup_page.html");
     wtest::WriteFileText(page, "<html><head><title>Setup Check</title></head><body><p>Body of Setup Check, printed "
-                    "with the margins of the page-setup dialog.</p></body></html>");
+                               "with the margins of the page-setup dialog.</p></body></html>");
 
     Korvel k;
     REQUIRE(k.ok());
@@ -396,7 +396,8 @@ TEST(print_after_ok_prints_on_the_chosen_printer_with_the_chosen_margins) {
 
     // The PDF is checked with poppler by the script that ran this program.
     const std::string manifest = wtest::Env("PAGESETUP_MANIFEST");
-    if (!manifest.empty() && !pdf.empty()) wtest::WriteFileText(manifest, pdf.substr(pdf.find_last_of('\\') + 1) + "\n");
+    if (!manifest.empty() && !pdf.empty())
+        wtest::WriteFileText(manifest, pdf.substr(pdf.find_last_of('\\') + 1) + "\n");
     DeleteFileA(page.c_str());
 }
 
