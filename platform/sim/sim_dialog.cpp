@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/sim/sim_core.h"
+#include "platform/sim/sim_msgloop.h"
 #include "platform/sim/sim_user.h"
 
 namespace {
@@ -68,14 +69,34 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND parent, D
   r.proc = proc;
   r.session = D().sessions.size() - 1;
   r.running = true;
+  // The owner is disabled while the dialog runs, and the dialog is its last
+  // active popup.
+  const bool owner_was_enabled = parent && IsWindowEnabled(parent);
+  if (owner_was_enabled) sim::user::SetEnabled(parent, false);
+  if (parent) sim::user::SetLastActivePopup(parent, dialog);
+  auto ended = [dialog] { return SessionOf(dialog)->ended; };
   D().sessions[r.session].init_result = proc(dialog, WM_INITDIALOG, 0, param);
-  if (!D().sessions[r.session].ended && !D().scripts.empty()) {
+  if (!ended() && !D().scripts.empty()) {
     auto script = std::move(D().scripts.front());
     D().scripts.pop_front();
     script(dialog);
   }
-  if (!SessionOf(dialog)->ended) proc(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  // The modal loop: the dialog's posted messages and timer ticks go to its
+  // procedure until it ends, or until nothing more can arrive, when the user
+  // closes it with the close box.
+  while (!ended()) {
+    MSG m;
+    std::function<void()> action;
+    if (!sim::msg::Next(&m, &action)) break;
+    if (action) action();
+    else if (m.hwnd == dialog) proc(dialog, m.message, m.wParam, m.lParam);
+  }
+  if (!ended()) proc(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   Find(dialog)->running = false;
+  if (owner_was_enabled) sim::user::SetEnabled(parent, true);
+  if (parent) sim::user::SetLastActivePopup(parent, nullptr);
+  sim::msg::ForgetWindow(dialog);
+  sim::user::DestroyTopLevel(dialog);
   const sim::dialog::Session& done = *SessionOf(dialog);
   // A dialog left open by its procedure cannot be modelled; report the failure value.
   return done.ended ? done.result : -1;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/sim/sim_core.h"
+#include "platform/sim/sim_spooler.h"
 #include "platform/sim/sim_user.h"
 
 namespace {
@@ -38,6 +39,7 @@ struct Dc {
   sim::gdi::PrinterMetrics metrics;
   std::string printer;
   int doc = -1;  // index of the open document in Documents(), -1 for none
+  DWORD job = 0;  // the open document's job in the spooler
   bool in_page = false;
 };
 
@@ -126,6 +128,7 @@ Palette* FindPalette(const void* h) {
   auto it = G().palettes.find(const_cast<void*>(h));
   return it == G().palettes.end() ? nullptr : &it->second;
 }
+const PALETTEENTRY& FindPaletteEntry(const void* h, int i) { return FindPalette(h)->entries[i]; }
 
 std::string Ptr(const void* p) {
   std::ostringstream o;
@@ -189,6 +192,35 @@ DWORD RowBytes(int bpp, int width) {
 int TableCount(const BITMAPINFOHEADER& h) {
   if (h.biClrUsed) return static_cast<int>(h.biClrUsed);
   return h.biBitCount <= 8 ? 1 << h.biBitCount : 0;
+}
+
+// The colour table GetDIBits gives a bitmap of more than 8 bits per pixel at
+// a bit count of 8 or less, whatever palette the DC holds: black and white;
+// the sixteen VGA colours; the twenty static colours around a cube of 8
+// reds, 8 greens and 4 blues.
+RGBQUAD FixedTableEntry(int bit_count, int i) {
+  static const BYTE vga[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},     {128, 128, 0},
+                                  {0, 0, 128},   {128, 0, 128}, {0, 128, 128},   {128, 128, 128},
+                                  {192, 192, 192}, {255, 0, 0}, {0, 255, 0},     {255, 255, 0},
+                                  {0, 0, 255},   {255, 0, 255}, {0, 255, 255},   {255, 255, 255}};
+  RGBQUAD q{0, 0, 0, 0};
+  auto set = [&q](BYTE r, BYTE g, BYTE b) {
+    q.rgbRed = r;
+    q.rgbGreen = g;
+    q.rgbBlue = b;
+  };
+  if (bit_count == 1) {
+    if (i) set(255, 255, 255);
+  } else if (bit_count == 4) {
+    set(vga[i][0], vga[i][1], vga[i][2]);
+  } else if (i < 10 || i >= 246) {
+    const PALETTEENTRY& e = FindPaletteEntry(G().stock_palette, i < 10 ? i : i - 236);
+    set(e.peRed, e.peGreen, e.peBlue);
+  } else {
+    set(static_cast<BYTE>((i & 7) * 0x20), static_cast<BYTE>(((i >> 3) & 7) * 0x20),
+        static_cast<BYTE>(((i >> 6) & 3) * 0x40));
+  }
+  return q;
 }
 
 int NearestIndex(COLORREF c, const RGBQUAD* table, int n) {
@@ -434,9 +466,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
   if (sim::Enter("GetDIBits", detail.str())) return 0;
   Dc* d = FindDc(dc);
   Bitmap* b = FindBitmap(bitmap);
-  // The platform refuses a bitmap that is still selected into a device context.
-  if (!d || !b || !info || b->selected_in || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
-    return 0;
+  // A bitmap still selected into a device context converts all the same.
+  if (!d || !b || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
   BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biBitCount == 0) {
     h.biWidth = b->width;
@@ -458,10 +489,15 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
   RGBQUAD* table = info->bmiColors;
   int n = bc <= 8 ? TableCount(h) : 0;
   if (n > (1 << (bc <= 8 ? bc : 0))) n = bc <= 8 ? 1 << bc : 0;
+  // A bitmap of a palette device converts with the DC's palette; a true-colour
+  // one with the fixed tables.
   const Palette* pal = FindPalette(d->palette);
+  const bool fixed = b->bits * b->planes > 8;
   for (int i = 0; i < n; ++i) {
     RGBQUAD q{0, 0, 0, 0};
-    if (pal && i < static_cast<int>(pal->entries.size())) {
+    if (fixed) {
+      q = FixedTableEntry(bc, i);
+    } else if (pal && i < static_cast<int>(pal->entries.size())) {
       q.rgbRed = pal->entries[i].peRed;
       q.rgbGreen = pal->entries[i].peGreen;
       q.rgbBlue = pal->entries[i].peBlue;
@@ -542,8 +578,9 @@ UINT RealizePalette(HDC dc) {
   Dc* d = FindDc(dc);
   if (sim::Enter("RealizePalette", d ? Ptr(d->palette) : "bad dc")) return GDI_ERROR;
   if (!d) return GDI_ERROR;
+  // Only a palette device maps a logical palette's entries into its own.
   const Palette* p = FindPalette(d->palette);
-  return p ? static_cast<UINT>(p->entries.size()) : 0;
+  return p && PaletteDevice() && d->kind != Kind::Printer ? static_cast<UINT>(p->entries.size()) : 0;
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
@@ -605,6 +642,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
   doc.type = info->fwType;
   G().documents.push_back(doc);
   d->doc = static_cast<int>(G().documents.size()) - 1;
+  d->job = sim::spool::StartDocumentJob(d->printer, name);
   return d->doc + 1;
 }
 
@@ -632,6 +670,8 @@ int EndDoc(HDC dc) {
   if (!d || d->doc < 0 || d->in_page) return -1;
   G().documents[d->doc].ended = true;
   d->doc = -1;
+  sim::spool::EndDocumentJob(d->printer, d->job);
+  d->job = 0;
   return 1;
 }
 
@@ -730,6 +770,11 @@ HPALETTE SelectedPalette(HDC dc) {
 }
 bool IsBitmap(HGDIOBJ obj) { return FindBitmap(obj) != nullptr; }
 bool IsPalette(HGDIOBJ obj) { return FindPalette(obj) != nullptr; }
+void SetBitmapPixel(HBITMAP bitmap, int x, int y, COLORREF color) {
+  Bitmap* b = FindBitmap(bitmap);
+  if (!b || b->stock || x < 0 || y < 0 || x >= b->width || y >= b->height) return;
+  b->px[static_cast<size_t>(y) * b->width + x] = Representable(color & 0xFFFFFF, b->bits * b->planes);
+}
 COLORREF BitmapPixel(HBITMAP bitmap, int x, int y) {
   const Bitmap* b = FindBitmap(bitmap);
   if (!b || x < 0 || y < 0 || x >= b->width || y >= b->height) return 0;

@@ -213,8 +213,10 @@ HBITMAP SelectedBitmap(HDC dc);
 HPALETTE SelectedPalette(HDC dc);
 bool IsBitmap(HGDIOBJ obj);
 bool IsPalette(HGDIOBJ obj);
-// A bitmap's pixel, from the top-left.
+// A bitmap's pixel, from the top-left; setting one keeps the nearest colour
+// the bitmap's format holds.
 COLORREF BitmapPixel(HBITMAP bitmap, int x, int y);
+void SetBitmapPixel(HBITMAP bitmap, int x, int y, COLORREF color);
 // Entries of a logical palette.
 std::vector<PALETTEENTRY> PaletteEntries(HPALETTE palette);
 

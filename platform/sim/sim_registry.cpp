@@ -67,6 +67,13 @@ Key* Root(HKEY root) {
   return it == R().open.end() ? nullptr : it->second.key;
 }
 
+// The rights a handle was opened with; the predefined roots have them all.
+REGSAM Rights(HKEY key) {
+  if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) return KEY_ALL_ACCESS;
+  auto it = R().open.find(key);
+  return it == R().open.end() ? 0 : it->second.access;
+}
+
 std::vector<std::string> Split(const std::string& path) {
   std::vector<std::string> parts;
   std::string cur;
@@ -114,6 +121,8 @@ HKEY Hand(Key* key, REGSAM access, const std::string& what) {
 
 std::string Str(LPCSTR s) { return s ? std::string(s) : std::string("(null)"); }
 
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
@@ -146,17 +155,22 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, 
   Key* k = Find(from, path);
   DWORD disp = REG_OPENED_EXISTING_KEY;
   if (!k) {
-    // Every missing level is created; refuse when an existing level forbids it.
+    // Creating needs the parent handle's right to; every missing level is
+    // created, of the kind asked for; an existing level may forbid it, and a
+    // volatile one takes no lasting child.
+    if (!(Rights(key) & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+    const bool is_volatile = (options & REG_OPTION_VOLATILE) != 0;
     Key* walk = from;
     for (const std::string& p : Split(path)) {
       auto it = walk->children.find(p);
       if (it == walk->children.end()) {
         if (walk->deny_create) return ERROR_ACCESS_DENIED;
+        if (walk->is_volatile && !is_volatile) return ERROR_CHILD_MUST_BE_VOLATILE;
         break;
       }
       walk = it->second.get();
     }
-    k = Make(from, path, (options & REG_OPTION_VOLATILE) != 0);
+    k = Make(from, path, is_volatile);
     disp = REG_CREATED_NEW_KEY;
   }
   if (k->denied & access & 0xFFFF) return ERROR_ACCESS_DENIED;
@@ -173,18 +187,23 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPB
   if (sim::Enter("RegQueryValueExA", d.str())) return ERROR_ACCESS_DENIED;
   auto it = R().open.find(key);
   if (it == R().open.end()) return ERROR_INVALID_HANDLE;
+  if (!(it->second.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   Key* k = it->second.key;
   auto v = k->values.find(name ? name : "");
   if (v == k->values.end()) return ERROR_FILE_NOT_FOUND;
   if (type) *type = v->second.type;
-  DWORD need = static_cast<DWORD>(v->second.bytes.size());
+  const std::string& bytes = v->second.bytes;
+  DWORD need = static_cast<DWORD>(bytes.size());
   if (data) {
     if (!size) return ERROR_INVALID_PARAMETER;
     if (*size < need) {
       *size = need;
       return ERROR_MORE_DATA;
     }
-    std::memcpy(data, v->second.bytes.data(), need);
+    std::memcpy(data, bytes.data(), need);
+    // A text kept without its zero gets one after it when there is room,
+    // not counted in the size.
+    if (IsText(v->second.type) && need > 0 && bytes[need - 1] != 0 && *size > need) data[need] = 0;
   }
   if (size) *size = need;
   return ERROR_SUCCESS;
@@ -201,6 +220,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
   if (!(it->second.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   Value& v = it->second.key->values[name ? name : ""];
   if (v.deny_write) return ERROR_ACCESS_DENIED;
+  // A text whose size leaves out the zero that follows it gets it counted.
+  if (IsText(type) && data && size > 0 && data[size - 1] != 0 && data[size] == 0) ++size;
   v.type = type;
   v.bytes.assign(reinterpret_cast<const char*>(data), data ? size : 0);
   return ERROR_SUCCESS;
@@ -210,6 +231,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name) {
   if (sim::Enter("RegDeleteValueA", Str(name))) return ERROR_ACCESS_DENIED;
   auto it = R().open.find(key);
   if (it == R().open.end()) return ERROR_INVALID_HANDLE;
+  if (!(it->second.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   return it->second.key->values.erase(name ? name : "") ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 

@@ -1,11 +1,18 @@
 #include "platform/sim/sim_shell.h"
 
+#include <algorithm>
+#include <cctype>
+#include <set>
+
 #include "platform/sim/sim_core.h"
 
 namespace {
 
 struct Shell {
-  ULONG_PTR result = 42;
+  bool scripted = false;
+  ULONG_PTR result = 0;
+  std::set<std::string> files;       // lower case
+  std::set<std::string> extensions;  // lower case, with the dot
   std::vector<sim::shell::ExecuteCall> calls;
 };
 
@@ -20,6 +27,21 @@ struct ResetHook {
   }
 } reset_hook;
 
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// What the shell gives for opening a file, unscripted.
+ULONG_PTR OpenResult(const std::string& file) {
+  const std::string path = Lower(file);
+  if (!Sh().files.count(path)) return SE_ERR_FNF;
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of("\\/");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return SE_ERR_NOASSOC;
+  return Sh().extensions.count(path.substr(dot)) ? 42 : SE_ERR_NOASSOC;
+}
+
 }  // namespace
 
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
@@ -29,12 +51,18 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
   Sh().calls.push_back({owner, verb != nullptr, file != nullptr, parameters != nullptr,
                         directory != nullptr, verb ? verb : "", file ? file : "",
                         parameters ? parameters : "", directory ? directory : "", show});
-  return reinterpret_cast<HINSTANCE>(Sh().result);
+  const ULONG_PTR result = Sh().scripted ? Sh().result : OpenResult(file ? file : "");
+  return reinterpret_cast<HINSTANCE>(result);
 }
 
 namespace sim {
 namespace shell {
-void SetResult(ULONG_PTR result) { Sh().result = result; }
+void AddFile(const std::string& path) { Sh().files.insert(Lower(path)); }
+void Associate(const std::string& extension) { Sh().extensions.insert(Lower(extension)); }
+void SetResult(ULONG_PTR result) {
+  Sh().scripted = true;
+  Sh().result = result;
+}
 const std::vector<ExecuteCall>& Executions() { return Sh().calls; }
 }  // namespace shell
 }  // namespace sim

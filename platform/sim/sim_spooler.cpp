@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/sim/sim_core.h"
+#include "platform/sim/sim_system.h"
 
 namespace {
 
@@ -265,14 +266,15 @@ LONG DocumentPropertiesA(HWND wnd, HANDLE printer, LPSTR device_name, PDEVMODEA 
       return -1;
     }
     DWORD take = in->dmFields & p->wanted.fields;
+    const bool lenient = p->wanted.lenient;
     if (take & DM_ORIENTATION) {
-      if (in->dmOrientation != DMORIENT_PORTRAIT && in->dmOrientation != DMORIENT_LANDSCAPE)
+      if (!lenient && in->dmOrientation != DMORIENT_PORTRAIT && in->dmOrientation != DMORIENT_LANDSCAPE)
         return -1;
       result.dmOrientation = in->dmOrientation;
     }
     if (take & DM_PAPERSIZE) {
-      if (!PaperAccepted(*p, in->dmPaperSize)) return -1;
-      result.dmPaperSize = in->dmPaperSize;
+      if (PaperAccepted(*p, in->dmPaperSize)) result.dmPaperSize = in->dmPaperSize;
+      else if (!lenient) return -1;
     }
     if (take & DM_COPIES) {
       if (in->dmCopies < 1) return -1;
@@ -429,6 +431,17 @@ DWORD AddJob(const std::string& printer, const std::string& owner, DWORD status,
 
 void ClearJobs(const std::string& printer) {
   if (Printer* p = Find(printer)) p->jobs.clear();
+}
+
+DWORD StartDocumentJob(const std::string& printer, const std::string& document) {
+  return AddJob(printer, sim::sys::CurrentUserName(), JOB_STATUS_SPOOLING, document);
+}
+
+void EndDocumentJob(const std::string& printer, DWORD job) {
+  Printer* p = Find(printer);
+  if (!p) return;
+  p->jobs.erase(std::remove_if(p->jobs.begin(), p->jobs.end(), [job](const Job& j) { return j.id == job; }),
+                p->jobs.end());
 }
 
 }  // namespace spool

@@ -201,6 +201,11 @@ struct PrinterSpec {
   bool info_has_devmode = true;   // level 2 carries pDevMode
   bool devmode_size_zero = false; // DocumentPropertiesA mode 0 reports 0
   bool can_open = true;
+  // A strict driver refuses a merge with a paper code it does not accept or
+  // an orientation other than portrait and landscape; a lenient one (as the
+  // Wine environment's PostScript driver) keeps its paper for such a code
+  // and takes any orientation as given.
+  bool lenient = false;
 };
 
 void AddPrinter(const PrinterSpec& wanted);
@@ -222,6 +227,11 @@ bool SecurityRewritten(const std::string& name);
 DWORD AddJob(const std::string& printer, const std::string& owner, DWORD status,
              const std::string& document = "document");
 void ClearJobs(const std::string& printer);
+
+// A document started on a printer's device context is a job of the current
+// user, spooling, until the document ends (then it is printed and gone).
+DWORD StartDocumentJob(const std::string& printer, const std::string& document);
+void EndDocumentJob(const std::string& printer, DWORD job);
 
 }  // namespace spool
 }  // namespace sim

@@ -149,6 +149,7 @@ void SetMessageText(DWORD code, const std::string& text) { S().texts[code] = tex
 void RemoveMessageText(DWORD code) { S().texts.erase(code); }
 const std::vector<DWORD>& MessageLanguages() { return S().languages; }
 void SetUserName(const std::string& name) { S().user = name; }
+std::string CurrentUserName() { return S().user; }
 void FailUserName(DWORD error) { S().user_error = error; }
 void SetModulePath(HMODULE module, const std::string& path) { S().modules[module] = path; }
 HMODULE NewModule(const std::string& path) {

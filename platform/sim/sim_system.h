@@ -34,6 +34,8 @@ void RemoveMessageText(DWORD code);
 // Language identifiers that FormatMessageA was asked for, in order.
 const std::vector<DWORD>& MessageLanguages();
 void SetUserName(const std::string& name);
+// The name GetUserNameA gives, read without a call of it.
+std::string CurrentUserName();
 // Make GetUserNameA fail with this error (0: succeed again).
 void FailUserName(DWORD error);
 // The path GetModuleFileNameA gives for a module (null: the program).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -25,7 +26,7 @@ struct User {
   HWND active = nullptr;
   std::vector<sim::user::MessageBoxCall> boxes;
   std::deque<int> answers;
-  std::deque<std::pair<void (*)(void*), void*>> actions;
+  std::deque<std::function<void(HWND, const std::string&)>> actions;
   std::vector<UINT> beeps;
   uint64_t slept = 0;
 };
@@ -137,19 +138,28 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::ostringstream d;
   d << (text ? text : "") << " | " << (caption ? caption : "") << " | 0x" << std::hex << type;
   if (sim::Enter("MessageBoxA", d.str())) return 0;
-  // A modal box disables its owner while it is up.
+  // A modal box is a window owned by its owner, which it disables and whose
+  // last active popup it is while it is up.
   Window* w = Find(owner);
-  bool was_enabled = w && w->enabled;
-  if (w) w->enabled = false;
+  const bool was_enabled = w && w->enabled;
+  const HWND was_popup = w ? w->last_popup : nullptr;
+  const HWND box = sim::user::CreateTopLevel(RECT{300, 300, 600, 420}, RECT{303, 322, 597, 417}, owner);
+  if (w) {
+    w->enabled = false;
+    w->last_popup = box;
+  }
   U().boxes.push_back({owner, text ? text : "", caption ? caption : "", type, false});
   if (!U().actions.empty()) {
-    auto action = U().actions.front();
+    auto action = std::move(U().actions.front());
     U().actions.pop_front();
-    action.first(action.second);
+    action(box, caption ? caption : "");
   }
+  U().windows.erase(box);
+  w = Find(owner);
   if (w) {
     U().boxes.back().owner_was_enabled = w->enabled;
     w->enabled = was_enabled;
+    w->last_popup = was_popup;
   }
   int answer = IDOK;
   if (!U().answers.empty()) {
@@ -220,8 +230,13 @@ void SetEnabled(HWND wnd, bool enabled) {
 }
 const std::vector<MessageBoxCall>& MessageBoxes() { return U().boxes; }
 void QueueMessageBoxAnswer(int answer) { U().answers.push_back(answer); }
-void QueueMessageBoxAction(void (*action)(void*), void* context) {
-  U().actions.push_back({action, context});
+void QueueMessageBoxAction(std::function<void(HWND box, const std::string& caption)> action) {
+  U().actions.push_back(std::move(action));
+}
+void DestroyTopLevel(HWND wnd) {
+  for (auto& w : U().windows)
+    if (w.second.last_popup == wnd) w.second.last_popup = nullptr;
+  U().windows.erase(wnd);
 }
 const std::vector<UINT>& Beeps() { return U().beeps; }
 uint64_t SleptMs() { return U().slept; }

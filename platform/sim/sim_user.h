@@ -3,6 +3,7 @@
 // boxes and beeps that tests read back, and Sleep on the virtual clock.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,11 @@ void SetEnabled(HWND wnd, bool enabled);
 const std::vector<MessageBoxCall>& MessageBoxes();
 // Answers for the coming message boxes, in order; IDOK when none is queued.
 void QueueMessageBoxAnswer(int answer);
-// Runs inside the next message boxes, in order, while they are up (for code
-// that re-enters the caller from a box's modal loop).
-void QueueMessageBoxAction(void (*action)(void*), void* context);
+// Runs inside the next message boxes, in order, while they are up, given the
+// box's window and caption.
+void QueueMessageBoxAction(std::function<void(HWND box, const std::string& caption)> action);
+// A window is gone (a dialog that ended): IsWindow no longer knows it.
+void DestroyTopLevel(HWND wnd);
 const std::vector<UINT>& Beeps();
 // Total time passed to Sleep.
 uint64_t SleptMs();

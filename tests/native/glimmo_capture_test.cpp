@@ -396,11 +396,18 @@ TEST_F(ConversionTest, EachFailureGivesNoneAndFreesTheBlock) {
   EXPECT_EQ(sim::Calls().size(), 0u);
 }
 
-TEST_F(ConversionTest, ABitmapStillSelectedIntoADeviceContextIsRefusedByThePlatform) {
+TEST_F(ConversionTest, ABitmapStillSelectedIntoADeviceContextConvertsAllTheSame) {
   HBITMAP bitmap = Capture(24, 20, 10);
   SelectObject(CaptureMemoryDC, bitmap);
-  EXPECT_EQ(MakeDibFromBitmap(bitmap, nullptr), nullptr);
-  EXPECT_EQ(sim::Outstanding(sim::Res::GlobalBlock), 0);
+  HGLOBAL dib = MakeDibFromBitmap(bitmap, nullptr);
+  ASSERT_NE(dib, nullptr);
+  BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, p, sizeof h);
+  EXPECT_EQ(sim::gdi::DibPixel(h, nullptr, DibPixelData(p), 0, 0), right_);
+  EXPECT_EQ(sim::gdi::DibPixel(h, nullptr, DibPixelData(p), 3, 9), left_);
+  GlobalUnlock(dib);
+  GlobalFree(dib);
 }
 
 }  // namespace

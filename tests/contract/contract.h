@@ -1,0 +1,64 @@
+// The platform's contract: the behaviours of Windows that the suite's code and
+// our simulation of Windows rely on, written once and compiled twice, against
+// the simulation (native build) and against the real platform (a Wine host
+// program). Where the two builds disagree, the simulation is wrong, or Wine
+// differs from Windows and the case says so with WINDOWS_OR_WINE.
+//
+//   CONTRACT(registry_missing_level_is_not_found) {
+//     HKEY key = nullptr;
+//     SetLastError(kMarker);
+//     CHECK_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(...));
+//   }
+//
+// Each case starts on the rig's machine as rig::Begin leaves it and ends with
+// rig::End, which puts back what the case may have changed. Arranging state
+// that the platform's own calls cannot make (a key's security, a bitmap's
+// pixels, an answered message box) goes through rig.h, one adapter per build.
+#pragma once
+
+#include <string>
+
+#include "platform/win.h"
+#include "tests/contract/rig.h"
+#include "tests/wine/harness/wtest.h"
+
+namespace contract {
+
+// A last-error value no call sets by itself, set before a call so a test sees
+// whether the call changed it.
+constexpr DWORD kMarker = 0xDEADBEEF;
+
+// Runs rig::Begin before a case's body and rig::End after it, also when a
+// REQUIRE leaves the body early.
+struct CaseScope {
+  CaseScope() { rig::Begin(); }
+  ~CaseScope() { rig::End(); }
+};
+
+// What Windows gives, or, on Wine, what Wine is known to give instead. Every
+// use is printed when it applies, so a run lists the differences it relied on.
+template <typename T>
+T WindowsOrWine(const T& windows, const T& wine, const char* reason, const char* file, int line) {
+  if (!rig::OnWine()) return windows;
+  std::printf("  wine difference (%s:%d): %s\n", file, line, reason);
+  return wine;
+}
+inline std::string WindowsOrWine(const char* windows, const char* wine, const char* reason,
+                                 const char* file, int line) {
+  return WindowsOrWine(std::string(windows), std::string(wine), reason, file, line);
+}
+
+}  // namespace contract
+
+#define WINDOWS_OR_WINE(windows, wine, reason) \
+  ::contract::WindowsOrWine((windows), (wine), (reason), __FILE__, __LINE__)
+
+#define CONTRACT_CAT2(a, b) a##b
+#define CONTRACT_CAT(a, b) CONTRACT_CAT2(a, b)
+#define CONTRACT(name)                                    \
+  static void CONTRACT_CAT(contract_body_, name)();       \
+  TEST(name) {                                            \
+    ::contract::CaseScope contract_scope;                 \
+    CONTRACT_CAT(contract_body_, name)();                 \
+  }                                                       \
+  static void CONTRACT_CAT(contract_body_, name)()

@@ -1,0 +1,236 @@
+// The registry as the suite relies on it: access rights of handles and of
+// keys, value types and sizes, size queries, missing levels, volatile keys.
+#include <cstring>
+#include <string>
+
+#include "tests/contract/contract.h"
+
+namespace {
+
+std::string Scratch(const std::string& below = std::string()) {
+  return below.empty() ? std::string(rig::kScratchKey) : std::string(rig::kScratchKey) + "\\" + below;
+}
+
+HKEY Create(const std::string& path, DWORD options = REG_OPTION_NON_VOLATILE, LONG* status = nullptr,
+            DWORD* disposition = nullptr) {
+  HKEY key = nullptr;
+  LONG r = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, options, KEY_ALL_ACCESS, nullptr,
+                           &key, disposition);
+  if (status) *status = r;
+  return r == ERROR_SUCCESS ? key : nullptr;
+}
+
+HKEY Open(const std::string& path, REGSAM access, LONG* status = nullptr) {
+  HKEY key = nullptr;
+  LONG r = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, access, &key);
+  if (status) *status = r;
+  return r == ERROR_SUCCESS ? key : nullptr;
+}
+
+LONG Set(HKEY key, const char* name, DWORD type, const std::string& bytes) {
+  return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                        static_cast<DWORD>(bytes.size()));
+}
+
+}  // namespace
+
+CONTRACT(platform_constants_have_their_windows_values) {
+  CHECK_EQ(0x0001, KEY_QUERY_VALUE);
+  CHECK_EQ(0x0002, KEY_SET_VALUE);
+  CHECK_EQ(0x0004, KEY_CREATE_SUB_KEY);
+  CHECK_EQ(0x0008, KEY_ENUMERATE_SUB_KEYS);
+  CHECK_EQ(0x20019, KEY_READ);
+  CHECK_EQ(0x20006, KEY_WRITE);
+  CHECK_EQ(0x2001F, KEY_READ | KEY_WRITE);
+  CHECK_EQ(0xF003F, KEY_ALL_ACCESS);
+  CHECK_EQ(1, REG_SZ);
+  CHECK_EQ(3, REG_BINARY);
+  CHECK_EQ(4, REG_DWORD);
+  CHECK_EQ(0, REG_OPTION_NON_VOLATILE);
+  CHECK_EQ(1, REG_OPTION_VOLATILE);
+  CHECK_EQ(1, REG_CREATED_NEW_KEY);
+  CHECK_EQ(2, REG_OPENED_EXISTING_KEY);
+  CHECK_EQ(234, ERROR_MORE_DATA);
+  CHECK_EQ(122, ERROR_INSUFFICIENT_BUFFER);
+  CHECK_EQ(1021, ERROR_CHILD_MUST_BE_VOLATILE);
+  CHECK_EQ(1801, ERROR_INVALID_PRINTER_NAME);
+  CHECK_EQ(0x1, DM_ORIENTATION);
+  CHECK_EQ(0x2, DM_PAPERSIZE);
+  CHECK_EQ(0x100, DM_COPIES);
+  CHECK_EQ(2, DM_OUT_BUFFER);
+  CHECK_EQ(8, DM_IN_BUFFER);
+  CHECK_EQ(8, JOB_STATUS_SPOOLING);
+  CHECK_EQ(16, JOB_STATUS_PRINTING);
+  CHECK_EQ(1, PRINTER_ATTRIBUTE_QUEUED);
+  CHECK_EQ(2, PRINTER_ATTRIBUTE_DIRECT);
+  CHECK_EQ(0x1A, WM_WININICHANGE);
+  CHECK_EQ(0x1B, WM_DEVMODECHANGE);
+  CHECK_EQ(0x113, WM_TIMER);
+  CHECK_EQ(31, SE_ERR_NOASSOC);
+  CHECK_EQ(40u, sizeof(BITMAPINFOHEADER));
+  CHECK_EQ(156u, sizeof(DEVMODEA));
+}
+
+// A handle can do only what it was opened for.
+CONTRACT(registry_handle_does_only_what_it_was_opened_for) {
+  HKEY key = Create(Scratch());
+  REQUIRE(key != nullptr);
+  CHECK_EQ(ERROR_SUCCESS, Set(key, "present", REG_SZ, std::string("x\0", 2)));
+  RegCloseKey(key);
+
+  HKEY reader = Open(Scratch(), KEY_READ);
+  REQUIRE(reader != nullptr);
+  CHECK_EQ(ERROR_ACCESS_DENIED, Set(reader, "written", REG_SZ, std::string("y\0", 2)));
+  CHECK_EQ(ERROR_ACCESS_DENIED, RegDeleteValueA(reader, "present"));
+  DWORD size = 0;
+  CHECK_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(reader, "written", nullptr, nullptr, nullptr, &size));
+  // Creating a sub-key needs the parent handle's right to create one.
+  HKEY child = nullptr;
+  CHECK_EQ(WINDOWS_OR_WINE(ERROR_ACCESS_DENIED, ERROR_SUCCESS,
+                           "Wine does not check the parent handle's right to create sub-keys"),
+           RegCreateKeyExA(reader, "Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr));
+  if (child) RegCloseKey(child);
+  RegCloseKey(reader);
+
+  HKEY writer = Open(Scratch(), KEY_SET_VALUE);
+  REQUIRE(writer != nullptr);
+  CHECK_EQ(ERROR_ACCESS_DENIED, RegQueryValueExA(writer, "present", nullptr, nullptr, nullptr, &size));
+  CHECK_EQ(ERROR_SUCCESS, Set(writer, "written", REG_SZ, std::string("y\0", 2)));
+  RegCloseKey(writer);
+}
+
+// A key whose security grants only reading cannot be opened, nor created
+// over, for reading and writing; for reading alone it opens.
+CONTRACT(registry_key_security_refuses_the_rights_it_does_not_grant) {
+  HKEY key = Create(Scratch("Locked"));
+  REQUIRE(key != nullptr);
+  RegCloseKey(key);
+  rig::GrantOnly(HKEY_CURRENT_USER, Scratch("Locked"), KEY_READ);
+
+  LONG status = 0;
+  HKEY both = Open(Scratch("Locked"), KEY_READ | KEY_WRITE, &status);
+  CHECK_EQ(ERROR_ACCESS_DENIED, status);
+  if (both) RegCloseKey(both);
+  HKEY created = nullptr;
+  CHECK_EQ(ERROR_ACCESS_DENIED, RegCreateKeyExA(HKEY_CURRENT_USER, Scratch("Locked").c_str(), 0, nullptr, 0,
+                                                KEY_READ | KEY_WRITE, nullptr, &created, nullptr));
+  if (created) RegCloseKey(created);
+  HKEY reader = Open(Scratch("Locked"), KEY_READ, &status);
+  CHECK_EQ(ERROR_SUCCESS, status);
+  if (reader) RegCloseKey(reader);
+}
+
+// What is stored is what a size query reports and a read gives back, whatever
+// the type. A text whose size leaves out a terminating zero that follows it
+// gets the zero counted; one with no zero after it is kept without, and a
+// read with room to spare adds one after it without counting it.
+CONTRACT(registry_values_keep_their_type_and_size) {
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string data;  // what the write's pointer points at
+    DWORD size;        // the size the write gives
+    std::string kept;  // what a read gives within the size it reports
+    bool zero_after;   // a read with room to spare puts a zero after it
+  } cases[] = {
+      {"text with zero", REG_SZ, std::string("abc\0", 4), 4, std::string("abc\0", 4), false},
+      {"zero left out", REG_SZ, std::string("abc\0", 4), 3, std::string("abc\0", 4), false},
+      {"no zero after", REG_SZ, std::string("abcX", 4), 3, std::string("abc", 3), true},
+      {"empty text", REG_SZ, std::string("\0", 1), 1, std::string("\0", 1), false},
+      {"no bytes", REG_SZ, std::string("\0", 1), 0, std::string(), false},
+      {"zero inside", REG_SZ, std::string("ab\0cd\0", 6), 6, std::string("ab\0cd\0", 6), false},
+      {"binary", REG_BINARY, std::string("\x01\x02\x03\x00", 4), 3, std::string("\x01\x02\x03", 3), false},
+      {"number", REG_DWORD, std::string("\x2A\x00\x00\x00", 4), 4, std::string("\x2A\x00\x00\x00", 4), false},
+  };
+  HKEY key = Create(Scratch());
+  REQUIRE(key != nullptr);
+  for (const Case& c : cases) {
+    wtest::Note(c.name);
+    CHECK_EQ(ERROR_SUCCESS,
+             RegSetValueExA(key, c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()), c.size));
+    DWORD type = 0, size = 0xFFFF;
+    CHECK_EQ(ERROR_SUCCESS, RegQueryValueExA(key, c.name, nullptr, &type, nullptr, &size));
+    CHECK_EQ(c.type, type);
+    CHECK_EQ(c.kept.size(), static_cast<size_t>(size));
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    size = sizeof buffer;
+    CHECK_EQ(ERROR_SUCCESS,
+             RegQueryValueExA(key, c.name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size));
+    REQUIRE_EQ(c.kept.size(), static_cast<size_t>(size));
+    CHECK(std::string(buffer, size) == c.kept);
+    CHECK_EQ(c.zero_after ? '\0' : 'x', buffer[size]);
+  }
+  RegCloseKey(key);
+}
+
+// A read into a buffer too small for the data says so and gives the size
+// needed; a missing value is not found, whatever is asked.
+CONTRACT(registry_query_with_a_small_buffer_gives_more_data_and_the_size) {
+  HKEY key = Create(Scratch());
+  REQUIRE(key != nullptr);
+  REQUIRE_EQ(ERROR_SUCCESS, Set(key, "greeting", REG_SZ, std::string("hello\0", 6)));
+  char buffer[3] = {0, 0, 0};
+  DWORD type = 0, size = sizeof buffer;
+  CHECK_EQ(ERROR_MORE_DATA,
+           RegQueryValueExA(key, "greeting", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size));
+  CHECK_EQ(6u, size);
+  CHECK_EQ(REG_SZ, type);
+  CHECK_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "greeting", nullptr, nullptr, nullptr, nullptr));
+  size = 0;
+  CHECK_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key, "absent", nullptr, &type, nullptr, &size));
+  size = sizeof buffer;
+  CHECK_EQ(ERROR_FILE_NOT_FOUND,
+           RegQueryValueExA(key, "absent", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size));
+  CHECK_EQ(ERROR_FILE_NOT_FOUND, RegDeleteValueA(key, "absent"));
+  RegCloseKey(key);
+}
+
+// Opening stops at a missing level; creating makes every missing level.
+CONTRACT(registry_open_stops_at_a_missing_level_and_create_makes_them_all) {
+  LONG status = 0;
+  CHECK(Open(Scratch("One\\Two"), KEY_READ, &status) == nullptr);
+  CHECK_EQ(ERROR_FILE_NOT_FOUND, status);
+  DWORD disposition = 0;
+  HKEY key = Create(Scratch("One\\Two\\Three"), REG_OPTION_NON_VOLATILE, &status, &disposition);
+  CHECK_EQ(ERROR_SUCCESS, status);
+  CHECK_EQ(REG_CREATED_NEW_KEY, disposition);
+  if (key) RegCloseKey(key);
+  key = Create(Scratch("One\\Two\\Three"), REG_OPTION_NON_VOLATILE, &status, &disposition);
+  CHECK_EQ(REG_OPENED_EXISTING_KEY, disposition);
+  if (key) RegCloseKey(key);
+  key = Open(Scratch("one\\TWO"), KEY_READ, &status);
+  CHECK_EQ(ERROR_SUCCESS, status);
+  if (key) RegCloseKey(key);
+}
+
+// A volatile key takes only volatile children; the levels a volatile create
+// makes are all volatile; a key that exists keeps its kind.
+CONTRACT(registry_volatile_parent_takes_only_volatile_children) {
+  LONG status = 0;
+  HKEY key = Create(Scratch());
+  REQUIRE(key != nullptr);
+  RegCloseKey(key);
+  key = Create(Scratch("Fleeting\\Middle\\Leaf"), REG_OPTION_VOLATILE, &status);
+  CHECK_EQ(ERROR_SUCCESS, status);
+  if (key) RegCloseKey(key);
+  for (const char* parent : {"Fleeting", "Fleeting\\Middle"}) {
+    wtest::Note(parent);
+    key = Create(Scratch(std::string(parent) + "\\Lasting"), REG_OPTION_NON_VOLATILE, &status);
+    CHECK_EQ(ERROR_CHILD_MUST_BE_VOLATILE, status);
+    if (key) RegCloseKey(key);
+    key = Create(Scratch(std::string(parent) + "\\AlsoFleeting"), REG_OPTION_VOLATILE, &status);
+    CHECK_EQ(ERROR_SUCCESS, status);
+    if (key) RegCloseKey(key);
+  }
+  // Opened again with the volatile option, a lasting key stays lasting.
+  key = Create(Scratch("Lasting"), REG_OPTION_NON_VOLATILE, &status);
+  CHECK_EQ(ERROR_SUCCESS, status);
+  if (key) RegCloseKey(key);
+  key = Create(Scratch("Lasting"), REG_OPTION_VOLATILE, &status);
+  CHECK_EQ(ERROR_SUCCESS, status);
+  if (key) RegCloseKey(key);
+  key = Create(Scratch("Lasting\\Child"), REG_OPTION_NON_VOLATILE, &status);
+  CHECK_EQ(ERROR_SUCCESS, status);
+  if (key) RegCloseKey(key);
+}

@@ -1,0 +1,338 @@
+// The print spooler as the suite relies on it: opening printers by name, the
+// level-2 information and its size query, a driver's device mode (size,
+// output, merge of flagged members), defaults kept by SetPrinterA, the job
+// queue.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/contract/contract.h"
+
+namespace {
+
+const char kWineJobs[] = "Wine's EnumJobsA is a stub: it fails, sets no error and gives no jobs";
+
+HANDLE OpenByName(const std::string& name) {
+  HANDLE h = nullptr;
+  return OpenPrinterA(const_cast<LPSTR>(name.c_str()), &h, nullptr) ? h : nullptr;
+}
+
+// The level-2 information, read the way the library reads it.
+std::vector<BYTE> Info2(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterA(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  if (!needed || !GetPrinterA(printer, 2, info.data(), needed, &needed)) info.clear();
+  return info;
+}
+
+std::vector<BYTE> DriverDevMode(HANDLE printer, const std::string& name) {
+  LONG size = DocumentPropertiesA(nullptr, printer, const_cast<LPSTR>(name.c_str()), nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? size : 0);
+  if (size <= 0 || DocumentPropertiesA(nullptr, printer, const_cast<LPSTR>(name.c_str()),
+                                       reinterpret_cast<DEVMODEA*>(dm.data()), nullptr, DM_OUT_BUFFER) != IDOK)
+    dm.clear();
+  return dm;
+}
+
+const DEVMODEA* AsDevMode(const std::vector<BYTE>& bytes) {
+  return bytes.size() >= sizeof(DEVMODEA) ? reinterpret_cast<const DEVMODEA*>(bytes.data()) : nullptr;
+}
+
+// Sets the printer's default orientation and paper as the library does:
+// merged by the driver, then kept with SetPrinterA.
+bool SetDefaults(const std::string& name, short orientation, short paper) {
+  HANDLE h = OpenByName(name);
+  if (!h) return false;
+  std::vector<BYTE> info = Info2(h);
+  std::vector<BYTE> dm = DriverDevMode(h, name);
+  bool ok = !info.empty() && !dm.empty();
+  if (ok) {
+    auto* mode = reinterpret_cast<DEVMODEA*>(dm.data());
+    mode->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+    mode->dmOrientation = orientation;
+    mode->dmPaperSize = paper;
+    ok = DocumentPropertiesA(nullptr, h, const_cast<LPSTR>(name.c_str()), mode, mode,
+                             DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK;
+    auto* pi = reinterpret_cast<PRINTER_INFO_2A*>(info.data());
+    pi->pDevMode = mode;
+    pi->pSecurityDescriptor = nullptr;
+    ok = ok && SetPrinterA(h, 2, info.data(), 0);
+  }
+  ClosePrinter(h);
+  return ok;
+}
+
+}  // namespace
+
+// A name no printer has is refused with the invalid-name error; an empty
+// name opens nothing either.
+CONTRACT(spooler_open_of_a_missing_or_empty_name_fails) {
+  HANDLE h = nullptr;
+  SetLastError(contract::kMarker);
+  CHECK(!OpenPrinterA(const_cast<LPSTR>("No Such Printer 4711"), &h, nullptr));
+  CHECK_EQ(ERROR_INVALID_PRINTER_NAME, GetLastError());
+  CHECK(!OpenPrinterA(const_cast<LPSTR>(""), &h, nullptr));
+}
+
+// The size query fails for want of a buffer and gives the size; one byte
+// less is still too small; the record's texts lie in the caller's buffer.
+CONTRACT(spooler_printer_information_size_query_and_small_buffer) {
+  HANDLE h = OpenByName(rig::PrinterA());
+  REQUIRE(h != nullptr);
+  DWORD needed = 0;
+  SetLastError(contract::kMarker);
+  CHECK(!GetPrinterA(h, 2, nullptr, 0, &needed));
+  CHECK_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+  CHECK(needed > sizeof(PRINTER_INFO_2A));
+  std::vector<BYTE> buffer(needed + 16, 0);
+  DWORD again = 0;
+  SetLastError(contract::kMarker);
+  CHECK(!GetPrinterA(h, 2, buffer.data(), needed - 1, &again));
+  CHECK_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+  CHECK_EQ(needed, again);
+  REQUIRE(GetPrinterA(h, 2, buffer.data(), needed, &again));
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
+  auto inside = [&](const void* p) {
+    return p >= buffer.data() && p < buffer.data() + needed;
+  };
+  REQUIRE(info->pPrinterName && inside(info->pPrinterName));
+  CHECK_STR(rig::PrinterA(), info->pPrinterName);
+  CHECK(info->pDriverName && inside(info->pDriverName) && info->pDriverName[0]);
+  CHECK(info->pPortName && inside(info->pPortName) && info->pPortName[0]);
+  REQUIRE(info->pDevMode && inside(info->pDevMode));
+  CHECK_EQ(0, std::strncmp(reinterpret_cast<const char*>(info->pDevMode->dmDeviceName),
+                           rig::PrinterA().c_str(), CCHDEVICENAME - 1));
+  wtest::Note(std::string("driver ") + info->pDriverName + ", port " + info->pPortName + ", attributes " +
+              std::to_string(info->Attributes));
+  CHECK(ClosePrinter(h));
+}
+
+// Mode 0 gives the size of the driver's device mode, the public part and the
+// driver's own bytes; the output is the printer's current device mode.
+CONTRACT(spooler_document_properties_size_and_output) {
+  HANDLE h = OpenByName(rig::PrinterA());
+  REQUIRE(h != nullptr);
+  const LONG size =
+      DocumentPropertiesA(nullptr, h, const_cast<LPSTR>(rig::PrinterA().c_str()), nullptr, nullptr, 0);
+  CHECK(size >= static_cast<LONG>(sizeof(DEVMODEA)));
+  std::vector<BYTE> dm(size > 0 ? size + 64 : 1, 0xAB);
+  REQUIRE_EQ(IDOK, DocumentPropertiesA(nullptr, h, const_cast<LPSTR>(rig::PrinterA().c_str()),
+                                       reinterpret_cast<DEVMODEA*>(dm.data()), nullptr, DM_OUT_BUFFER));
+  const auto* mode = reinterpret_cast<const DEVMODEA*>(dm.data());
+  CHECK_EQ(sizeof(DEVMODEA), static_cast<size_t>(mode->dmSize));
+  CHECK_EQ(size, static_cast<LONG>(mode->dmSize + mode->dmDriverExtra));
+  CHECK_EQ(DM_ORIENTATION | DM_PAPERSIZE, mode->dmFields & (DM_ORIENTATION | DM_PAPERSIZE));
+  CHECK_EQ(0, std::strncmp(reinterpret_cast<const char*>(mode->dmDeviceName), rig::PrinterA().c_str(),
+                           CCHDEVICENAME - 1));
+  // Nothing is written past the size the driver gave.
+  CHECK_EQ(0xAB, dm[size]);
+  std::vector<BYTE> info = Info2(h);
+  REQUIRE(!info.empty());
+  const DEVMODEA* kept = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDevMode;
+  REQUIRE(kept != nullptr);
+  CHECK_EQ(kept->dmOrientation, mode->dmOrientation);
+  CHECK_EQ(kept->dmPaperSize, mode->dmPaperSize);
+  CHECK(ClosePrinter(h));
+}
+
+// The driver takes the members an input flags in dmFields into its current
+// settings and writes its whole device mode; members not flagged are
+// ignored. A merge leaves the printer's defaults as they were.
+CONTRACT(spooler_document_properties_merges_only_flagged_members) {
+  HANDLE h = OpenByName(rig::PrinterA());
+  REQUIRE(h != nullptr);
+  LPSTR name = const_cast<LPSTR>(rig::PrinterA().c_str());
+  std::vector<BYTE> current = DriverDevMode(h, rig::PrinterA());
+  REQUIRE(AsDevMode(current) != nullptr);
+  const DEVMODEA before = *AsDevMode(current);
+  REQUIRE(before.dmOrientation == DMORIENT_PORTRAIT);
+
+  std::vector<BYTE> in = current;
+  auto* mode = reinterpret_cast<DEVMODEA*>(in.data());
+  mode->dmFields = DM_PAPERSIZE;
+  mode->dmPaperSize = DMPAPER_LEGAL;
+  mode->dmOrientation = DMORIENT_LANDSCAPE;
+  mode->dmCopies = 7;
+  std::vector<BYTE> out(current.size(), 0);
+  auto* merged = reinterpret_cast<DEVMODEA*>(out.data());
+  CHECK_EQ(IDOK, DocumentPropertiesA(nullptr, h, name, merged, mode, DM_IN_BUFFER | DM_OUT_BUFFER));
+  CHECK_EQ(DMPAPER_LEGAL, merged->dmPaperSize);
+  CHECK_EQ(DMORIENT_PORTRAIT, merged->dmOrientation);
+  CHECK_EQ(before.dmCopies, merged->dmCopies);
+  CHECK_EQ(before.dmFields, merged->dmFields);
+  CHECK_EQ(before.dmSize, merged->dmSize);
+
+  // In place, input and output the same block, as the library calls it.
+  std::vector<BYTE> same = current;
+  mode = reinterpret_cast<DEVMODEA*>(same.data());
+  mode->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+  mode->dmOrientation = DMORIENT_LANDSCAPE;
+  mode->dmPaperSize = DMPAPER_A4;
+  CHECK_EQ(IDOK, DocumentPropertiesA(nullptr, h, name, mode, mode, DM_IN_BUFFER | DM_OUT_BUFFER));
+  CHECK_EQ(DMORIENT_LANDSCAPE, mode->dmOrientation);
+  CHECK_EQ(DMPAPER_A4, mode->dmPaperSize);
+  CHECK_EQ(before.dmFields, mode->dmFields);
+
+  // The printer's defaults did not change, nor, on Windows, the driver's
+  // settings that the next request starts from.
+  std::vector<BYTE> info = Info2(h);
+  REQUIRE(!info.empty());
+  const DEVMODEA* kept = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDevMode;
+  REQUIRE(kept != nullptr);
+  CHECK_EQ(before.dmOrientation, kept->dmOrientation);
+  CHECK_EQ(before.dmPaperSize, kept->dmPaperSize);
+  std::vector<BYTE> after = DriverDevMode(h, rig::PrinterA());
+  REQUIRE(AsDevMode(after) != nullptr);
+  CHECK_EQ(WINDOWS_OR_WINE(before.dmOrientation, static_cast<short>(DMORIENT_LANDSCAPE),
+                           "Wine's PostScript driver keeps the last merge as the process's current settings"),
+           AsDevMode(after)->dmOrientation);
+  CHECK(ClosePrinter(h));
+}
+
+// What a driver does with values it cannot print is the driver's own; the
+// environment's driver keeps its paper for a code it does not know and takes
+// an orientation as it is given.
+CONTRACT(spooler_environment_driver_keeps_its_paper_for_an_unknown_code) {
+  HANDLE h = OpenByName(rig::PrinterA());
+  REQUIRE(h != nullptr);
+  LPSTR name = const_cast<LPSTR>(rig::PrinterA().c_str());
+  std::vector<BYTE> current = DriverDevMode(h, rig::PrinterA());
+  REQUIRE(AsDevMode(current) != nullptr);
+  const short paper = AsDevMode(current)->dmPaperSize;
+  struct Case {
+    DWORD fields;
+    short orientation, paper;
+    short want_orientation, want_paper;
+  } cases[] = {
+      {DM_PAPERSIZE, DMORIENT_PORTRAIT, 0, DMORIENT_PORTRAIT, paper},
+      {DM_PAPERSIZE, DMORIENT_PORTRAIT, 9999, DMORIENT_PORTRAIT, paper},
+      {DM_ORIENTATION, 3, paper, 3, paper},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> in = current;
+    auto* mode = reinterpret_cast<DEVMODEA*>(in.data());
+    mode->dmFields = c.fields;
+    mode->dmOrientation = c.orientation;
+    mode->dmPaperSize = c.paper;
+    std::vector<BYTE> out(current.size(), 0);
+    auto* merged = reinterpret_cast<DEVMODEA*>(out.data());
+    CHECK_EQ(IDOK, DocumentPropertiesA(nullptr, h, name, merged, mode, DM_IN_BUFFER | DM_OUT_BUFFER));
+    CHECK_EQ(c.want_orientation, merged->dmOrientation);
+    CHECK_EQ(c.want_paper, merged->dmPaperSize);
+  }
+  CHECK(ClosePrinter(h));
+}
+
+// Defaults set with SetPrinterA are what a fresh open reads in the level-2
+// information, and what the driver then starts from.
+CONTRACT(spooler_defaults_set_are_seen_by_a_fresh_open) {
+  HANDLE h = OpenByName(rig::PrinterB());
+  REQUIRE(h != nullptr);
+  std::vector<BYTE> dm = DriverDevMode(h, rig::PrinterB());
+  REQUIRE(AsDevMode(dm) != nullptr);
+  const short driver_had = AsDevMode(dm)->dmOrientation;
+  REQUIRE(driver_had == DMORIENT_PORTRAIT);
+  // The level-2 record's own device mode, edited and set back.
+  std::vector<BYTE> info = Info2(h);
+  REQUIRE(!info.empty());
+  auto* pi = reinterpret_cast<PRINTER_INFO_2A*>(info.data());
+  REQUIRE(pi->pDevMode != nullptr);
+  pi->pDevMode->dmOrientation = DMORIENT_LANDSCAPE;
+  pi->pDevMode->dmPaperSize = DMPAPER_A4;
+  pi->pSecurityDescriptor = nullptr;
+  CHECK(SetPrinterA(h, 2, info.data(), 0));
+  CHECK(ClosePrinter(h));
+
+  h = OpenByName(rig::PrinterB());
+  REQUIRE(h != nullptr);
+  info = Info2(h);
+  REQUIRE(!info.empty());
+  const DEVMODEA* kept = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDevMode;
+  REQUIRE(kept != nullptr);
+  CHECK_EQ(DMORIENT_LANDSCAPE, kept->dmOrientation);
+  CHECK_EQ(DMPAPER_A4, kept->dmPaperSize);
+  dm = DriverDevMode(h, rig::PrinterB());
+  REQUIRE(AsDevMode(dm) != nullptr);
+  CHECK_EQ(WINDOWS_OR_WINE(static_cast<short>(DMORIENT_LANDSCAPE), driver_had,
+                           "Wine's PostScript driver answers from the settings it loaded for the process; "
+                           "SetPrinterA does not reach them"),
+           AsDevMode(dm)->dmOrientation);
+  CHECK(ClosePrinter(h));
+
+  // The library's way, a merge and then SetPrinterA, reaches both.
+  REQUIRE(SetDefaults(rig::PrinterB(), DMORIENT_PORTRAIT, DMPAPER_LETTER));
+  h = OpenByName(rig::PrinterB());
+  REQUIRE(h != nullptr);
+  info = Info2(h);
+  REQUIRE(!info.empty());
+  kept = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDevMode;
+  REQUIRE(kept != nullptr);
+  CHECK_EQ(DMORIENT_PORTRAIT, kept->dmOrientation);
+  CHECK_EQ(DMPAPER_LETTER, kept->dmPaperSize);
+  dm = DriverDevMode(h, rig::PrinterB());
+  REQUIRE(AsDevMode(dm) != nullptr);
+  CHECK_EQ(DMORIENT_PORTRAIT, AsDevMode(dm)->dmOrientation);
+  CHECK_EQ(DMPAPER_LETTER, AsDevMode(dm)->dmPaperSize);
+  CHECK(ClosePrinter(h));
+}
+
+CONTRACT(spooler_empty_queue_enumerates_no_jobs) {
+  HANDLE h = OpenByName(rig::PrinterB());
+  REQUIRE(h != nullptr);
+  DWORD needed = 0xFFFF, returned = 0xFFFF;
+  SetLastError(contract::kMarker);
+  CHECK_EQ(WINDOWS_OR_WINE(TRUE, FALSE, kWineJobs), EnumJobsA(h, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &returned));
+  CHECK_EQ(contract::kMarker, GetLastError());
+  CHECK_EQ(0u, needed);
+  CHECK_EQ(0u, returned);
+  CHECK(ClosePrinter(h));
+}
+
+// A document being printed is a job of the user, spooling, in the queue of
+// its printer until it ends.
+CONTRACT(spooler_document_in_progress_is_a_spooling_job_of_the_user) {
+  PRINTDLGA pd;
+  std::memset(&pd, 0, sizeof pd);
+  pd.lStructSize = sizeof pd;
+  pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+  REQUIRE(PrintDlgA(&pd));
+  REQUIRE(pd.hDC != nullptr);
+  DOCINFOA doc;
+  std::memset(&doc, 0, sizeof doc);
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = "Contract job";
+  REQUIRE(StartDocA(pd.hDC, &doc) > 0);
+  REQUIRE(StartPage(pd.hDC) > 0);
+
+  HANDLE h = OpenByName(rig::PrinterA());
+  REQUIRE(h != nullptr);
+  DWORD needed = 0, returned = 0;
+  SetLastError(contract::kMarker);
+  CHECK(!EnumJobsA(h, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &returned));
+  CHECK_EQ(WINDOWS_OR_WINE(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), contract::kMarker, kWineJobs),
+           GetLastError());
+  std::vector<BYTE> jobs(needed ? needed : 1);
+  CHECK_EQ(WINDOWS_OR_WINE(TRUE, FALSE, kWineJobs),
+           EnumJobsA(h, 0, 0xFFFFFFFF, 1, jobs.data(), needed, &needed, &returned));
+  CHECK_EQ(WINDOWS_OR_WINE(1u, 0u, kWineJobs), returned);
+  if (returned == 1) {
+    const auto* job = reinterpret_cast<const JOB_INFO_1A*>(jobs.data());
+    char user[257] = {0};
+    DWORD user_size = 256;
+    CHECK(GetUserNameA(user, &user_size));
+    REQUIRE(job->pUserName != nullptr);
+    CHECK_STR(user, job->pUserName);
+    CHECK_STR("Contract job", job->pDocument);
+    CHECK((job->Status & JOB_STATUS_SPOOLING) != 0);
+  }
+  CHECK(EndPage(pd.hDC) > 0);
+  CHECK(EndDoc(pd.hDC) > 0);
+  CHECK(DeleteDC(pd.hDC));
+  GlobalFree(pd.hDevMode);
+  GlobalFree(pd.hDevNames);
+  CHECK_EQ(1, rig::AwaitPrinted(rig::PrinterA(), 1));
+  CHECK_EQ(WINDOWS_OR_WINE(TRUE, FALSE, kWineJobs), EnumJobsA(h, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &returned));
+  CHECK_EQ(0u, returned);
+  CHECK(ClosePrinter(h));
+}
