@@ -99,6 +99,8 @@ BOOL GlobalUnlock(HGLOBAL mem) {
   Block* b = Find(mem);
   if (!b || !b->moveable || b->locks == 0) return FALSE;
   --b->locks;
+  // Unlocked at last: FALSE, and the last error says there was no error.
+  if (b->locks == 0) sim::SetError(ERROR_SUCCESS);
   return b->locks > 0;
 }
 

@@ -62,6 +62,9 @@ HINSTANCE DialogModule();
 std::string NewFile(const std::string& extension);
 std::string MissingFile(const std::string& extension);
 
+// Runs `fn` on a new thread of the process and waits for it to end.
+void OnNewThread(const std::function<void()>& fn);
+
 // Makes the shell open files of `extension` with a program that ends at once;
 // End removes the association.
 void AssociateOpener(const std::string& extension);

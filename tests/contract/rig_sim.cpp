@@ -4,6 +4,7 @@
 // no unprintable margin), a true-colour screen of 1280 x 1024, the profile's
 // printer entries as Wine writes them.
 #include <string>
+#include <thread>
 
 #include "platform/sim/sim_windows.h"
 #include "tests/contract/rig.h"
@@ -97,5 +98,7 @@ std::string NewFile(const std::string& extension) {
 std::string MissingFile(const std::string& extension) { return "C:\\temp\\contract_missing" + extension; }
 
 void AssociateOpener(const std::string& extension) { sim::shell::Associate(extension); }
+
+void OnNewThread(const std::function<void()>& fn) { std::thread(fn).join(); }
 
 }  // namespace rig

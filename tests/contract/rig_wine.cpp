@@ -279,3 +279,10 @@ void AssociateOpener(const std::string& extension) {
 }
 
 }  // namespace rig
+
+namespace rig {
+void OnNewThread(const std::function<void()>& fn) {
+  wtest::Aside thread([&fn] { fn(); });
+  thread.Join(30000);
+}
+}  // namespace rig

@@ -1,5 +1,6 @@
 // System services as the suite relies on them: the system's texts for the
 // error codes the library shows, and the shell's results for opening files.
+#include <cstring>
 #include <string>
 
 #include "tests/contract/contract.h"
@@ -54,4 +55,83 @@ CONTRACT(shell_open_gives_its_result_for_missing_associated_and_unknown_files) {
   const INT_PTR opened = Open(rig::NewFile(".ctrk"));
   CHECK(opened > 32);
   CHECK_EQ(static_cast<INT_PTR>(SE_ERR_NOASSOC), Open(rig::NewFile(".ctnone")));
+}
+
+// A module's path is cut to the buffer with its zero, and says so.
+CONTRACT(module_file_name_is_cut_to_the_buffer) {
+  char path[MAX_PATH + 1] = {0};
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  REQUIRE(n > 4 && n < MAX_PATH);
+  CHECK_EQ(std::strlen(path), static_cast<size_t>(n));
+  std::string ending(path + n - 4);
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  CHECK_STR(".exe", ending);
+  char cut[8];
+  std::memset(cut, '#', sizeof cut);
+  SetLastError(contract::kMarker);
+  CHECK_EQ(5u, GetModuleFileNameA(nullptr, cut, 5));
+  CHECK_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+  CHECK_EQ(std::string(path, 4), std::string(cut, 4));
+  CHECK_EQ(WINDOWS_OR_WINE('\0', path[4], "Wine cuts the path without its zero, as Windows XP did"), cut[4]);
+  CHECK_EQ('#', cut[5]);
+}
+
+// The version query needs the record's size set; it tells the family.
+CONTRACT(version_query_needs_the_record_size) {
+  OSVERSIONINFOA info;
+  std::memset(&info, 0, sizeof info);
+  SetLastError(contract::kMarker);
+  CHECK(!GetVersionExA(&info));
+  CHECK_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+  info.dwOSVersionInfoSize = sizeof info;
+  REQUIRE(GetVersionExA(&info));
+  CHECK_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_NT), info.dwPlatformId);
+  CHECK(info.dwMajorVersion >= 5);
+}
+
+// COM and OLE are counted per thread: a second initialisation answers
+// S_FALSE; the first of OLE answers S_OK also on top of COM; each is undone
+// by its own call.
+CONTRACT(com_and_ole_initialisation_is_counted_per_thread) {
+  HRESULT first = E_FAIL, second = E_FAIL, ole = E_FAIL, ole_again = E_FAIL, fresh = E_FAIL;
+  rig::OnNewThread([&] {
+    first = CoInitialize(nullptr);
+    second = CoInitialize(nullptr);
+    ole = OleInitialize(nullptr);
+    ole_again = OleInitialize(nullptr);
+    OleUninitialize();
+    OleUninitialize();
+    CoUninitialize();
+    CoUninitialize();
+    fresh = OleInitialize(nullptr);
+    OleUninitialize();
+  });
+  CHECK_EQ(S_OK, first);
+  CHECK_EQ(S_FALSE, second);
+  CHECK_EQ(S_OK, ole);
+  CHECK_EQ(S_FALSE, ole_again);
+  CHECK_EQ(S_OK, fresh);
+}
+
+// A movable block: zeroed when asked, locked to a pointer, grown in place of
+// its handle with its contents kept.
+CONTRACT(global_movable_block_grows_with_its_contents) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+  REQUIRE(block != nullptr);
+  auto* p = static_cast<BYTE*>(GlobalLock(block));
+  REQUIRE(p != nullptr);
+  for (int i = 0; i < 16; ++i) CHECK_EQ(0, p[i]);
+  std::memcpy(p, "contract-block", 15);
+  SetLastError(contract::kMarker);
+  CHECK(!GlobalUnlock(block));
+  CHECK_EQ(static_cast<DWORD>(ERROR_SUCCESS), GetLastError());
+  HGLOBAL grown = GlobalReAlloc(block, 4096, GMEM_MOVEABLE);
+  REQUIRE(grown != nullptr);
+  CHECK(grown == block);
+  CHECK(GlobalSize(grown) >= 4096);
+  p = static_cast<BYTE*>(GlobalLock(grown));
+  REQUIRE(p != nullptr);
+  CHECK_STR("contract-block", reinterpret_cast<const char*>(p));
+  GlobalUnlock(grown);
+  CHECK(GlobalFree(grown) == nullptr);
 }
