@@ -79,12 +79,17 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
   if (!pd) return FALSE;
   C().calls.push_back({pd->lStructSize, pd->Flags, pd->hwndOwner, pd->hDevMode != nullptr,
                        sim::comdlg::DeviceName(pd->hDevNames), pd->hDC != nullptr});
-  if (pd->lStructSize != sizeof(PRINTDLGA)) return FALSE;
+  auto fail = [](DWORD error) {
+    sim::pagesetup::SetDialogError(error);
+    return FALSE;
+  };
+  if (pd->lStructSize != sizeof(PRINTDLGA)) return fail(CDERR_STRUCTSIZE);
+  sim::pagesetup::SetDialogError(0);
   if (pd->Flags & PD_RETURNDEFAULT) {
     // The default request refuses a record that already holds blocks.
-    if (pd->hDevMode || pd->hDevNames) return FALSE;
-    if (C().default_printer.empty()) return FALSE;
-    return Fill(pd, C().default_printer) ? TRUE : FALSE;
+    if (pd->hDevMode || pd->hDevNames) return fail(PDERR_RETDEFFAILURE);
+    if (C().default_printer.empty()) return fail(PDERR_NODEFAULTPRN);
+    return Fill(pd, C().default_printer) ? TRUE : fail(PDERR_NODEFAULTPRN);
   }
   if (pd->Flags & PD_PRINTSETUP) {
     Setup answer{false, std::string()};

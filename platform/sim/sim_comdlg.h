@@ -10,17 +10,9 @@
 #include "platform/sim/sim_types.h"
 #include "platform/sim/sim_gdi.h"
 
-// The device-names record is shared with the page-setup dialog's area.
-#if __has_include("platform/sim/sim_pagesetup.h")
+// The device-names record and the dialogs' error are shared with the
+// page-setup dialog's area.
 #include "platform/sim/sim_pagesetup.h"
-#else
-typedef struct tagDEVNAMES {
-  WORD wDriverOffset;
-  WORD wDeviceOffset;
-  WORD wOutputOffset;
-  WORD wDefault;
-} DEVNAMES, *LPDEVNAMES;
-#endif
 
 #define PD_PRINTSETUP 0x00000040
 #define PD_RETURNDC 0x00000100
@@ -48,7 +40,10 @@ typedef struct tagPDA {
   HGLOBAL hSetupTemplate;
 } PRINTDLGA, *LPPRINTDLGA;
 
-// Nonzero when the dialog (or the default request) filled the record.
+// Nonzero when the dialog (or the default request) filled the record. The
+// default request refuses a record that holds blocks already
+// (PDERR_RETDEFFAILURE) and fails without a default printer
+// (PDERR_NODEFAULTPRN).
 BOOL PrintDlgA(LPPRINTDLGA record);
 
 namespace sim {

@@ -40,6 +40,20 @@ struct ResetHook {
   }
 } reset_hook;
 
+// The ANSI code page, Windows-1252: Latin-1 but for 0x80-0x9F.
+const WCHAR kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+WCHAR WideOf(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c; }
+
+char AnsiOf(WCHAR w) {
+  for (int i = 0; i < 32; ++i)
+    if (kHigh[i] == w) return static_cast<char>(0x80 + i);
+  return w < 256 && !(w >= 0x80 && w < 0xA0) ? static_cast<char>(w) : '?';
+}
+
 }  // namespace
 
 HRESULT CoInitialize(LPVOID reserved) {
@@ -133,29 +147,7 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int bytes, LPW
     sim::SetError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  for (int i = 0; i < n; ++i) out[i] = static_cast<WCHAR>(static_cast<unsigned char>(text[i]));
-  return n;
-}
-
-int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int chars, LPSTR out,
-                        int bytes, LPCSTR default_char, LPBOOL used_default) {
-  (void)code_page;
-  (void)flags;
-  (void)default_char;
-  if (used_default) *used_default = FALSE;
-  if (sim::Enter("WideCharToMultiByte") || !text) return 0;
-  int n = chars;
-  if (chars < 0) {
-    n = 0;
-    while (text[n]) ++n;
-    ++n;
-  }
-  if (bytes == 0) return n;
-  if (!out || bytes < n) {
-    sim::SetError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  for (int i = 0; i < n; ++i) out[i] = static_cast<char>(text[i] < 256 ? text[i] : '?');
+  for (int i = 0; i < n; ++i) out[i] = WideOf(static_cast<unsigned char>(text[i]));
   return n;
 }
 
@@ -184,7 +176,7 @@ int LiveStrings() { return static_cast<int>(Strings().size()); }
 std::string Narrow(const OLECHAR* text) {
   std::string s;
   if (!text) return s;
-  for (; *text; ++text) s += static_cast<char>(*text < 256 ? *text : '?');
+  for (; *text; ++text) s += AnsiOf(*text);
   return s;
 }
 }  // namespace ole

@@ -123,12 +123,10 @@ void OleUninitialize(void);
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
                          void** out);
 
-// ANSI <-> wide in the simulated ANSI code page (each byte one character).
+// ANSI to wide in the ANSI code page, Windows-1252.
 #define CP_ACP 0
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int bytes, LPWSTR out,
                         int chars);
-int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int chars, LPSTR out,
-                        int bytes, LPCSTR default_char, LPBOOL used_default);
 
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1
@@ -154,7 +152,7 @@ void SetInitResult(HRESULT result);
 void SetPlatform(DWORD platform_id);
 // Strings allocated with SysAllocString and not yet freed.
 int LiveStrings();
-// Narrow text of a wide one, one byte per character.
+// The ANSI text of a wide one ('?' for what Windows-1252 lacks).
 std::string Narrow(const OLECHAR* text);
 }  // namespace ole
 }  // namespace sim

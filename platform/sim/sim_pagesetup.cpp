@@ -6,6 +6,8 @@
 
 #include "platform/sim/sim_core.h"
 #include "platform/sim/sim_memory.h"
+#include "platform/sim/sim_profile.h"
+#include "platform/sim/sim_user.h"
 
 namespace {
 
@@ -84,6 +86,13 @@ void EditDevMode(HGLOBAL block, const sim::pagesetup::Answer& a) {
   GlobalUnlock(block);
 }
 
+// The printer the dialog opens on when it is handed none.
+std::string DefaultPrinter() {
+  const std::string entry = sim::profile::Get("windows", "device");
+  const std::string name = entry.substr(0, entry.find(','));
+  return !name.empty() && sim::spool::HasPrinter(name) ? name : "Default Printer";
+}
+
 }  // namespace
 
 BOOL PageSetupDlgA(LPPAGESETUPDLGA record) {
@@ -119,26 +128,35 @@ BOOL PageSetupDlgA(LPPAGESETUPDLGA record) {
     answer = S().answers.front();
     S().answers.pop_front();
   }
-  switch (answer.kind) {
-    case sim::pagesetup::Answer::Fail:
-      S().last_error = answer.error;
-      return FALSE;
-    case sim::pagesetup::Answer::Cancel:
-      S().last_error = 0;
-      return FALSE;
-    case sim::pagesetup::Answer::Ok:
-      break;
+  if (answer.kind == sim::pagesetup::Answer::Fail) {
+    S().last_error = answer.error;
+    return FALSE;
+  }
+  // Up: a window of its own, owned by the record's owner, which is disabled
+  // meanwhile and whose last active popup it is.
+  const HWND owner = record->hwndOwner;
+  const bool owner_was_enabled = owner && IsWindowEnabled(owner);
+  const HWND dialog = sim::user::CreateTopLevel(RECT{200, 150, 640, 520}, RECT{203, 172, 637, 517}, owner);
+  if (owner_was_enabled) sim::user::SetEnabled(owner, false);
+  if (owner) sim::user::SetLastActivePopup(owner, dialog);
+  if (answer.look) answer.look(dialog, "Page Setup");
+  if (owner_was_enabled) sim::user::SetEnabled(owner, true);
+  if (owner) sim::user::SetLastActivePopup(owner, nullptr);
+  sim::user::DestroyTopLevel(dialog);
+  if (answer.kind == sim::pagesetup::Answer::Cancel) {
+    S().last_error = 0;
+    return FALSE;
   }
   // Another printer, or none handed in: the dialog gives blocks of its own.
   if (!answer.device.empty() || !record->hDevMode || !record->hDevNames) {
-    if (answer.device.empty()) answer.device = "Default Printer";
+    if (answer.device.empty()) answer.device = DefaultPrinter();
     if (record->hDevMode) GlobalFree(record->hDevMode);
     if (record->hDevNames) GlobalFree(record->hDevNames);
     record->hDevMode = DevModeFor(answer);
     record->hDevNames = DevNamesFor(answer);
   }
   EditDevMode(record->hDevMode, answer);
-  record->rtMargin = answer.margins;
+  if (!answer.keeps_margins) record->rtMargin = answer.margins;
   record->ptPaperSize = answer.paper_size;
   S().last_error = 0;
   return TRUE;
@@ -158,6 +176,7 @@ DEVMODEA Shown::DevMode() const {
   return dm;
 }
 
+void SetDialogError(DWORD error) { S().last_error = error; }
 void QueueAnswer(const Answer& answer) { S().answers.push_back(answer); }
 const std::vector<Shown>& Dialogs() { return S().shown; }
 

@@ -3,6 +3,7 @@
 // chosen values, with cancel, or with a failure.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #define PSD_INHUNDREDTHSOFMILLIMETERS 0x00000008
 #define PSD_RETURNDEFAULT 0x00000400
 
+#define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002
+#define PDERR_RETDEFFAILURE 0x1003
 #define PDERR_NODEFAULTPRN 0x1008
 
 typedef struct tagDEVNAMES {
@@ -51,18 +54,25 @@ DWORD CommDlgExtendedError(void);
 namespace sim {
 namespace pagesetup {
 
-// How the next dialog ends.
+// How the next dialog ends. While it is up, the dialog is a window owned by
+// the record's owner, which it disables, captioned "Page Setup".
 struct Answer {
   enum Kind { Ok, Cancel, Fail } kind = Cancel;
-  // Ok: the margins and paper size the user leaves in the dialog.
+  // Runs while the dialog is up (not for Fail), given its window and caption.
+  std::function<void(HWND dialog, const std::string& caption)> look;
+  // Ok: the margins and paper size the user leaves in the dialog, or the
+  // margins as they were handed in.
   RECT margins{};
+  bool keeps_margins = false;
   POINT paper_size{};
   // Ok: device-mode members the user set; 0 leaves the member as handed in.
   short orientation = 0;
   short paper_code = 0;
   short copies = 0;
   // Ok: a printer the user chose in the dialog. Not empty: the dialog frees
-  // the blocks it was handed and gives new ones for this printer.
+  // the blocks it was handed and gives new ones for this printer. Empty with
+  // no blocks handed in: the default printer of the profile's device entry
+  // when the spooler has it, else "Default Printer".
   std::string device;
   std::string driver = "winspool";
   std::string port = "LPT1:";
@@ -85,6 +95,9 @@ struct Shown {
   // The device mode as a record (zero when none or too short).
   DEVMODEA DevMode() const;
 };
+
+// The error CommDlgExtendedError gives, set by every common dialog.
+void SetDialogError(DWORD error);
 
 // Answers for the coming dialogs, in order; a dialog with none queued is cancelled.
 void QueueAnswer(const Answer& answer);

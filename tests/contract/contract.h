@@ -16,9 +16,13 @@
 // pixels, an answered message box) goes through rig.h, one adapter per build.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "platform/win.h"
+#ifdef _WIN32
+#include <cderr.h>  // the common dialogs' error codes, which the product does not use
+#endif
 #include "tests/contract/rig.h"
 #include "tests/wine/harness/wtest.h"
 

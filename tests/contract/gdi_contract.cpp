@@ -285,22 +285,6 @@ CONTRACT(gdi_default_printer_dc_describes_its_page) {
   CHECK(GlobalFree(pd.hDevNames) == nullptr);
 }
 
-// The default request takes only a record without blocks.
-CONTRACT(comdlg_default_request_refuses_a_record_holding_blocks) {
-  PRINTDLGA pd;
-  std::memset(&pd, 0, sizeof pd);
-  pd.lStructSize = sizeof pd;
-  pd.Flags = PD_RETURNDEFAULT;
-  REQUIRE(PrintDlgA(&pd));
-  REQUIRE(pd.hDevMode != nullptr);
-  HGLOBAL devmode = pd.hDevMode, devnames = pd.hDevNames;
-  pd.hDevNames = nullptr;
-  CHECK(!PrintDlgA(&pd));
-  CHECK(pd.hDevMode == devmode);
-  GlobalFree(devmode);
-  GlobalFree(devnames);
-}
-
 // StretchDIBits on a printer's page gives the rows it drew; the document
 // comes out as one job.
 CONTRACT(gdi_stretch_dibits_on_a_printer_page) {

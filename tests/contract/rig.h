@@ -54,6 +54,10 @@ HWND NewTopLevelWindow();
 // the box's window), then the box is answered with its OK button.
 void WhileMessageBoxUp(const std::string& caption, std::function<void(HWND box)> look);
 
+// The next page-setup dialog owned by `owner`: `look` runs while it is up
+// (given its window and caption), then it is answered with OK or Cancel.
+void AnswerPageSetup(HWND owner, bool ok, std::function<void(HWND dialog, const std::string& caption)> look);
+
 // The module whose dialog template kContractDialog the cases run.
 HINSTANCE DialogModule();
 

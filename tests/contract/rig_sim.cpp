@@ -86,6 +86,15 @@ void WhileMessageBoxUp(const std::string& caption, std::function<void(HWND box)>
   });
 }
 
+void AnswerPageSetup(HWND owner, bool ok, std::function<void(HWND dialog, const std::string& caption)> look) {
+  (void)owner;
+  sim::pagesetup::Answer answer;
+  answer.kind = ok ? sim::pagesetup::Answer::Ok : sim::pagesetup::Answer::Cancel;
+  answer.keeps_margins = true;
+  answer.look = std::move(look);
+  sim::pagesetup::QueueAnswer(answer);
+}
+
 HINSTANCE DialogModule() { return sim::sys::NewModule("C:\\contract\\platform_contract.exe"); }
 
 std::string NewFile(const std::string& extension) {

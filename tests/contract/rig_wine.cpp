@@ -250,6 +250,33 @@ void WhileMessageBoxUp(const std::string& caption, std::function<void(HWND box)>
   }));
 }
 
+namespace {
+struct OwnedSearch {
+  HWND owner;
+  HWND found;
+};
+BOOL CALLBACK FindOwned(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<OwnedSearch*>(p);
+  if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == s->owner) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+void AnswerPageSetup(HWND owner, bool ok, std::function<void(HWND dialog, const std::string& caption)> look) {
+  g.box_answer.reset(new wtest::Aside([owner, ok, look] {
+    OwnedSearch s{owner, nullptr};
+    for (DWORD start = GetTickCount(); !s.found && GetTickCount() - start < 20000; Sleep(50))
+      EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&s));
+    if (!s.found) return;
+    Sleep(200);  // let the dialog finish filling its fields
+    look(s.found, wtest::WindowText(s.found));
+    wtest::ClickButton(s.found, ok ? IDOK : IDCANCEL);
+  }));
+}
+
 HINSTANCE DialogModule() { return GetModuleHandleA(nullptr); }
 
 std::string NewFile(const std::string& extension) {

@@ -135,3 +135,16 @@ CONTRACT(global_movable_block_grows_with_its_contents) {
   GlobalUnlock(grown);
   CHECK(GlobalFree(grown) == nullptr);
 }
+
+// The ANSI code page is Windows-1252: Latin-1 but for the bytes 0x80-0x9F.
+CONTRACT(ansi_code_page_converts_as_windows_1252) {
+  const char text[] = "\x80\x81\x9f\xe9" "A";
+  CHECK_EQ(6, MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0));
+  WCHAR wide[8] = {0};
+  REQUIRE_EQ(6, MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 8));
+  const WCHAR want[6] = {0x20AC, 0x0081, 0x0178, 0x00E9, 0x0041, 0};
+  for (int i = 0; i < 6; ++i) CHECK_EQ(want[i], wide[i]);
+  SetLastError(contract::kMarker);
+  CHECK_EQ(0, MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 3));
+  CHECK_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
+}
