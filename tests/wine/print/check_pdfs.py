@@ -4,7 +4,8 @@
 Each manifest line is "<family>_<case> <A|B> <file name>"; the file lies in
 the folder of printer A or B (SUITE_PDF_DIR_A / SUITE_PDF_DIR_B). For each
 case: how many PDFs, the paper and orientation of every page, and where the
-header, footer, title and body text sit relative to the margins asked for.
+header, footer (both of their parts), title and body text sit relative to
+the margins asked for.
 """
 import os
 import re
@@ -23,7 +24,9 @@ CASES = {
         "paper": (841.89, 595.28),  # A4 landscape
         "margin": 0.75,
         "header": "Korvel Header 1 of 1",
+        "header_right": "Korvel Right",
         "footer": "Korvel Footer Quarterly Report",
+        "footer_right": "Foot Right",
         "titles": ["Quarterly Report", "Quarterly Report"],
     },
     "prompted": {
@@ -31,7 +34,9 @@ CASES = {
         "paper": (841.89, 595.28),  # A4 landscape, the print dialog's default for B
         "margin": 0.75,
         "header": "Prompted 1",
+        "header_right": "Prompted Right",
         "footer": "Prompted footer",
+        "footer_right": "Prompted End",
         "titles": ["Prompted Page"],
     },
     "list": {
@@ -39,7 +44,9 @@ CASES = {
         "paper": (612.0, 792.0),  # Letter portrait
         "margin": 0.5,
         "header": "List 1",
+        "header_right": "List Right",
         "footer": "List footer",
+        "footer_right": "List End",
         "titles": ["First Page", "Second Page", "Third Page"],
     },
 }
@@ -104,6 +111,21 @@ def check_case(case, pdfs, failures):
             failures.append(f"{case} {name}: footer {wanted['footer']!r} not found")
         elif footer[1] < h - margin - SLACK:
             failures.append(f"{case} {name}: footer top {footer[1]:.1f} above the bottom margin {h - margin:.1f}")
+        # Header and footer lie across the whole width between the side
+        # margins: the left part starts at the left one, the part after the
+        # &b ends at the right one, on portrait and landscape pages alike.
+        for what, left, right_text in (("header", header, wanted["header_right"]),
+                                       ("footer", footer, wanted["footer_right"])):
+            right = line_box(ws, right_text)
+            if left and abs(left[0] - margin) > SLACK:
+                failures.append(f"{case} {name}: {what} starts at x={left[0]:.1f}, not the left margin {margin:.1f}")
+            if not right:
+                failures.append(f"{case} {name}: {what}'s right part {right_text!r} not found")
+            elif abs(right[2] - (w - margin)) > SLACK:
+                failures.append(f"{case} {name}: {what}'s right part ends at x={right[2]:.1f}, "
+                                f"not the right margin {w - margin:.1f}")
+            elif left and abs(right[1] - left[1]) > SLACK:
+                failures.append(f"{case} {name}: {what}'s right part is not on its line")
         title = next((t for t in wanted["titles"] if line_box(ws, t)), None)
         if not title:
             failures.append(f"{case} {name}: none of the titles {wanted['titles']} found")

@@ -235,8 +235,8 @@ TEST(print_on_b_a4_landscape_two_copies_and_restore) {
   std::string page = MakePage("report", "Quarterly Report");
   std::set<std::string> pdfs_before = wtest::FilesIn(wtest::PdfFolderB(), "*.pdf");
   const DWORD start = GetTickCount();
-  int result = g_print(page.c_str(), 0, "75|75|75|75", "Korvel Header &p of &P",
-                       "Korvel Footer &w", "A4", 2, 2, wtest::PrinterB().c_str());
+  int result = g_print(page.c_str(), 0, "75|75|75|75", "Korvel Header &p of &P&bKorvel Right",
+                       "Korvel Footer &w&bFoot Right", "A4", 2, 2, wtest::PrinterB().c_str());
   const DWORD elapsed = GetTickCount() - start;
   (void)elapsed;  // checked on the 95/98 family only
   CHECK_EQ(1, result);
@@ -349,7 +349,8 @@ TEST(prompted_print_gives_1_when_printed_and_0_when_cancelled) {
       HWND box = wtest::WaitForTopWindow("Print", 30000);
       answered = box && wtest::ClickButton(box, c.button);
     });
-    int result = g_print(page.c_str(), 1, "75|75|75|75", "Prompted &p", "Prompted footer", "A4", 2, 3,
+    int result = g_print(page.c_str(), 1, "75|75|75|75", "Prompted &p&bPrompted Right",
+                         "Prompted footer&bPrompted End", "A4", 2, 3,
                          wtest::PrinterB().c_str());
     answer.Join(10000);
     CHECK(answered);
@@ -448,7 +449,8 @@ TEST(list_of_three_addresses_prints_three_pages_in_order) {
   std::string list = MakePage("first", "First Page") + ";;" + MakePage("second", "Second Page") + " " +
                      MakePage("third", "Third Page");
   std::set<std::string> pdfs_before = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
-  int result = g_print_list(list.c_str(), 0, "50|50|50|50", "List &p", "List footer", "Letter", 1, 1,
+  int result = g_print_list(list.c_str(), 0, "50|50|50|50", "List &p&bList Right", "List footer&bList End",
+                            "Letter", 1, 1,
                             wtest::PrinterA().c_str());
   CHECK_EQ(1, result);
   std::vector<std::string> navigations = LogLines("navigate");

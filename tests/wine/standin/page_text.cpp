@@ -236,6 +236,7 @@ PageDocument ParsePage(const std::string& html) {
 HeaderParts ExpandHeader(const std::string& templ, const HeaderFields& fields) {
     std::string parts[3];
     int part = 0;
+    int separators = 0;
     for (size_t i = 0; i < templ.size(); ++i) {
         std::string& out = parts[part];
         if (templ[i] != '&' || i + 1 >= templ.size()) {
@@ -254,6 +255,7 @@ HeaderParts ExpandHeader(const std::string& templ, const HeaderFields& fields) {
             case 't': out += fields.time; break;
             case 'T': out += fields.time24; break;
             case 'b':
+                ++separators;
                 if (part < 2) ++part;
                 break;
             default:
@@ -262,6 +264,9 @@ HeaderParts ExpandHeader(const std::string& templ, const HeaderFields& fields) {
                 break;
         }
     }
+    // One separator: what follows it is the right part, as in the browser's
+    // own "&w&bPage &p of &P".
+    if (separators == 1) return HeaderParts{parts[0], std::string(), parts[1]};
     return HeaderParts{parts[0], parts[1], parts[2]};
 }
 

@@ -40,8 +40,9 @@ struct HeaderFields {
     std::string time24;     // &T
 };
 
-// Expands &w &u &p &P &d &D &t &T and && and splits at &b:
-// "left&bcentre&bright". Text after a third &b stays in the right part.
+// Expands &w &u &p &P &d &D &t &T and && and splits at &b, as the browser
+// does: "left&bright", "left&bcentre&bright". Text after a third &b stays in
+// the right part.
 // An unknown code, or a lone '&' at the end, is kept as written.
 HeaderParts ExpandHeader(const std::string& templ, const HeaderFields& fields);
 

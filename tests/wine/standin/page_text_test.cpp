@@ -73,7 +73,9 @@ TEST(StandInExpandHeader, CodesAndAlignment) {
     } cases[] = {
         {"", {"", "", ""}},
         {"&w", {"Report", "", ""}},
-        {"&w&bPage &p of &P", {"Report", "Page 2 of 5", ""}},
+        {"&w&bPage &p of &P", {"Report", "", "Page 2 of 5"}},
+        {"&bright only", {"", "", "right only"}},
+        {"L&bC&bR", {"L", "C", "R"}},
         {"&u&b&b&d", {"file:///C:/r.html", "", "12/18/2026"}},
         {"L&bC&bR&bmore", {"L", "C", "Rmore"}},
         {"Tom && Jerry", {"Tom & Jerry", "", ""}},

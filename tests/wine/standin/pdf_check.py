@@ -6,8 +6,10 @@
 Runs the host program's waiting-print test in the Wine environment (printer
 B, A4 landscape, margins of 0.75 inch, a header and a footer), waits for the
 new PDF in printer B's folder and checks it with poppler: one A4 page in
-landscape, the header inside the top margin, the footer inside the bottom
-margin, the title and text inside the margins. Then the prompted print with
+landscape, the header inside the top margin and the footer inside the bottom
+margin, each across the whole width between the side margins (left part at
+the left margin, centre part centred, right part ending at the right
+margin), the title and text inside the margins. Then the prompted print with
 printer B chosen in the print dialog and two copies: two pages in B's folder.
 Exit status 0 when all holds.
 """
@@ -120,13 +122,20 @@ def main():
         check(abs(head[0] - MARGIN_PT) <= SLACK, "header starts at the left margin (x %.1f pt)" % head[0])
     page_no = placed("Page")
     if page_no and head:
-        # "Page 1 of 1" is the centre part: its words span the middle between the margins.
-        centre = [b for t, *b in found if abs(b[1] - head[1]) <= SLACK and b[0] >= page_no[0]]
-        mid = (min(b[0] for b in centre) + max(b[2] for b in centre)) / 2
-        check(len(centre) == 4 and abs(mid - page_w / 2) <= 2, "page number centred on the header line (mid %.1f pt)" % mid)
+        # "Page 1 of 1" follows the header's one &b: the right part, ending at
+        # the right margin of the landscape page, as in a browser.
+        right_part = [b for t, *b in found if abs(b[1] - head[1]) <= SLACK and b[0] >= page_no[0]]
+        end = max(b[2] for b in right_part)
+        check(len(right_part) == 4 and abs(end - (page_w - MARGIN_PT)) <= SLACK,
+              "page number ends at the right margin of the header line (x %.1f pt)" % end)
     foot = placed("StandInFoot")
     if foot:
         check(foot[1] >= page_h - MARGIN_PT - SLACK, "footer inside the bottom margin (top at %.1f pt)" % foot[1])
+        check(abs(foot[0] - MARGIN_PT) <= SLACK, "footer starts at the left margin (x %.1f pt)" % foot[0])
+    mid = placed("MidFoot")
+    if mid:
+        centre = (mid[0] + mid[2]) / 2
+        check(abs(centre - page_w / 2) <= 2, "centre footer centred on the page (mid %.1f pt)" % centre)
     right = placed("RightFoot")
     if right:
         check(abs(right[2] - (page_w - MARGIN_PT)) <= SLACK, "right footer ends at the right margin (x %.1f pt)" % right[2])

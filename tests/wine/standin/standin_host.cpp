@@ -753,7 +753,7 @@ TEST(waiting_print_spools_with_printer_defaults_and_page_setup) {
     SetPageSetup("margin_top", "0.750000");
     SetPageSetup("margin_bottom", "0.750000");
     SetPageSetup("header", "StandInHead &w&bPage &p of &P");
-    SetPageSetup("footer", "StandInFoot&b&bRightFoot");
+    SetPageSetup("footer", "StandInFoot&bMidFoot&bRightFoot");
     const std::string page = WriteFileText(
         "report.html", "<html><head><title>StandIn Report</title></head><body><p>Body line one</p></body></html>");
     Hosted h;
@@ -771,8 +771,8 @@ TEST(waiting_print_spools_with_printer_defaults_and_page_setup) {
     const std::vector<std::string> spooled = LogEvents(log, "spooled");
     REQUIRE_EQ(1u, spooled.size());
     CHECK(Contains(spooled[0], "pages=1 copies=1"));
-    CHECK(Contains(spooled[0], "header=\"StandInHead StandIn Report|Page 1 of 1|\""));
-    CHECK(Contains(spooled[0], "footer=\"StandInFoot||RightFoot\""));
+    CHECK(Contains(spooled[0], "header=\"StandInHead StandIn Report||Page 1 of 1\""));
+    CHECK(Contains(spooled[0], "footer=\"StandInFoot|MidFoot|RightFoot\""));
     wtest::Note(spooled[0]);
 }
 
