@@ -3,17 +3,22 @@
 // the environment's PDF printers and names every PDF it saw appear in a
 // manifest, which check_pdfs.py then reads back with poppler.
 //
-// Built twice: print_host.exe runs as the NT family, print_host98.exe as the
-// 95/98 family (Wine's per-program version setting, made by run_print.sh).
+// Built twice: print_host.exe lets the library see the NT family, as Wine
+// is; print_host98.exe makes the library alone see the 95/98 family (its
+// import of GetVersionExA is redirected) while Wine stays on the NT family,
+// so that route prints real pages on the real spooler too: the job watch
+// reads the real queue on each tick of its timer.
 #include <windows.h>
 #include <winspool.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/wine/harness/dialog_answer.h"
 #include "tests/wine/harness/host_util.h"
+#include "tests/wine/harness/import_patch.h"
 #include "tests/wine/harness/wtest.h"
 
 namespace {
@@ -28,14 +33,40 @@ const char* const kPageSetupNames[] = {"header", "footer", "margin_left", "margi
 
 #ifdef PRINT_HOST_98
 const char kFamily[] = "98";
-// Wine's EndDoc fails for programs set to the 95/98 family, so no job can
-// reach the PDF printers there: the stand-in prints instantly (no spooling)
-// and this run checks the library's side, the job watch.
-constexpr bool kSpools = false;
 #else
 const char kFamily[] = "nt";
-constexpr bool kSpools = true;
 #endif
+
+// What the library asks of the system about its family, and how often it
+// reads a print queue.
+std::unique_ptr<wtest::ImportPatch> g_version_patch, g_jobs_patch;
+LONG g_queue_reads = 0;
+
+using EnumJobsFn = BOOL(WINAPI*)(HANDLE, DWORD, DWORD, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD);
+
+#ifdef PRINT_HOST_98
+// The 95/98 family's answer, Windows 98 second edition.
+BOOL WINAPI VersionAs98(LPOSVERSIONINFOA info) {
+  if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  info->dwMajorVersion = 4;
+  info->dwMinorVersion = 10;
+  info->dwBuildNumber = 2222;
+  info->dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
+  info->szCSDVersion[0] = 0;
+  return TRUE;
+}
+#endif
+
+// The real queue read, counted.
+BOOL WINAPI CountedEnumJobs(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buffer, DWORD size,
+                            LPDWORD needed, LPDWORD returned) {
+  InterlockedIncrement(&g_queue_reads);
+  auto real = reinterpret_cast<EnumJobsFn>(g_jobs_patch->original());
+  return real(printer, first, count, level, buffer, size, needed, returned);
+}
 
 HMODULE g_korvel = nullptr;
 PrintFn g_print = nullptr;
@@ -154,8 +185,9 @@ void Arrange(const char* refuse = "") {
   }
   SetEnvironmentVariableA("STANDIN_LOG", LogPath().c_str());
   SetEnvironmentVariableA("STANDIN_REFUSE", refuse);
-  SetEnvironmentVariableA("STANDIN_INSTANT", kSpools ? nullptr : "1");
+  SetEnvironmentVariableA("STANDIN_INSTANT", nullptr);
   DeleteFileA(LogPath().c_str());
+  g_queue_reads = 0;
 }
 
 std::vector<std::string> LogLines(const std::string& prefix) {
@@ -209,6 +241,13 @@ bool Setup() {
   auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
   if (!reg || FAILED(reg())) return false;
   g_korvel = wtest::LoadBesideExe("Korvel.dll");
+#ifdef PRINT_HOST_98
+  g_version_patch.reset(new wtest::ImportPatch(g_korvel, "kernel32.dll", "GetVersionExA",
+                                               reinterpret_cast<const void*>(&VersionAs98)));
+#endif
+  g_jobs_patch.reset(new wtest::ImportPatch(g_korvel, "winspool.drv", "EnumJobsA",
+                                            reinterpret_cast<const void*>(&CountedEnumJobs)));
+  if (!g_jobs_patch->ok()) return false;
   g_print = wtest::GetExport<PrintFn>(g_korvel, "KorvelExecWBPrint");
   g_preview = wtest::GetExport<PreviewFn>(g_korvel, "KorvelExecWBPreview");
   g_print_list = wtest::GetExport<PrintFn>(g_korvel, "KorvelExecWBPrintList");
@@ -217,14 +256,16 @@ bool Setup() {
 
 // ---- the checks ----
 
+// Wine itself is on the NT family; on the 95/98 run the library alone is not.
 TEST(platform_family_is_the_one_asked_for) {
   OSVERSIONINFOA info = {};
   info.dwOSVersionInfoSize = sizeof info;
   REQUIRE(GetVersionExA(&info));
-#ifdef PRINT_HOST_98
-  CHECK_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS), info.dwPlatformId);
-#else
   CHECK_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_NT), info.dwPlatformId);
+#ifdef PRINT_HOST_98
+  REQUIRE(g_version_patch && g_version_patch->ok());
+  CHECK(g_version_patch->original() == reinterpret_cast<void*>(
+                                           GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetVersionExA")));
 #endif
 }
 
@@ -240,16 +281,21 @@ TEST(print_on_b_a4_landscape_two_copies_and_restore) {
   const DWORD elapsed = GetTickCount() - start;
   (void)elapsed;  // checked on the 95/98 family only
   CHECK_EQ(1, result);
-  if (kSpools) CHECK_EQ(2, CollectPdfs("two_copies", 'B', pdfs_before, 2));
+  CHECK_EQ(2, CollectPdfs("two_copies", 'B', pdfs_before, 2));
   std::vector<std::string> commands = LogLines("command id=6");
   REQUIRE_EQ(static_cast<size_t>(2), commands.size());
+  CHECK_EQ(static_cast<size_t>(2), LogLines("spooled").size());
 #ifdef PRINT_HOST_98
   // Printed once without waiting, the second copy when the job watch's first
-  // tick found the queue empty, the end at the second tick.
+  // tick found no job of the user's left in the real queue, the end at the
+  // second tick.
   CHECK(commands[0].find("input=none") != std::string::npos);
   CHECK(elapsed >= 1900);
+  CHECK(g_queue_reads >= 2);
 #else
+  // Each copy printed waiting for its end; no queue is read.
   CHECK(commands[0].find("input=VT_I2:2") != std::string::npos);
+  CHECK_EQ(0, g_queue_reads);
 #endif
   CHECK(commands[1].find("input=VT_I2:2") != std::string::npos);
   // What the browser saw while it printed: printer B, its defaults A4 landscape.
@@ -331,7 +377,6 @@ TEST(preview_closed_by_the_user_gives_1) {
   CheckRestored(before);
 }
 
-#ifndef PRINT_HOST_98
 // The prompted print: the browser's print dialog, answered as a user would.
 TEST(prompted_print_gives_1_when_printed_and_0_when_cancelled) {
   struct Case {
@@ -360,7 +405,6 @@ TEST(prompted_print_gives_1_when_printed_and_0_when_cancelled) {
     CheckRestored(before);
   }
 }
-#endif
 
 // The browser control's class registered with a server that does not exist:
 // the control cannot be created, the dialog gives -1 and the export 0.
@@ -459,50 +503,15 @@ TEST(list_of_three_addresses_prints_three_pages_in_order) {
   CHECK(navigations[1].find("second.html") != std::string::npos);
   CHECK(navigations[2].find("third.html") != std::string::npos);
   CHECK_EQ(static_cast<size_t>(3), LogLines("command id=6").size());
-  if (kSpools) {
-    std::vector<std::string> spooled = LogLines("spooled");
-    REQUIRE_EQ(static_cast<size_t>(3), spooled.size());
-    CHECK_EQ(3, CollectPdfs("list", 'A', pdfs_before, 3));
-  }
+  std::vector<std::string> spooled = LogLines("spooled");
+  REQUIRE_EQ(static_cast<size_t>(3), spooled.size());
+  CHECK_EQ(3, CollectPdfs("list", 'A', pdfs_before, 3));
   CheckRestored(before);
 }
 
 }  // namespace
 
-#ifdef PRINT_HOST_98
-// Wine gives a program the Windows version its prefix names for it; this
-// copy asks for the 95/98 family and starts itself again when it has not got it.
-bool EnsureWindows98(int* exit_code) {
-  OSVERSIONINFOA info = {};
-  info.dwOSVersionInfoSize = sizeof info;
-  GetVersionExA(&info);
-  if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) return true;
-  if (wtest::Env("PRINT_HOST_RESTARTED") == "1") return true;  // the check below reports it
-  WriteValue(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\print_host98.exe", "Version", "win98");
-  SetEnvironmentVariableA("PRINT_HOST_RESTARTED", "1");
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  std::string command = GetCommandLineA();
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    *exit_code = 1;
-    return false;
-  }
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  *exit_code = static_cast<int>(code);
-  return false;
-}
-#endif
-
 int main(int argc, char** argv) {
-#ifdef PRINT_HOST_98
-  int restarted_code = 0;
-  if (!EnsureWindows98(&restarted_code)) return restarted_code;
-#endif
   if (!Setup()) {
     std::printf("FAIL setup: the stand-in or Korvel.dll could not be loaded\n");
     return 1;
