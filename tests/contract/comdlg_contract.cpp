@@ -8,10 +8,7 @@
 
 // The default request takes only a record without blocks.
 CONTRACT(comdlg_default_request_refuses_a_record_holding_blocks) {
-  PRINTDLGA pd;
-  std::memset(&pd, 0, sizeof pd);
-  pd.lStructSize = sizeof pd;
-  pd.Flags = PD_RETURNDEFAULT;
+  PRINTDLGA pd = contract::PrintRequest(PD_RETURNDEFAULT);
   REQUIRE(PrintDlgA(&pd));
   REQUIRE(pd.hDevMode != nullptr);
   HGLOBAL devmode = pd.hDevMode, devnames = pd.hDevNames;
@@ -31,10 +28,7 @@ CONTRACT(comdlg_page_setup_dialog_is_owned_and_answered) {
   REQUIRE(owner != nullptr);
   for (bool ok : {true, false}) {
     wtest::Note(ok ? "OK" : "Cancel");
-    PRINTDLGA failing;
-    std::memset(&failing, 0, sizeof failing);
-    failing.lStructSize = sizeof failing;
-    failing.Flags = PD_RETURNDEFAULT;
+    PRINTDLGA failing = contract::PrintRequest(PD_RETURNDEFAULT);
     failing.hDevNames = GlobalAlloc(GMEM_MOVEABLE, 16);
     CHECK(!PrintDlgA(&failing));
     GlobalFree(failing.hDevNames);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/win.h"
@@ -50,6 +51,33 @@ T WindowsOrWine(const T& windows, const T& wine, const char* reason, const char*
 inline std::string WindowsOrWine(const char* windows, const char* wine, const char* reason,
                                  const char* file, int line) {
   return WindowsOrWine(std::string(windows), std::string(wine), reason, file, line);
+}
+
+// Records the cases fill the same way.
+inline PRINTDLGA PrintRequest(DWORD flags) {
+  PRINTDLGA pd;
+  std::memset(&pd, 0, sizeof pd);
+  pd.lStructSize = sizeof pd;
+  pd.Flags = flags;
+  return pd;
+}
+inline DOCINFOA Document(const char* name) {
+  DOCINFOA doc;
+  std::memset(&doc, 0, sizeof doc);
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = name;
+  return doc;
+}
+inline BITMAPINFOHEADER DibHeader(LONG width, LONG height, WORD bit_count) {
+  BITMAPINFOHEADER h;
+  std::memset(&h, 0, sizeof h);
+  h.biSize = sizeof h;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = bit_count;
+  h.biCompression = BI_RGB;
+  return h;
 }
 
 }  // namespace contract

@@ -139,13 +139,7 @@ CONTRACT(gdi_get_dibits_converts_to_every_bit_count) {
     wtest::Note(std::to_string(bit_count) + " bits");
     std::vector<BYTE> header(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0xEE);
     auto* info = reinterpret_cast<BITMAPINFO*>(header.data());
-    std::memset(&info->bmiHeader, 0, sizeof info->bmiHeader);
-    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info->bmiHeader.biWidth = 4;
-    info->bmiHeader.biHeight = 2;
-    info->bmiHeader.biPlanes = 1;
-    info->bmiHeader.biBitCount = bit_count;
-    info->bmiHeader.biCompression = BI_RGB;
+    info->bmiHeader = contract::DibHeader(4, 2, bit_count);
     const DWORD row = ((bit_count * 4u + 31) / 32) * 4;
     // Without a pixel buffer: the header and colour table are filled in.
     CHECK(GetDIBits(screen, bitmap, 0, 2, nullptr, info, DIB_RGB_COLORS) != 0);
@@ -179,11 +173,7 @@ CONTRACT(gdi_get_dibits_of_a_bitmap_selected_into_a_dc) {
   REQUIRE(previous != nullptr);
   BITMAPINFO info;
   std::memset(&info, 0, sizeof info);
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = 4;
-  info.bmiHeader.biHeight = 2;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader = contract::DibHeader(4, 2, 24);
   BYTE bits[64];
   CHECK_EQ(2, GetDIBits(screen, bitmap, 0, 2, bits, &info, DIB_RGB_COLORS));
   CHECK_STR(Hex(kPattern[2]), Hex(DibColor(&info, bits, 2, 0)));
@@ -223,11 +213,7 @@ CONTRACT(gdi_get_dibits_colour_tables_of_a_true_colour_bitmap) {
     for (WORD bit_count : {1, 4, 8}) {
       std::vector<BYTE> header(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
       auto* info = reinterpret_cast<BITMAPINFO*>(header.data());
-      info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      info->bmiHeader.biWidth = 4;
-      info->bmiHeader.biHeight = 2;
-      info->bmiHeader.biPlanes = 1;
-      info->bmiHeader.biBitCount = bit_count;
+      info->bmiHeader = contract::DibHeader(4, 2, bit_count);
       BYTE bits[64];
       CHECK_EQ(2, GetDIBits(screen, bitmap, 0, 2, bits, info, DIB_RGB_COLORS));
       for (int i = 0; i < (1 << bit_count); ++i) {
@@ -252,10 +238,7 @@ CONTRACT(gdi_get_dibits_colour_tables_of_a_true_colour_bitmap) {
 
 // The default printer's DC, as PrintDlgA hands it out without a dialog.
 CONTRACT(gdi_default_printer_dc_describes_its_page) {
-  PRINTDLGA pd;
-  std::memset(&pd, 0, sizeof pd);
-  pd.lStructSize = sizeof pd;
-  pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+  PRINTDLGA pd = contract::PrintRequest(PD_RETURNDEFAULT | PD_RETURNDC);
   REQUIRE(PrintDlgA(&pd));
   REQUIRE(pd.hDC != nullptr);
   REQUIRE(pd.hDevNames != nullptr);
@@ -288,26 +271,16 @@ CONTRACT(gdi_default_printer_dc_describes_its_page) {
 // StretchDIBits on a printer's page gives the rows it drew; the document
 // comes out as one job.
 CONTRACT(gdi_stretch_dibits_on_a_printer_page) {
-  PRINTDLGA pd;
-  std::memset(&pd, 0, sizeof pd);
-  pd.lStructSize = sizeof pd;
-  pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+  PRINTDLGA pd = contract::PrintRequest(PD_RETURNDEFAULT | PD_RETURNDC);
   REQUIRE(PrintDlgA(&pd));
   REQUIRE(pd.hDC != nullptr);
-  DOCINFOA doc;
-  std::memset(&doc, 0, sizeof doc);
-  doc.cbSize = sizeof doc;
-  doc.lpszDocName = "Contract stretch";
+  DOCINFOA doc = contract::Document("Contract stretch");
   CHECK(StartDocA(pd.hDC, &doc) > 0);
   CHECK(StartPage(pd.hDC) > 0);
   CHECK(SetStretchBltMode(pd.hDC, COLORONCOLOR) != 0);
   BITMAPINFO info;
   std::memset(&info, 0, sizeof info);
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = 4;
-  info.bmiHeader.biHeight = 2;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader = contract::DibHeader(4, 2, 24);
   BYTE bits[2 * 12];
   for (int i = 0; i < 8; ++i) {
     bits[(i / 4) * 12 + (i % 4) * 3] = GetBValue(kPattern[i]);

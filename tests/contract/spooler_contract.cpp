@@ -39,6 +39,16 @@ const DEVMODEA* AsDevMode(const std::vector<BYTE>& bytes) {
   return bytes.size() >= sizeof(DEVMODEA) ? reinterpret_cast<const DEVMODEA*>(bytes.data()) : nullptr;
 }
 
+// The public part of the device mode the level-2 information carries, or
+// nothing.
+std::vector<BYTE> KeptDevMode(HANDLE printer) {
+  std::vector<BYTE> info = Info2(printer);
+  const DEVMODEA* kept = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDevMode;
+  if (!kept) return std::vector<BYTE>();
+  const BYTE* start = reinterpret_cast<const BYTE*>(kept);
+  return std::vector<BYTE>(start, start + sizeof(DEVMODEA));
+}
+
 // Sets the printer's default orientation and paper as the library does:
 // merged by the driver, then kept with SetPrinterA.
 bool SetDefaults(const std::string& name, short orientation, short paper) {
@@ -127,9 +137,8 @@ CONTRACT(spooler_document_properties_size_and_output) {
                            CCHDEVICENAME - 1));
   // Nothing is written past the size the driver gave.
   CHECK_EQ(0xAB, dm[size]);
-  std::vector<BYTE> info = Info2(h);
-  REQUIRE(!info.empty());
-  const DEVMODEA* kept = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDevMode;
+  std::vector<BYTE> kept_bytes = KeptDevMode(h);
+  const DEVMODEA* kept = AsDevMode(kept_bytes);
   REQUIRE(kept != nullptr);
   CHECK_EQ(kept->dmOrientation, mode->dmOrientation);
   CHECK_EQ(kept->dmPaperSize, mode->dmPaperSize);
@@ -176,9 +185,8 @@ CONTRACT(spooler_document_properties_merges_only_flagged_members) {
 
   // The printer's defaults did not change, nor, on Windows, the driver's
   // settings that the next request starts from.
-  std::vector<BYTE> info = Info2(h);
-  REQUIRE(!info.empty());
-  const DEVMODEA* kept = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDevMode;
+  std::vector<BYTE> kept_bytes = KeptDevMode(h);
+  const DEVMODEA* kept = AsDevMode(kept_bytes);
   REQUIRE(kept != nullptr);
   CHECK_EQ(before.dmOrientation, kept->dmOrientation);
   CHECK_EQ(before.dmPaperSize, kept->dmPaperSize);
@@ -246,9 +254,8 @@ CONTRACT(spooler_defaults_set_are_seen_by_a_fresh_open) {
 
   h = OpenByName(rig::PrinterB());
   REQUIRE(h != nullptr);
-  info = Info2(h);
-  REQUIRE(!info.empty());
-  const DEVMODEA* kept = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDevMode;
+  std::vector<BYTE> kept_bytes = KeptDevMode(h);
+  const DEVMODEA* kept = AsDevMode(kept_bytes);
   REQUIRE(kept != nullptr);
   CHECK_EQ(DMORIENT_LANDSCAPE, kept->dmOrientation);
   CHECK_EQ(DMPAPER_A4, kept->dmPaperSize);
@@ -264,9 +271,8 @@ CONTRACT(spooler_defaults_set_are_seen_by_a_fresh_open) {
   REQUIRE(SetDefaults(rig::PrinterB(), DMORIENT_PORTRAIT, DMPAPER_LETTER));
   h = OpenByName(rig::PrinterB());
   REQUIRE(h != nullptr);
-  info = Info2(h);
-  REQUIRE(!info.empty());
-  kept = reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDevMode;
+  kept_bytes = KeptDevMode(h);
+  kept = AsDevMode(kept_bytes);
   REQUIRE(kept != nullptr);
   CHECK_EQ(DMORIENT_PORTRAIT, kept->dmOrientation);
   CHECK_EQ(DMPAPER_LETTER, kept->dmPaperSize);
@@ -292,16 +298,10 @@ CONTRACT(spooler_empty_queue_enumerates_no_jobs) {
 // A document being printed is a job of the user, spooling, in the queue of
 // its printer until it ends.
 CONTRACT(spooler_document_in_progress_is_a_spooling_job_of_the_user) {
-  PRINTDLGA pd;
-  std::memset(&pd, 0, sizeof pd);
-  pd.lStructSize = sizeof pd;
-  pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+  PRINTDLGA pd = contract::PrintRequest(PD_RETURNDEFAULT | PD_RETURNDC);
   REQUIRE(PrintDlgA(&pd));
   REQUIRE(pd.hDC != nullptr);
-  DOCINFOA doc;
-  std::memset(&doc, 0, sizeof doc);
-  doc.cbSize = sizeof doc;
-  doc.lpszDocName = "Contract job";
+  DOCINFOA doc = contract::Document("Contract job");
   REQUIRE(StartDocA(pd.hDC, &doc) > 0);
   REQUIRE(StartPage(pd.hDC) > 0);
 
