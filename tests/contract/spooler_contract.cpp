@@ -151,7 +151,8 @@ CONTRACT(spooler_document_properties_size_and_output) {
 CONTRACT(spooler_document_properties_merges_only_flagged_members) {
   HANDLE h = OpenByName(rig::PrinterA());
   REQUIRE(h != nullptr);
-  LPSTR name = const_cast<LPSTR>(rig::PrinterA().c_str());
+  const std::string printer = rig::PrinterA();
+  LPSTR name = const_cast<LPSTR>(printer.c_str());
   std::vector<BYTE> current = DriverDevMode(h, rig::PrinterA());
   REQUIRE(AsDevMode(current) != nullptr);
   const DEVMODEA before = *AsDevMode(current);
@@ -204,7 +205,8 @@ CONTRACT(spooler_document_properties_merges_only_flagged_members) {
 CONTRACT(spooler_environment_driver_keeps_its_paper_for_an_unknown_code) {
   HANDLE h = OpenByName(rig::PrinterA());
   REQUIRE(h != nullptr);
-  LPSTR name = const_cast<LPSTR>(rig::PrinterA().c_str());
+  const std::string printer = rig::PrinterA();
+  LPSTR name = const_cast<LPSTR>(printer.c_str());
   std::vector<BYTE> current = DriverDevMode(h, rig::PrinterA());
   REQUIRE(AsDevMode(current) != nullptr);
   const short paper = AsDevMode(current)->dmPaperSize;
