@@ -1,7 +1,6 @@
 #include "print_library/setting_units.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "print_library/text_numbers.h"
@@ -28,11 +27,7 @@ int32_t HundredthsToThousandths(const std::string& field) {
   return Clamp32(static_cast<int64_t>(TextToInt(field)) * 10);
 }
 
-std::string Format6(int32_t v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6d", static_cast<int>(v));
-  return text;
-}
+std::string Format6(int32_t v) { return PaddedIntText(v, 6); }
 
 }  // namespace
 

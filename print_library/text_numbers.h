@@ -3,6 +3,7 @@
 // gives 0), written as "%d" and "%f". The decimal point is always a full stop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,5 +13,7 @@ int32_t TextToInt(const std::string& text);
 double TextToDouble(const std::string& text);
 // "%d": signed decimal.
 std::string IntToText(int32_t value);
+// "%.Nd": signed decimal of at least `digits` digits, zeros in front.
+std::string PaddedIntText(int32_t value, size_t digits);
 // "%f": fixed point, six decimals (0.75 gives "0.750000").
 std::string DoubleToText(double value);

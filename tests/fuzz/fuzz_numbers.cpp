@@ -1,9 +1,12 @@
 // Number reading and writing of the page-setup texts: the atoi rule against
 // the C library's strtoll clamped to 32 bits, the atof rule on any bytes,
-// decimal texts read back to the number written, and paper names.
+// "%f" against the C library's, decimal texts read back to the number
+// written, and paper names.
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "print_library/paper_sizes.h"
@@ -23,8 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (expected < INT32_MIN) expected = INT32_MIN;
   FUZZ_CHECK(TextToInt(text) == expected);
 
-  const double d = TextToDouble(text);
-  (void)d;
+  // "%f" of the number read, and of the double the first eight bytes spell.
+  const auto same_as_printf = [](double value) {
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%f", value);
+    return DoubleToText(value) == expected;
+  };
+  FUZZ_CHECK(same_as_printf(TextToDouble(text)));
+  if (text.size() >= sizeof(double)) {
+    double bits;
+    std::memcpy(&bits, text.data(), sizeof bits);
+    FUZZ_CHECK(same_as_printf(bits));
+  }
   FUZZ_CHECK(TextToInt(IntToText(n)) == n);
 
   // "%f" of a length in thousandths reads back within half a millionth.

@@ -56,6 +56,25 @@ TEST(KorvelNumbers, Formats) {
   EXPECT_EQ(DoubleToText(21474836.47), "21474836.470000");
   EXPECT_EQ(DoubleToText(1e20), "100000000000000000000.000000");
   EXPECT_EQ(DoubleToText(std::numeric_limits<double>::max()).size(), 309u + 7u);
+  // The exact binary value, rounded to six decimals, ties to even, as "%f".
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0078125, "0.007812"},   {0.0234375, "0.023438"},  {-0.0078125, "-0.007812"},
+      {2.5e-7, "0.000000"},      {7.5e-7, "0.000001"},     {1.0000005, "1.000001"},
+      {-0.0, "-0.000000"},       {123456.7890125, "123456.789012"},
+      {1e23, "99999999999999991611392.000000"},
+      {std::numeric_limits<double>::denorm_min(), "0.000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DoubleToText(c.value), c.text);
+  }
+  EXPECT_EQ(PaddedIntText(-5, 6), "-000005");
+  EXPECT_EQ(PaddedIntText(0, 6), "000000");
+  EXPECT_EQ(PaddedIntText(1234567, 6), "1234567");
+  EXPECT_EQ(PaddedIntText(-2147483647 - 1, 6), "-2147483648");
   EXPECT_EQ(IntToText(0), "0");
   EXPECT_EQ(IntToText(-2), "-2");
   EXPECT_EQ(IntToText(2147483647), "2147483647");
