@@ -15,11 +15,22 @@ constexpr DISPID kDispidDocumentComplete = 259;
 // DWebBrowserEvents2, the browser control's event interface.
 const IID kEventsIid = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
 
+// The module that holds the dialog resource: the library, known from its
+// process attach; the program itself when the code is linked into one.
 HMODULE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&ThisModule), &module);
-  return module;
+  HMODULE module = LibraryModule();
+  return module ? module : GetModuleHandleA(nullptr);
+}
+
+// The top-level window of a window: its chain of parents walked up to the
+// first window that is not a child (GetAncestor's GA_ROOT, which NT 4.0 lacks).
+HWND TopLevelWindow(HWND window) {
+  while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
+    HWND parent = GetParent(window);
+    if (!parent || parent == GetDesktopWindow()) break;
+    window = parent;
+  }
+  return window;
 }
 
 bool RegisterHostClass() {
@@ -257,7 +268,7 @@ INT_PTR HostDialog::DoModal() {
   HWND active = GetActiveWindow();
   HWND owner = active ? GetLastActivePopup(active) : nullptr;
   // The dialog box disables its owner; the owner's top-level window too.
-  HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  HWND top = owner ? TopLevelWindow(owner) : nullptr;
   bool disabled_top = top && top != owner && IsWindowEnabled(top);
   if (disabled_top) EnableWindow(top, FALSE);
   INT_PTR result = DialogBoxParamA(ThisModule(), MAKEINTRESOURCEA(resource_id_), owner,
