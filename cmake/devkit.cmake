@@ -1,20 +1,8 @@
-# What a host developer gets next to the binaries: import libraries for
-# both DLLs (mingw and Microsoft formats), and the release package (zip with
-# binaries, headers, import libraries, examples, user guide and checksums,
-# plus an MSI when wixl is installed). Product build only.
-
-if(NOT SUITE_PRODUCT_BUILD)
-  return()
-endif()
-
-# Version information of the two binaries built in other folders (Drubel's
-# own CMakeLists adds its own).
-if(TARGET Korvel)
-  suite_version_info(Korvel DESCRIPTION "Korvel web page printing library" TYPE DLL)
-endif()
-if(TARGET Glimmo)
-  suite_version_info(Glimmo DESCRIPTION "Glimmo window snapshot printer" TYPE APP)
-endif()
+# What a host developer gets next to the binaries: import libraries for both
+# DLLs (mingw and Microsoft formats), and the release package (zip with the
+# stripped binaries, headers, import libraries, examples, user guide and
+# checksums; a second zip with the binaries' debug information; an MSI when
+# wixl is installed). Product build only, read after the deliverables.
 
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 find_program(SUITE_DLLTOOL NAMES ${TOOLCHAIN_PREFIX}-dlltool i686-w64-mingw32-dlltool REQUIRED)
@@ -68,45 +56,35 @@ function(suite_import_library target def header)
   set(SUITE_IMPORT_LIBS ${SUITE_IMPORT_LIBS} ${outputs} PARENT_SCOPE)
 endfunction()
 
-set(SUITE_KORVEL_DEF ${CMAKE_SOURCE_DIR}/print_library/Korvel.def)
-set(SUITE_DRUBEL_DEF ${CMAKE_SOURCE_DIR}/file_opener/Drubel.def)
-if(TARGET Korvel AND EXISTS ${SUITE_KORVEL_DEF})
-  suite_import_library(Korvel ${SUITE_KORVEL_DEF} ${CMAKE_SOURCE_DIR}/include/korvel.h)
-endif()
-if(TARGET Drubel)
-  suite_import_library(Drubel ${SUITE_DRUBEL_DEF} ${CMAKE_SOURCE_DIR}/include/drubel.h)
-endif()
+suite_import_library(Korvel ${CMAKE_SOURCE_DIR}/print_library/Korvel.def ${CMAKE_SOURCE_DIR}/include/korvel.h)
+suite_import_library(Drubel ${CMAKE_SOURCE_DIR}/file_opener/Drubel.def ${CMAKE_SOURCE_DIR}/include/drubel.h)
 
-# The release package needs all four binaries.
+# The release package: every release binary, stripped, and its debug file.
 set(SUITE_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 set(SUITE_PACKAGE_NAME PrintingSuite-${SUITE_VERSION_TEXT})
 set(SUITE_PACKAGE_ZIP ${SUITE_PACKAGE_DIR}/${SUITE_PACKAGE_NAME}.zip)
+set(SUITE_PACKAGE_DEBUG_ZIP ${SUITE_PACKAGE_DIR}/${SUITE_PACKAGE_NAME}-debug.zip)
 set(SUITE_PACKAGE_MSI ${SUITE_PACKAGE_DIR}/${SUITE_PACKAGE_NAME}.msi)
-if(TARGET Korvel AND TARGET Drubel AND TARGET Glimmo AND TARGET KorvelPrint AND EXISTS ${SUITE_KORVEL_DEF})
-  set(msi_args "")
-  if(SUITE_WIXL)
-    set(msi_args --msi ${SUITE_PACKAGE_MSI} --wixl ${SUITE_WIXL})
-  endif()
-  set(lib_args "")
-  foreach(lib ${SUITE_IMPORT_LIBS})
-    list(APPEND lib_args --lib ${lib})
-  endforeach()
-  add_custom_target(devkit_package
-    COMMAND bash ${SUITE_DEVKIT_SCRIPTS}/assemble.sh
-            --source ${CMAKE_SOURCE_DIR}
-            --name ${SUITE_PACKAGE_NAME}
-            --version ${SUITE_VERSION_TEXT}
-            --company ${SUITE_COMPANY}
-            --out ${SUITE_PACKAGE_DIR}
-            --bin $<TARGET_FILE:Korvel> --bin $<TARGET_FILE:Drubel> --bin $<TARGET_FILE:Glimmo>
-            --bin $<TARGET_FILE:KorvelPrint>
-            ${lib_args} ${msi_args}
-    DEPENDS Korvel Drubel Glimmo KorvelPrint devkit_import_libs
-    COMMENT "Release package ${SUITE_PACKAGE_NAME}"
-    VERBATIM)
-  add_dependencies(devkit_package Korvel Drubel Glimmo KorvelPrint devkit_import_libs)
-  set(SUITE_HAVE_PACKAGE ON)
-else()
-  message(STATUS "devkit: no release package until Korvel, Drubel, Glimmo and KorvelPrint are all built")
-  set(SUITE_HAVE_PACKAGE OFF)
+get_property(release_binaries GLOBAL PROPERTY SUITE_RELEASE_BINARIES)
+set(package_args "")
+foreach(binary ${release_binaries})
+  list(APPEND package_args --bin $<TARGET_FILE:${binary}>)
+endforeach()
+foreach(lib ${SUITE_IMPORT_LIBS})
+  list(APPEND package_args --lib ${lib})
+endforeach()
+if(SUITE_WIXL)
+  list(APPEND package_args --msi ${SUITE_PACKAGE_MSI} --wixl ${SUITE_WIXL})
 endif()
+add_custom_target(devkit_package
+  COMMAND bash ${SUITE_DEVKIT_SCRIPTS}/assemble.sh
+          --source ${CMAKE_SOURCE_DIR}
+          --name ${SUITE_PACKAGE_NAME}
+          --version ${SUITE_VERSION_TEXT}
+          --company ${SUITE_COMPANY}
+          --out ${SUITE_PACKAGE_DIR}
+          ${package_args}
+  DEPENDS ${release_binaries} devkit_import_libs
+  COMMENT "Release package ${SUITE_PACKAGE_NAME}"
+  VERBATIM)
+add_dependencies(devkit_package ${release_binaries} devkit_import_libs)

@@ -3,8 +3,9 @@
 #
 #   scripts/package.sh [build folder]      (default: build/package-win)
 #
-# Leaves <build folder>/package/PrintingSuite-<version>.zip, its .sha256 and,
-# when wixl is installed, PrintingSuite-<version>.msi.
+# Leaves <build folder>/package/PrintingSuite-<version>.zip (stripped
+# binaries), PrintingSuite-<version>-debug.zip (their debug information),
+# their .sha256 files and, when wixl is installed, PrintingSuite-<version>.msi.
 # Needs: cmake, mingw-w64 (i686), python3, zip; llvm (llvm-dlltool) for the
 # Microsoft-format import libraries; wixl for the installer.
 set -euo pipefail

@@ -1,13 +1,16 @@
 #!/bin/bash
 # Assembles the release package from built binaries and import libraries:
-#   <name>/bin       Korvel.dll, Drubel.dll, Glimmo.exe, KorvelPrint.exe
+#   <name>/bin       Korvel.dll, Drubel.dll, Glimmo.exe, KorvelPrint.exe (stripped)
 #   <name>/include   korvel.h, drubel.h
 #   <name>/lib       import libraries (mingw .a, Microsoft .lib) and their .def
 #   <name>/examples  host examples
 #   <name>/docs      user guide
 #   <name>/SHA256SUMS
-# into <out>/<name>.zip with <out>/<name>.zip.sha256, and <out>/<name>.msi
-# when --msi is given. Called by the devkit_package build target.
+# into <out>/<name>.zip with <out>/<name>.zip.sha256; the binaries' debug
+# information (<binary>.debug, found beside each --bin, which names it in its
+# .gnu_debuglink) into <out>/<name>-debug.zip as <name>/bin/<binary>.debug,
+# so that unpacking both in one folder puts each beside its binary; and
+# <out>/<name>.msi when --msi is given. Called by the devkit_package target.
 set -euo pipefail
 
 source_dir= name= version= out= msi= wixl=wixl company=
@@ -29,22 +32,25 @@ done
 for v in source_dir name version out company; do
   if [ -z "${!v}" ]; then echo "assemble.sh: --${v%_dir} is required" >&2; exit 2; fi
 done
-for f in Korvel.dll Drubel.dll Glimmo.exe KorvelPrint.exe; do
-  found=
-  for b in "${bins[@]}"; do [ "$(basename "$b")" = "$f" ] && found=$b; done
-  if [ -z "$found" ] || [ ! -f "$found" ]; then
-    echo "assemble.sh: $f is missing" >&2; exit 1
-  fi
+[ ${#bins[@]} -gt 0 ] || { echo "assemble.sh: no --bin given" >&2; exit 2; }
+for b in "${bins[@]}"; do
+  for f in "$b" "$b.debug"; do
+    [ -f "$f" ] || { echo "assemble.sh: $f is missing" >&2; exit 1; }
+  done
 done
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 stage_root=$out/stage
 stage=$stage_root/$name
-rm -rf "$stage_root"
-mkdir -p "$stage"/{bin,include,lib,examples,docs}
+debug_root=$out/stage-debug
+rm -rf "$stage_root" "$debug_root"
+mkdir -p "$stage"/{bin,include,lib,examples,docs} "$debug_root/$name/bin"
 
-cp "${bins[@]}" "$stage/bin/"
+for b in "${bins[@]}"; do
+  cp "$b" "$stage/bin/"
+  cp "$b.debug" "$debug_root/$name/bin/"
+done
 cp "$source_dir/include/korvel.h" "$source_dir/include/drubel.h" "$stage/include/"
 for l in "${libs[@]}"; do
   cp "$l" "$stage/lib/"
@@ -70,6 +76,9 @@ examples/  C, VB6/VBA, C# and Python hosts, each C and C# one with its
 docs/      user_guide.md: every export, its arguments, results, units and
            texts, and the registry values and printer settings it touches.
 SHA256SUMS checksums of every file in this package (sha256sum -c SHA256SUMS).
+
+The binaries carry no debug information; $name-debug.zip holds it, one
+<binary>.debug file for each, which a debugger finds beside the binary.
 TXT
 
 (cd "$stage" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort \
@@ -80,6 +89,14 @@ rm -f "$zip_file" "$zip_file.sha256"
 (cd "$stage_root" && zip -X -q -r "$zip_file" "$name")
 (cd "$out" && sha256sum "$name.zip" > "$name.zip.sha256")
 echo "package: $zip_file"
+debug_zip=$out/$name-debug.zip
+rm -f "$debug_zip" "$debug_zip.sha256"
+(cd "$debug_root" && zip -X -q -r "$debug_zip" "$name")
+(cd "$out" && sha256sum "$name-debug.zip" > "$name-debug.zip.sha256")
+echo "debug information: $debug_zip"
+for b in "$stage"/bin/*; do
+  echo "  $(basename "$b"): $(stat -c %s "$b") bytes, debug information $(stat -c %s "$debug_root/$name/bin/$(basename "$b").debug") bytes"
+done
 
 if [ -n "$msi" ]; then
   wxs=$stage_root/$name.wxs

@@ -12,21 +12,21 @@ BUILD=${SUITE_BUILD:-$ROOT/build}/fuzz
 SECONDS_EACH=${1:-20}
 JOBS=${SUITE_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
-CXX=clang++ cmake -S "$ROOT/tests/fuzz" -B "$BUILD" >/dev/null || exit 1
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DSUITE_FUZZ=ON >/dev/null || exit 1
 cmake --build "$BUILD" -j"$JOBS" >/dev/null || { echo "fuzz build failed"; exit 1; }
 
 passed=0 failed=0
 for seeds in "$ROOT"/tests/fuzz/corpus/*/; do
     target=$(basename "$seeds")
     scratch=$(mktemp -d)
-    log=$BUILD/fuzz_$target.log
-    if (cd "$BUILD" && ./fuzz_"$target" -max_total_time="$SECONDS_EACH" -timeout=10 \
+    log=$BUILD/tests/fuzz/fuzz_$target.log
+    if (cd "$BUILD/tests/fuzz" && ./fuzz_"$target" -max_total_time="$SECONDS_EACH" -timeout=10 \
             -rss_limit_mb=2048 -print_final_stats=1 "$scratch" "$seeds") >"$log" 2>&1; then
         runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
         echo "fuzz_$target: ${runs:-?} runs, nothing found"
         passed=$((passed + 1))
     else
-        echo "fuzz_$target: FOUND a fault (reproducer in $BUILD, log $log):"
+        echo "fuzz_$target: FOUND a fault (reproducer in $BUILD/tests/fuzz, log $log):"
         grep -E 'property broken|ERROR|runtime error|SUMMARY' "$log" | head -5
         failed=$((failed + 1))
     fi

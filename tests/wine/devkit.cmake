@@ -2,38 +2,7 @@
 # linked against the import libraries (mingw and Microsoft formats), the
 # version information of the four binaries, the example that binds by name,
 # and the release package unpacked.
-if(NOT COMMAND suite_wine_test OR NOT TARGET devkit_import_libs)
-  return()
-endif()
-
 set(DEVKIT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/devkit)
-
-# Which exports Korvel has so far: hosts that call an export the library does
-# not export yet cannot link, so they wait for it.
-set(devkit_korvel_exports "")
-if(EXISTS ${SUITE_KORVEL_DEF})
-  file(STRINGS ${SUITE_KORVEL_DEF} def_lines)
-  foreach(line ${def_lines})
-    if(line MATCHES "^[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
-      list(APPEND devkit_korvel_exports ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-endif()
-function(devkit_has_exports out)
-  set(${out} ON PARENT_SCOPE)
-  foreach(name ${ARGN})
-    if(NOT name IN_LIST devkit_korvel_exports)
-      set(${out} OFF PARENT_SCOPE)
-    endif()
-  endforeach()
-endfunction()
-devkit_has_exports(devkit_queries KorvelGetPaperName KorvelGetPrinterName KorvelGetPaperSize
-                   KorvelGetOrientation KorvelGetCopies KorvelGetMargins)
-devkit_has_exports(devkit_example_exports KorvelExecWBPrint KorvelGetMargins KorvelGetPaperSize
-                   KorvelGetPaperName KorvelGetOrientation KorvelGetCopies KorvelGetPrinterName)
-if(NOT devkit_queries)
-  message(STATUS "devkit: the hosts skip the queries until Korvel exports them")
-endif()
 
 # The headers in strict C90 and C++11, with the platform's COM declarations.
 add_library(devkit_header_check OBJECT ${DEVKIT_TEST_DIR}/header_check.c ${DEVKIT_TEST_DIR}/header_check.cpp)
@@ -52,42 +21,32 @@ target_link_options(devkit_browser_version PRIVATE ${SUITE_LINK_STATIC})
 set(DEVKIT_RUN_HOST bash ${DEVKIT_TEST_DIR}/run_host.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:devkit_browser_version>)
 
 # A C host linked with libKorvel.a and libDrubel.a.
-if(TARGET Korvel AND TARGET Drubel AND "KorvelDummy" IN_LIST devkit_korvel_exports)
-  add_executable(devkit_link_host ${DEVKIT_TEST_DIR}/link_host.c)
-  target_include_directories(devkit_link_host PRIVATE ${CMAKE_SOURCE_DIR}/include)
-  target_link_libraries(devkit_link_host PRIVATE ${SUITE_DEVKIT_LIB_DIR}/libKorvel.a
-                        ${SUITE_DEVKIT_LIB_DIR}/libDrubel.a winspool advapi32)
-  target_link_options(devkit_link_host PRIVATE ${SUITE_LINK_STATIC})
-  set_target_properties(devkit_link_host PROPERTIES C_STANDARD 99 LINK_DEPENDS
-    "${SUITE_DEVKIT_LIB_DIR}/libKorvel.a;${SUITE_DEVKIT_LIB_DIR}/libDrubel.a")
-  add_dependencies(devkit_link_host devkit_import_libs)
-  if(devkit_queries)
-    target_compile_definitions(devkit_link_host PRIVATE DEVKIT_QUERIES)
-  endif()
-  suite_wine_test(devkit.link_host_mingw_import_libs devkit_link_host DLLS Korvel Drubel TIMEOUT 180)
-endif()
+add_executable(devkit_link_host ${DEVKIT_TEST_DIR}/link_host.c)
+target_include_directories(devkit_link_host PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(devkit_link_host PRIVATE ${SUITE_DEVKIT_LIB_DIR}/libKorvel.a
+                      ${SUITE_DEVKIT_LIB_DIR}/libDrubel.a winspool advapi32)
+target_link_options(devkit_link_host PRIVATE ${SUITE_LINK_STATIC})
+set_target_properties(devkit_link_host PROPERTIES C_STANDARD 99 LINK_DEPENDS
+  "${SUITE_DEVKIT_LIB_DIR}/libKorvel.a;${SUITE_DEVKIT_LIB_DIR}/libDrubel.a")
+add_dependencies(devkit_link_host devkit_import_libs)
+suite_wine_test(devkit.link_host_mingw_import_libs devkit_link_host DLLS Korvel Drubel TIMEOUT 180)
 
 # The same calls through Korvel.lib and Drubel.lib, linked by lld-link with no
 # C runtime and a kernel32.lib of our own.
 find_program(DEVKIT_CLANG NAMES clang clang-16 clang-15 clang-14)
 find_program(DEVKIT_LLD_LINK NAMES lld-link lld-link-16 lld-link-15 lld-link-14)
-if(TARGET Korvel AND TARGET Drubel AND SUITE_LLVM_DLLTOOL AND DEVKIT_CLANG AND DEVKIT_LLD_LINK
-   AND "KorvelDummy" IN_LIST devkit_korvel_exports)
+if(SUITE_LLVM_DLLTOOL AND DEVKIT_CLANG AND DEVKIT_LLD_LINK)
   set(msvc_dir ${CMAKE_CURRENT_BINARY_DIR}/devkit_msvc)
   file(MAKE_DIRECTORY ${msvc_dir})
   file(WRITE ${msvc_dir}/kernel32.def.in
        "LIBRARY kernel32.dll\nEXPORTS\n    ExitProcess@4\n    GetStdHandle@4\n    WriteFile@20\n"
        "    lstrlenA@4\n    lstrcmpA@8\n    GetCommandLineA@0\n")
   configure_file(${msvc_dir}/kernel32.def.in ${msvc_dir}/kernel32.def COPYONLY)
-  set(msvc_defs "")
-  if(devkit_queries)
-    set(msvc_defs -DDEVKIT_QUERIES)
-  endif()
   add_custom_command(
     OUTPUT ${msvc_dir}/msvc_host.exe
     COMMAND ${SUITE_LLVM_DLLTOOL} -m i386 -k -d ${msvc_dir}/kernel32.def -l ${msvc_dir}/kernel32.lib
     COMMAND ${DEVKIT_CLANG} --target=i686-w64-mingw32 -ffreestanding -fno-stack-protector -Wall -Werror
-            ${msvc_defs} -I${CMAKE_SOURCE_DIR}/include -c ${DEVKIT_TEST_DIR}/msvc_host.c
+            -I${CMAKE_SOURCE_DIR}/include -c ${DEVKIT_TEST_DIR}/msvc_host.c
             -o ${msvc_dir}/msvc_host.obj
     COMMAND ${DEVKIT_LLD_LINK} /nologo /nodefaultlib /entry:devkit_entry /subsystem:console
             /out:${msvc_dir}/msvc_host.exe ${msvc_dir}/msvc_host.obj
@@ -106,64 +65,65 @@ if(TARGET Korvel AND TARGET Drubel AND SUITE_LLVM_DLLTOOL AND DEVKIT_CLANG AND D
 endif()
 
 # Version information of the four binaries, read back next to a host.
-if(TARGET Korvel AND TARGET Drubel AND TARGET Glimmo AND TARGET KorvelPrint)
-  add_executable(devkit_version_host ${DEVKIT_TEST_DIR}/version_host.cpp)
-  target_include_directories(devkit_version_host PRIVATE ${CMAKE_SOURCE_DIR}/include)
-  target_link_libraries(devkit_version_host PRIVATE wtest_harness version)
-  target_compile_definitions(devkit_version_host PRIVATE
-    DEVKIT_VERSION_MAJOR=${SUITE_VERSION_MAJOR} DEVKIT_VERSION_MINOR=${SUITE_VERSION_MINOR}
-    DEVKIT_VERSION_PATCH=${SUITE_VERSION_PATCH} DEVKIT_VERSION_BUILD=${SUITE_VERSION_BUILD}
-    "DEVKIT_VERSION_TEXT=\"${SUITE_VERSION_TEXT}\"" "DEVKIT_COMPANY=\"${SUITE_COMPANY}\""
-    "DEVKIT_COPYRIGHT=\"${SUITE_COPYRIGHT}\"" "DEVKIT_PRODUCT_NAME=\"${SUITE_PRODUCT_NAME}\"")
-  add_dependencies(devkit_version_host Glimmo KorvelPrint)
-  add_custom_command(TARGET devkit_version_host POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Glimmo> $<TARGET_FILE:KorvelPrint>
-            $<TARGET_FILE_DIR:devkit_version_host>
-    VERBATIM)
-  suite_wine_test(devkit.version_information devkit_version_host DLLS Korvel Drubel TIMEOUT 120)
-endif()
+add_executable(devkit_version_host ${DEVKIT_TEST_DIR}/version_host.cpp)
+target_include_directories(devkit_version_host PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(devkit_version_host PRIVATE wtest_harness version)
+target_compile_definitions(devkit_version_host PRIVATE
+  DEVKIT_VERSION_MAJOR=${SUITE_VERSION_MAJOR} DEVKIT_VERSION_MINOR=${SUITE_VERSION_MINOR}
+  DEVKIT_VERSION_PATCH=${SUITE_VERSION_PATCH} DEVKIT_VERSION_BUILD=${SUITE_VERSION_BUILD}
+  "DEVKIT_VERSION_TEXT=\"${SUITE_VERSION_TEXT}\"" "DEVKIT_COMPANY=\"${SUITE_COMPANY}\""
+  "DEVKIT_COPYRIGHT=\"${SUITE_COPYRIGHT}\"" "DEVKIT_PRODUCT_NAME=\"${SUITE_PRODUCT_NAME}\"")
+add_dependencies(devkit_version_host Glimmo KorvelPrint)
+add_custom_command(TARGET devkit_version_host POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Glimmo> $<TARGET_FILE:KorvelPrint>
+          $<TARGET_FILE_DIR:devkit_version_host>
+  VERBATIM)
+suite_wine_test(devkit.version_information devkit_version_host DLLS Korvel Drubel TIMEOUT 120)
 
 # The example that binds the exports by name, run as it is.
-if(TARGET Korvel AND TARGET Drubel AND devkit_example_exports)
-  add_executable(devkit_bind_by_name ${CMAKE_SOURCE_DIR}/examples/c/bind_by_name.c)
-  set_target_properties(devkit_bind_by_name PROPERTIES C_STANDARD 99)
-  target_compile_options(devkit_bind_by_name PRIVATE -Werror)
-  target_link_options(devkit_bind_by_name PRIVATE ${SUITE_LINK_STATIC})
-  add_custom_command(TARGET devkit_bind_by_name POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Korvel> $<TARGET_FILE:Drubel>
-            $<TARGET_FILE_DIR:devkit_bind_by_name>
-    VERBATIM)
-  add_dependencies(devkit_bind_by_name Korvel Drubel)
-  add_test(NAME devkit.example_binds_by_name
-           COMMAND bash ${DEVKIT_TEST_DIR}/example_test.sh ${SUITE_ENV_SCRIPT}
-                   $<TARGET_FILE:devkit_browser_version> $<TARGET_FILE:devkit_bind_by_name>)
-  set_tests_properties(devkit.example_binds_by_name PROPERTIES
-    FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 200 LABELS wine
-    ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
-endif()
+add_executable(devkit_bind_by_name ${CMAKE_SOURCE_DIR}/examples/c/bind_by_name.c)
+set_target_properties(devkit_bind_by_name PROPERTIES C_STANDARD 99)
+target_compile_options(devkit_bind_by_name PRIVATE -Werror)
+target_link_options(devkit_bind_by_name PRIVATE ${SUITE_LINK_STATIC})
+add_custom_command(TARGET devkit_bind_by_name POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Korvel> $<TARGET_FILE:Drubel>
+          $<TARGET_FILE_DIR:devkit_bind_by_name>
+  VERBATIM)
+add_dependencies(devkit_bind_by_name Korvel Drubel)
+add_test(NAME devkit.example_binds_by_name
+         COMMAND bash ${DEVKIT_TEST_DIR}/example_test.sh ${SUITE_ENV_SCRIPT}
+                 $<TARGET_FILE:devkit_browser_version> $<TARGET_FILE:devkit_bind_by_name>)
+set_tests_properties(devkit.example_binds_by_name PROPERTIES
+  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 200 LABELS wine
+  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
 
 # The release package, unpacked: its examples built with their own build
 # lines and run, its .def files made into import libraries again.
-if(SUITE_HAVE_PACKAGE)
-  add_test(NAME devkit.package_build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target devkit_package)
-  set_tests_properties(devkit.package_build PROPERTIES FIXTURES_SETUP devkit_package TIMEOUT 300 LABELS wine)
-  add_test(NAME devkit.package_unpacked_builds_and_runs_its_examples
-           COMMAND bash ${DEVKIT_TEST_DIR}/package_test.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:devkit_browser_version>
-                   ${SUITE_PACKAGE_ZIP} ${CMAKE_CURRENT_BINARY_DIR}/devkit_package_test)
-  set_tests_properties(devkit.package_unpacked_builds_and_runs_its_examples PROPERTIES
-    FIXTURES_REQUIRED "wine_env;devkit_package" RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
-    ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
+add_test(NAME devkit.package_build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target devkit_package)
+set_tests_properties(devkit.package_build PROPERTIES FIXTURES_SETUP devkit_package TIMEOUT 300 LABELS wine)
+add_test(NAME devkit.package_unpacked_builds_and_runs_its_examples
+         COMMAND bash ${DEVKIT_TEST_DIR}/package_test.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:devkit_browser_version>
+                 ${SUITE_PACKAGE_ZIP} ${CMAKE_CURRENT_BINARY_DIR}/devkit_package_test)
+set_tests_properties(devkit.package_unpacked_builds_and_runs_its_examples PROPERTIES
+  FIXTURES_REQUIRED "wine_env;devkit_package" RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
+  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
+# Its binaries carry no debug information and name their debug files, which
+# the debug archive holds, by name and checksum.
+add_test(NAME devkit.package_debug_information
+         COMMAND ${Python3_EXECUTABLE} ${DEVKIT_TEST_DIR}/check_debug_split.py
+                 ${SUITE_PACKAGE_ZIP} ${SUITE_PACKAGE_DEBUG_ZIP})
+set_tests_properties(devkit.package_debug_information PROPERTIES
+  FIXTURES_REQUIRED devkit_package TIMEOUT 60 LABELS pe)
 
-  # The MSI under Wine's msiexec, on a fresh machine and after Glimmo made
-  # the maker's key volatile.
-  if(SUITE_WIXL)
-    add_executable(devkit_msi_host ${DEVKIT_TEST_DIR}/msi_host.cpp)
-    target_link_libraries(devkit_msi_host PRIVATE wtest_harness advapi32)
-    add_test(NAME devkit.package_msi_installs_and_removes
-             COMMAND bash ${DEVKIT_TEST_DIR}/msi_test.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:devkit_msi_host>
-                     ${SUITE_PACKAGE_ZIP} ${SUITE_PACKAGE_MSI} ${CMAKE_CURRENT_BINARY_DIR}/devkit_msi_test)
-    set_tests_properties(devkit.package_msi_installs_and_removes PROPERTIES
-      FIXTURES_REQUIRED "wine_env;devkit_package" RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
-      ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=280")
-  endif()
+# The MSI under Wine's msiexec, on a fresh machine and after Glimmo made
+# the maker's key volatile.
+if(SUITE_WIXL)
+  add_executable(devkit_msi_host ${DEVKIT_TEST_DIR}/msi_host.cpp)
+  target_link_libraries(devkit_msi_host PRIVATE wtest_harness advapi32)
+  add_test(NAME devkit.package_msi_installs_and_removes
+           COMMAND bash ${DEVKIT_TEST_DIR}/msi_test.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:devkit_msi_host>
+                   ${SUITE_PACKAGE_ZIP} ${SUITE_PACKAGE_MSI} ${CMAKE_CURRENT_BINARY_DIR}/devkit_msi_test)
+  set_tests_properties(devkit.package_msi_installs_and_removes PROPERTIES
+    FIXTURES_REQUIRED "wine_env;devkit_package" RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
+    ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=280")
 endif()

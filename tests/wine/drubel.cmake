@@ -1,8 +1,7 @@
-# Drubel.dll under Wine, and the facts of its binary.
+# Drubel.dll under Wine.
 add_executable(drubel_host_test ${CMAKE_CURRENT_LIST_DIR}/drubel/drubel_host_test.cpp)
 target_link_libraries(drubel_host_test PRIVATE wtest_harness)
 suite_wine_test(drubel_host drubel_host_test DLLS Drubel TIMEOUT 180)
-suite_pe_check(Drubel SUBSYSTEM dll EXPORTS VediFile@1)
 
 # The main job's step that opens a sample file: a host program of its own.
 add_executable(drubel_open_file ${CMAKE_CURRENT_LIST_DIR}/drubel/drubel_open_file.cpp)

@@ -1,18 +1,13 @@
-# The Wine environment as a CTest fixture, and the functions areas use to
-# register their host programs and binary checks.
+# The Wine environment as a CTest fixture, and the function areas use to
+# register their host programs.
 #
 #   suite_wine_test(<name> <exe target> [ARGS ...] [DLLS <dll targets...>] [TIMEOUT <s>])
 #       Runs the Windows program under Wine in the environment; pass/fail is
 #       its exit code. DLLS are copied next to the program after each build,
 #       so it loads them from its own folder as a host would.
-#   suite_pe_check(<target> SUBSYSTEM <gui|console|dll> [EXPORTS <name@ordinal|name ...>]
-#                  [NAMES_ONLY] [ALLOW_IMPORTS <dll ...>])
-#       Checks machine, PE32, subsystem, the exact export table and the imports.
-include_guard(GLOBAL)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(SUITE_ENV_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/env/suite_env.sh)
-set(SUITE_PE_CHECK ${CMAKE_CURRENT_LIST_DIR}/pe_check.py)
 set(SUITE_ENV_DIR ${CMAKE_BINARY_DIR}/wine-env CACHE PATH "Folder of the Wine test environment")
 set(SUITE_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR}/harness)
 
@@ -52,62 +47,6 @@ function(suite_wine_test name exe)
     FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT ${W_TIMEOUT} LABELS wine
     ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=${run_limit}")
 endfunction()
-
-function(suite_pe_check target)
-  cmake_parse_arguments(P "NAMES_ONLY" "SUBSYSTEM" "EXPORTS;ALLOW_IMPORTS" ${ARGN})
-  if(NOT P_SUBSYSTEM)
-    message(FATAL_ERROR "suite_pe_check(${target}): SUBSYSTEM gui|console|dll is required")
-  endif()
-  set(cmd ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:${target}> --subsystem ${P_SUBSYSTEM})
-  if(DEFINED P_EXPORTS OR "EXPORTS" IN_LIST ARGN)
-    list(APPEND cmd --exports ${P_EXPORTS})
-  endif()
-  if(P_NAMES_ONLY)
-    list(APPEND cmd --names-only)
-  endif()
-  if(P_ALLOW_IMPORTS)
-    list(APPEND cmd --allow-import ${P_ALLOW_IMPORTS})
-  endif()
-  add_test(NAME pe_check_${target} COMMAND ${cmd} --show)
-  set_tests_properties(pe_check_${target} PROPERTIES TIMEOUT 60 LABELS pe)
-endfunction()
-
-# The checker itself must reject what it exists to reject: a console program
-# asked to be a GUI one, and a library that needs the compiler's runtime DLLs.
-add_executable(pe_fixture_console ${CMAKE_CURRENT_LIST_DIR}/env/pe_fixture.cpp)
-add_library(pe_fixture_shared_runtime SHARED ${CMAKE_CURRENT_LIST_DIR}/env/pe_fixture.cpp)
-target_compile_definitions(pe_fixture_shared_runtime PRIVATE PE_FIXTURE_LIBRARY)
-target_link_options(pe_fixture_shared_runtime PRIVATE -shared-libgcc)
-# Each names the finding it must report, so a checker that fails for another
-# reason (a missing file, a crash) does not pass for it.
-add_test(NAME pe_check_rejects_console_as_gui
-  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_console> --subsystem gui)
-add_test(NAME pe_check_rejects_runtime_imports
-  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem dll)
-add_test(NAME pe_check_rejects_wrong_exports
-  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem dll
-          --exports PeFixtureValue@2 --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
-add_test(NAME pe_check_rejects_dll_as_gui
-  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem gui
-          --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
-set_tests_properties(pe_check_rejects_console_as_gui PROPERTIES
-  PASS_REGULAR_EXPRESSION "FAIL a GUI program \\(subsystem 3" TIMEOUT 60 LABELS pe)
-set_tests_properties(pe_check_rejects_runtime_imports PROPERTIES
-  PASS_REGULAR_EXPRESSION "FAIL imports only system DLLs and msvcrt \\(foreign: [^)]*lib(stdc|gcc)" TIMEOUT 60 LABELS pe)
-set_tests_properties(pe_check_rejects_wrong_exports PROPERTIES
-  PASS_REGULAR_EXPRESSION "FAIL exports exactly PeFixtureValue@2 \\(got PeFixtureValue@1\\)" TIMEOUT 60 LABELS pe)
-set_tests_properties(pe_check_rejects_dll_as_gui PROPERTIES
-  PASS_REGULAR_EXPRESSION "FAIL a GUI program \\(subsystem [0-9]+, dll flag True" TIMEOUT 60 LABELS pe)
-add_test(NAME pe_check_rejects_dll_as_console
-  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem console
-          --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
-set_tests_properties(pe_check_rejects_dll_as_console PROPERTIES
-  PASS_REGULAR_EXPRESSION "FAIL a console program \\(subsystem [0-9]+, dll flag True" TIMEOUT 60 LABELS pe)
-# ...and accept the same fixture when told the truth about it.
-add_test(NAME pe_check_accepts_true_facts
-  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem dll
-          --exports PeFixtureValue@1 --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
-set_tests_properties(pe_check_accepts_true_facts PROPERTIES TIMEOUT 60 LABELS pe)
 
 # The harness under Wine: failures are reported and fail the program.
 add_executable(wtest_selftest ${CMAKE_CURRENT_LIST_DIR}/env/wtest_selftest.cpp)

@@ -1,13 +1,7 @@
 # KorvelPrint.exe under Wine: run as a script runs it, next to the real
 # Korvel.dll, with the stand-in browser control and the PDF printers; its
-# PDFs read back with poppler. And its binary facts.
-if(NOT TARGET KorvelPrint OR NOT TARGET Korvel)
-  return()
-endif()
-include(${CMAKE_CURRENT_LIST_DIR}/env.cmake)
+# PDFs read back with poppler.
 set(KORVEL_PRINT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/korvel_print)
-
-suite_pe_check(KorvelPrint SUBSYSTEM console EXPORTS)
 
 add_executable(korvel_print_host ${KORVEL_PRINT_TEST_DIR}/korvel_print_host.cpp)
 target_link_libraries(korvel_print_host PRIVATE wtest_harness winspool advapi32 user32)

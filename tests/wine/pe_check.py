@@ -46,8 +46,8 @@ class Pe:
         if data[self.pe_off:self.pe_off + 4] != b"PE\0\0":
             raise PeError("no PE signature")
         coff = self.pe_off + 4
-        (self.machine, nsections, _, _, _, opt_size, self.characteristics) = struct.unpack_from(
-            "<HHIIIHH", data, coff)
+        (self.machine, nsections, _, self.symbol_table, self.symbols, opt_size,
+         self.characteristics) = struct.unpack_from("<HHIIIHH", data, coff)
         self.opt = coff + 20
         self.magic = self.u16(self.opt)
         if self.magic != PE32_MAGIC:
@@ -61,7 +61,23 @@ class Pe:
         sec = self.opt + opt_size
         for i in range(nsections):
             name, vsize, va, rawsize, rawptr = struct.unpack_from("<8sIIII", data, sec + 40 * i)
-            self.sections.append((name.rstrip(b"\0").decode("latin-1"), va, max(vsize, rawsize), rawptr, rawsize))
+            self.sections.append((self.section_name(name), va, max(vsize, rawsize), rawptr, rawsize))
+
+    def section_name(self, raw):
+        """A section's name; "/N" names one of more than eight letters at
+        offset N of the string table that follows the COFF symbols."""
+        name = raw.rstrip(b"\0").decode("latin-1")
+        if name.startswith("/") and name[1:].isdigit() and self.symbol_table:
+            start = self.symbol_table + 18 * self.symbols + int(name[1:])
+            name = self.data[start:self.data.index(b"\0", start)].decode("latin-1")
+        return name
+
+    def section_data(self, wanted):
+        """The file bytes of the first section of that name, or None."""
+        for name, _, _, rawptr, rawsize in self.sections:
+            if name == wanted:
+                return self.data[rawptr:rawptr + rawsize]
+        return None
 
     def u16(self, off):
         return struct.unpack_from("<H", self.data, off)[0]

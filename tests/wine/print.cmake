@@ -3,7 +3,6 @@
 # program with the library on the NT family, as Wine is, one with the library
 # alone seeing the 95/98 family. The PDFs they name are read back with
 # poppler by check_pdfs.py.
-include(${CMAKE_CURRENT_LIST_DIR}/env.cmake)
 set(PRINT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/print)
 foreach(family nt 98)
   if(family STREQUAL "nt")

@@ -2,7 +2,6 @@
 # the programs of two measurements that are not tests: the soak of
 # bench/soak/wine_soak.sh and the interrupted request of
 # tests/wine/reliability/interrupted.sh.
-include(${CMAKE_CURRENT_LIST_DIR}/env.cmake)
 set(RELIABILITY_DIR ${CMAKE_CURRENT_LIST_DIR}/reliability)
 
 function(reliability_host name)

@@ -2,9 +2,7 @@
  * the exports it calls): the import libraries bind the header's decorated
  * stdcall names and VediFile's cdecl name to the DLLs' plain exports. The
  * expected values come from the platform itself: the profile's default
- * printer and that printer's device mode.
- *
- * Built with DEVKIT_QUERIES when Korvel exports the six queries. */
+ * printer and that printer's device mode. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -78,7 +76,6 @@ static void vedi_file_gives_the_shells_error_for_a_missing_file(void) {
   for (i = 0; i < 1000; i++) CHECK_INT(ERROR_FILE_NOT_FOUND, (INT_PTR)VediFile("C:\\windows\\devkit-no-such-file.txt"));
 }
 
-#ifdef DEVKIT_QUERIES
 struct Paper {
   int code;
   const char *name;
@@ -199,9 +196,7 @@ static void margins_come_from_the_browsers_page_setup(void) {
   }
   RegCloseKey(key);
 }
-#endif
 
-#ifdef DEVKIT_QUERIES
 /* The queries answer from the printer unless the browser is exactly 5.5:
  * the test runs them with version 6.0 and puts the previous text back. */
 static char saved_version[64];
@@ -224,13 +219,11 @@ static void restore_browser_version(void) {
   else RegDeleteValueA(key, "IE");
   RegCloseKey(key);
 }
-#endif
 
 int main(void) {
   run("dummy_returns_zero", dummy_returns_zero);
   run("com_entries_bound_by_name_serve_no_class", com_entries_bound_by_name_serve_no_class);
   run("vedi_file_gives_the_shells_error_for_a_missing_file", vedi_file_gives_the_shells_error_for_a_missing_file);
-#ifdef DEVKIT_QUERIES
   set_browser_version();
   if (!read_platform_printer()) {
     printf("FAIL no default printer with a device mode in this environment\n");
@@ -245,7 +238,6 @@ int main(void) {
     run("margins_come_from_the_browsers_page_setup", margins_come_from_the_browsers_page_setup);
   }
   restore_browser_version();
-#endif
   printf("%s\n", failures ? "FAILED" : "passed");
   return failures ? 1 : 0;
 }

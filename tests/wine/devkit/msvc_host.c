@@ -2,7 +2,7 @@
  * and Drubel.lib, with no C runtime: its own entry point, kernel32 only.
  * Prints one line per result; the exit code is the number of failed checks.
  *
- *   msvc_host [expected paper name]   the name is checked when the queries exist
+ *   msvc_host <expected paper name>
  */
 #include <windows.h>
 
@@ -43,7 +43,6 @@ void __stdcall devkit_entry(void) {
   check(KorvelDummy() == 0, "KorvelDummy gives 0");
   check((INT_PTR)VediFile("C:\\windows\\devkit-no-such-file.txt") == ERROR_FILE_NOT_FOUND,
         "VediFile of a missing file gives 2");
-#ifdef DEVKIT_QUERIES
   {
     char name[KORVEL_PAPER_NAME_BUFFER];
     const char *expected = first_argument();
@@ -56,6 +55,5 @@ void __stdcall devkit_entry(void) {
       check(*expected && lstrcmpA(name, expected) == 0, "the paper name is the one expected");
     }
   }
-#endif
   ExitProcess(failures);
 }

@@ -147,7 +147,7 @@ host=$work/host
 mkdir -p "$host"
 cp "$pkg"/bin/*.dll "$host/"
 if llvm-dlltool -m i386 -k -d "$work/kernel32.def" -l "$work/kernel32.lib" &&
-   clang --target=i686-w64-mingw32 -ffreestanding -fno-stack-protector -DDEVKIT_QUERIES -Wall -Werror \
+   clang --target=i686-w64-mingw32 -ffreestanding -fno-stack-protector -Wall -Werror \
      -I"$pkg/include" -c "$here/msvc_host.c" -o "$work/msvc_host.obj"; then
   for libs in "$pkg/lib" "$remade"; do
     if lld-link /nologo /nodefaultlib /entry:devkit_entry /subsystem:console /out:"$host/msvc_host.exe" \

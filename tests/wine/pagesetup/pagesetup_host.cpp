@@ -280,6 +280,10 @@ public:
         RegCloseKey(key_);
     }
     bool ok() const { return key_ != nullptr; }
+    void Set(const char* name, const std::string& text) {
+        RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
+    }
     std::string Get(const char* name) const {
         char buf[1024] = {0};
         DWORD size = sizeof buf - 1, type = 0;
@@ -294,16 +298,34 @@ private:
         bool existed;
         std::string text;
     };
-    void Set(const char* name, const std::string& text) {
-        RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                       static_cast<DWORD>(text.size() + 1));
-    }
     static constexpr const char* kNames[] = {"header", "footer", "margin_left", "margin_right", "margin_top",
                                              "margin_bottom"};
     HKEY key_ = nullptr;
     std::vector<Saved> saved_;
 };
 constexpr const char* PageSetupValues::kNames[];
+
+}  // namespace
+
+// Margins as people write them ("0.3", not "0.300000"): the nearest double,
+// times a thousand in double precision, truncated. 0.3 inches is 300
+// thousandths; in the x87's extended precision the product would stay just
+// under 300 and give 299.
+TEST(ps_margins_query_reads_short_decimal_texts_as_their_double) {
+    BrowserVersionValue version("6.0000");
+    REQUIRE(version.ok());
+    PageSetupValues values;
+    REQUIRE(values.ok());
+    values.Set("margin_left", "0.3");
+    values.Set("margin_right", "0.7");
+    values.Set("margin_top", "0.29");
+    values.Set("margin_bottom", "1.15");
+    Korvel k;
+    REQUIRE(k.ok());
+    CHECK_STR("000030|000070|000029|000115", k.Margins(2));
+}
+
+namespace {
 
 std::string TempFile(const char* name) {
     char buf[MAX_PATH] = {0};

@@ -1,0 +1,62 @@
+# The facts of the release binaries that hosts depend on: machine, PE32,
+# subsystem, the exact export table, and imports only from system DLLs and
+# msvcrt.
+set(SUITE_PE_CHECK ${CMAKE_CURRENT_LIST_DIR}/pe_check.py)
+
+# suite_pe_check(<target> SUBSYSTEM <gui|console|dll> [EXPORTS <name@ordinal|name ...>] [NAMES_ONLY])
+function(suite_pe_check target)
+  cmake_parse_arguments(P "NAMES_ONLY" "SUBSYSTEM" "EXPORTS" ${ARGN})
+  set(cmd ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:${target}> --subsystem ${P_SUBSYSTEM}
+          --exports ${P_EXPORTS})
+  if(P_NAMES_ONLY)
+    list(APPEND cmd --names-only)
+  endif()
+  add_test(NAME pe_check_${target} COMMAND ${cmd} --show)
+  set_tests_properties(pe_check_${target} PROPERTIES TIMEOUT 60 LABELS pe)
+endfunction()
+
+suite_pe_check(Korvel SUBSYSTEM dll NAMES_ONLY EXPORTS
+  KorvelExecWBPrint KorvelExecWBPreview KorvelExecWBPrintList KorvelExecWBPreviewList
+  KorvelExecWBPageSetup KorvelGetMargins KorvelGetPaperSize KorvelGetPaperName
+  KorvelGetOrientation KorvelGetCopies KorvelGetPrinterName KorvelDummy
+  DllGetClassObject DllCanUnloadNow DllRegisterServer)
+suite_pe_check(Glimmo SUBSYSTEM gui EXPORTS)
+suite_pe_check(Drubel SUBSYSTEM dll EXPORTS VediFile@1)
+suite_pe_check(KorvelPrint SUBSYSTEM console EXPORTS)
+
+# The checker itself must reject what it exists to reject: a console program
+# asked to be a GUI one, and a library that needs the compiler's runtime DLLs.
+add_executable(pe_fixture_console ${CMAKE_CURRENT_LIST_DIR}/env/pe_fixture.cpp)
+add_library(pe_fixture_shared_runtime SHARED ${CMAKE_CURRENT_LIST_DIR}/env/pe_fixture.cpp)
+target_compile_definitions(pe_fixture_shared_runtime PRIVATE PE_FIXTURE_LIBRARY)
+target_link_options(pe_fixture_shared_runtime PRIVATE -shared-libgcc)
+# Each names the finding it must report, so a checker that fails for another
+# reason (a missing file, a crash) does not pass for it.
+add_test(NAME pe_check_rejects_console_as_gui
+  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_console> --subsystem gui)
+add_test(NAME pe_check_rejects_runtime_imports
+  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem dll)
+add_test(NAME pe_check_rejects_wrong_exports
+  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem dll
+          --exports PeFixtureValue@2 --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+add_test(NAME pe_check_rejects_dll_as_gui
+  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem gui
+          --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+set_tests_properties(pe_check_rejects_console_as_gui PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL a GUI program \\(subsystem 3" TIMEOUT 60 LABELS pe)
+set_tests_properties(pe_check_rejects_runtime_imports PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL imports only system DLLs and msvcrt \\(foreign: [^)]*lib(stdc|gcc)" TIMEOUT 60 LABELS pe)
+set_tests_properties(pe_check_rejects_wrong_exports PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL exports exactly PeFixtureValue@2 \\(got PeFixtureValue@1\\)" TIMEOUT 60 LABELS pe)
+set_tests_properties(pe_check_rejects_dll_as_gui PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL a GUI program \\(subsystem [0-9]+, dll flag True" TIMEOUT 60 LABELS pe)
+add_test(NAME pe_check_rejects_dll_as_console
+  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem console
+          --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+set_tests_properties(pe_check_rejects_dll_as_console PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL a console program \\(subsystem [0-9]+, dll flag True" TIMEOUT 60 LABELS pe)
+# ...and accept the same fixture when told the truth about it.
+add_test(NAME pe_check_accepts_true_facts
+  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem dll
+          --exports PeFixtureValue@1 --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+set_tests_properties(pe_check_accepts_true_facts PROPERTIES TIMEOUT 60 LABELS pe)
