@@ -1,13 +1,16 @@
-# The facts of the release binaries that hosts depend on: machine, PE32,
-# subsystem, the exact export table, and imports only from system DLLs and
-# msvcrt.
+# The facts of the release binaries that hosts and old systems depend on:
+# machine, PE32, a system version Windows 95/98 and NT 4.0 load, subsystem,
+# the exact export table, and imports: only system DLLs and msvcrt, and only
+# the functions listed in allowed_imports.txt. A new import fails the check
+# until it is listed there (with a word on why it is safe on those systems).
 set(SUITE_PE_CHECK ${CMAKE_CURRENT_LIST_DIR}/pe_check.py)
+set(SUITE_ALLOWED_IMPORTS ${CMAKE_CURRENT_LIST_DIR}/allowed_imports.txt)
 
 # suite_pe_check(<target> SUBSYSTEM <gui|console|dll> [EXPORTS <name@ordinal|name ...>] [NAMES_ONLY])
 function(suite_pe_check target)
   cmake_parse_arguments(P "NAMES_ONLY" "SUBSYSTEM" "EXPORTS" ${ARGN})
   set(cmd ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:${target}> --subsystem ${P_SUBSYSTEM}
-          --exports ${P_EXPORTS})
+          --imports-allowed ${SUITE_ALLOWED_IMPORTS} --exports ${P_EXPORTS})
   if(P_NAMES_ONLY)
     list(APPEND cmd --names-only)
   endif()
@@ -24,9 +27,21 @@ suite_pe_check(Glimmo SUBSYSTEM gui EXPORTS)
 suite_pe_check(Drubel SUBSYSTEM dll EXPORTS VediFile@1)
 suite_pe_check(KorvelPrint SUBSYSTEM console EXPORTS)
 
+# The list holds nothing that no release binary imports, so it stays the
+# exact record of what the binaries need.
+get_property(release_binaries GLOBAL PROPERTY SUITE_RELEASE_BINARIES)
+set(release_files "")
+foreach(binary ${release_binaries})
+  list(APPEND release_files $<TARGET_FILE:${binary}>)
+endforeach()
+add_test(NAME pe_allowed_imports_are_all_used
+  COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} --unlisted-in ${SUITE_ALLOWED_IMPORTS} ${release_files})
+set_tests_properties(pe_allowed_imports_are_all_used PROPERTIES TIMEOUT 60 LABELS pe)
+
 # The checker itself must reject what it exists to reject: a console program
 # asked to be a GUI one, and a library that needs the compiler's runtime DLLs.
 add_executable(pe_fixture_console ${CMAKE_CURRENT_LIST_DIR}/env/pe_fixture.cpp)
+target_link_options(pe_fixture_console PRIVATE ${SUITE_LINK_STATIC})
 add_library(pe_fixture_shared_runtime SHARED ${CMAKE_CURRENT_LIST_DIR}/env/pe_fixture.cpp)
 target_compile_definitions(pe_fixture_shared_runtime PRIVATE PE_FIXTURE_LIBRARY)
 target_link_options(pe_fixture_shared_runtime PRIVATE -shared-libgcc)
@@ -60,3 +75,15 @@ add_test(NAME pe_check_accepts_true_facts
   COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:pe_fixture_shared_runtime> --subsystem dll
           --exports PeFixtureValue@1 --allow-import libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
 set_tests_properties(pe_check_accepts_true_facts PROPERTIES TIMEOUT 60 LABELS pe)
+
+# A new import fails until it is listed, and a listed function that nothing
+# imports is reported: the same console program with and without one more
+# call, against the list of the program without it.
+add_executable(pe_fixture_new_import ${CMAKE_CURRENT_LIST_DIR}/env/pe_fixture.cpp)
+target_compile_definitions(pe_fixture_new_import PRIVATE PE_FIXTURE_NEW_IMPORT)
+target_link_options(pe_fixture_new_import PRIVATE ${SUITE_LINK_STATIC})
+add_test(NAME pe_check_rejects_unlisted_import
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/env/pe_allowlist_test.sh ${Python3_EXECUTABLE} ${SUITE_PE_CHECK}
+          $<TARGET_FILE:pe_fixture_console> $<TARGET_FILE:pe_fixture_new_import>
+          ${CMAKE_CURRENT_BINARY_DIR}/pe_allowlist_test)
+set_tests_properties(pe_check_rejects_unlisted_import PROPERTIES TIMEOUT 60 LABELS pe)

@@ -2,12 +2,21 @@
 """Checks the facts of a PE32 binary that hosts depend on.
 
   pe_check.py FILE --subsystem gui|console|dll [--exports NAME@ORD ...] [--names-only]
-                   [--allow-import DLL ...] [--show]
+                   [--allow-import DLL ...] [--imports-allowed LIST] [--show]
+  pe_check.py --list-imports FILE...
+  pe_check.py --unlisted-in LIST FILE...
 
-Machine i386, PE32 optional header, the subsystem (gui: a GUI program;
-console: a console program; dll: a library), the export table exactly as
-given (names and ordinals, or names only with --names-only), and imports only
-from system DLLs and msvcrt.
+Machine i386, PE32 optional header, an operating system and subsystem version
+that Windows 95/98 and NT 4.0 load (4.0 at most), the subsystem (gui: a GUI
+program; console: a console program; dll: a library), the export table
+exactly as given (names and ordinals, or names only with --names-only),
+imports only from system DLLs and msvcrt, and, with --imports-allowed, every
+imported function in LIST.
+
+LIST has one imported function a line, "dll!function" (or "dll!#ordinal"),
+the DLL's name in lower case; text after the name is a remark, "#" starts a
+comment line. --list-imports prints the functions FILE imports in that form;
+--unlisted-in reports the entries of LIST that none of the FILEs imports.
 Prints one line per finding; the exit code is non-zero when any check fails.
 """
 import argparse
@@ -52,8 +61,11 @@ class Pe:
         self.magic = self.u16(self.opt)
         if self.magic != PE32_MAGIC:
             self.subsystem = None
+            self.os_version = self.subsystem_version = (0, 0)
             self.dirs = []
         else:
+            self.os_version = (self.u16(self.opt + 40), self.u16(self.opt + 42))
+            self.subsystem_version = (self.u16(self.opt + 48), self.u16(self.opt + 50))
             self.subsystem = self.u16(self.opt + 68)
             ndirs = self.u32(self.opt + 92)
             self.dirs = [struct.unpack_from("<II", data, self.opt + 96 + 8 * i) for i in range(min(ndirs, 16))]
@@ -116,7 +128,8 @@ class Pe:
             out.append((named.get(index), base + index))
         return out
 
-    def imports(self):
+    def import_table(self):
+        """[(dll, [function name or "#ordinal", ...])] of the import directory."""
         if len(self.dirs) < 2 or self.dirs[1][0] == 0:
             return []
         off = self.rva(self.dirs[1][0])
@@ -125,9 +138,69 @@ class Pe:
             ilt, _, _, name, iat = struct.unpack_from("<IIIII", self.data, off)
             if ilt == 0 and name == 0 and iat == 0:
                 break
-            out.append(self.cstr(name))
+            functions = []
+            thunk = self.rva(ilt or iat)
+            while True:
+                entry = self.u32(thunk)
+                if entry == 0:
+                    break
+                if entry & 0x80000000:
+                    functions.append("#%d" % (entry & 0xFFFF))
+                else:
+                    functions.append(self.cstr(entry + 2))  # past the hint
+                thunk += 4
+            out.append((self.cstr(name), functions))
             off += 20
         return out
+
+    def imports(self):
+        return [dll for dll, _ in self.import_table()]
+
+    def imported_functions(self):
+        """The imports as "dll!function", the DLL's name in lower case."""
+        return sorted({"%s!%s" % (dll.lower(), f) for dll, functions in self.import_table()
+                       for f in functions})
+
+
+def read_allowlist(path):
+    """The entries of an allowlist file: the first word of each line that is
+    not blank or a comment."""
+    entries = set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                entries.add(line.split()[0])
+    return entries
+
+
+def load(path):
+    with open(path, "rb") as f:
+        return Pe(f.read())
+
+
+def list_imports(files):
+    try:
+        found = sorted({f for path in files for f in load(path).imported_functions()})
+    except (OSError, PeError, struct.error, ValueError) as e:
+        print("FAIL %s" % e)
+        return 1
+    print("\n".join(found))
+    return 0
+
+
+def unlisted_in(allowlist, files):
+    try:
+        imported = {f for path in files for f in load(path).imported_functions()}
+        entries = read_allowlist(allowlist)
+    except (OSError, PeError, struct.error, ValueError) as e:
+        print("FAIL %s" % e)
+        return 1
+    stale = sorted(entries - imported)
+    ok = not stale
+    print("%s every entry of %s is imported by one of the binaries (none imports: %s)" %
+          ("ok  " if ok else "FAIL", allowlist, " ".join(stale) or "none"))
+    return 0 if ok else 1
 
 
 def parse_export(wanted):
@@ -138,12 +211,17 @@ def parse_export(wanted):
 
 
 def main(argv):
+    if argv[:1] == ["--list-imports"]:
+        return list_imports(argv[1:])
+    if argv[:1] == ["--unlisted-in"] and len(argv) >= 3:
+        return unlisted_in(argv[1], argv[2:])
     ap = argparse.ArgumentParser()
     ap.add_argument("file")
     ap.add_argument("--subsystem", choices=["gui", "console", "dll"], required=True)
     ap.add_argument("--exports", nargs="*", default=None)
     ap.add_argument("--names-only", action="store_true")
     ap.add_argument("--allow-import", nargs="*", default=[])
+    ap.add_argument("--imports-allowed", metavar="LIST")
     ap.add_argument("--show", action="store_true")
     args = ap.parse_args(argv)
 
@@ -159,6 +237,8 @@ def main(argv):
             pe = Pe(f.read())
         exports = pe.exports()
         imports = pe.imports()
+        functions = pe.imported_functions()
+        allowed_functions = read_allowlist(args.imports_allowed) if args.imports_allowed else None
     except (OSError, PeError, struct.error, ValueError) as e:
         print("FAIL %s: %s" % (args.file, e))
         return 1
@@ -168,9 +248,14 @@ def main(argv):
               (pe.machine, pe.magic, pe.subsystem, pe.characteristics))
         print("exports: %s" % " ".join("%s@%d" % (n, o) for n, o in exports))
         print("imports: %s" % " ".join(imports))
+        print("imported functions: %d" % len(functions))
 
     check(pe.machine == MACHINE_I386, "machine is i386 (0x%x)" % pe.machine)
     check(pe.magic == PE32_MAGIC, "optional header is PE32 (0x%x)" % pe.magic)
+    # Windows 95/98 and NT 4.0 refuse an image that asks for a later system.
+    check(pe.os_version <= (4, 0) and pe.subsystem_version <= (4, 0),
+          "loads on Windows 95/98 and NT 4.0 (system version %d.%d, subsystem version %d.%d)" %
+          (pe.os_version + pe.subsystem_version))
     is_dll = bool(pe.characteristics & FILE_DLL)
     if args.subsystem == "gui":
         check(not is_dll and pe.subsystem == SUBSYSTEM_GUI, "a GUI program (subsystem %s, dll flag %s)" % (pe.subsystem, is_dll))
@@ -194,6 +279,10 @@ def main(argv):
     allowed = SYSTEM_DLLS | {d.lower() for d in args.allow_import}
     foreign = [d for d in imports if d.lower() not in allowed]
     check(not foreign, "imports only system DLLs and msvcrt (foreign: %s)" % (" ".join(foreign) or "none"))
+    if allowed_functions is not None:
+        new = [f for f in functions if f not in allowed_functions]
+        check(not new, "imports only the functions of %s (not listed: %s)" %
+              (args.imports_allowed, " ".join(new) or "none"))
     return 1 if failures else 0
 
 
