@@ -8,7 +8,7 @@
 #       simulation. The product build links PLATFORM_LIBS (the system's import
 #       libraries), the native build the simulation.
 #
-#   suite_release_binary(<target> DLL|APP|CONSOLE DESCRIPTION <text>)
+#   suite_release_binary(<target> DLL|APP|CONSOLE DESCRIPTION <text> [LANGUAGE en|it])
 #       Product build only (cmake/release.cmake): makes <target>, which links
 #       the object library, a release binary of the suite (APP: a GUI program,
 #       CONSOLE: a console program).

@@ -27,7 +27,7 @@ add_library(suite_terminate_handler OBJECT ${CMAKE_SOURCE_DIR}/platform/win32/te
 set_property(GLOBAL PROPERTY SUITE_RELEASE_BINARIES "")
 
 function(suite_release_binary target kind)
-  cmake_parse_arguments(R "" "DESCRIPTION" "" ${ARGN})
+  cmake_parse_arguments(R "" "DESCRIPTION;LANGUAGE" "" ${ARGN})
   set(file_type APP)
   if(kind STREQUAL "DLL")
     set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target})
@@ -40,7 +40,7 @@ function(suite_release_binary target kind)
   else()
     message(FATAL_ERROR "suite_release_binary(${target}): the kind is DLL, APP (a GUI program) or CONSOLE")
   endif()
-  suite_version_info(${target} DESCRIPTION "${R_DESCRIPTION}" TYPE ${file_type})
+  suite_version_info(${target} DESCRIPTION "${R_DESCRIPTION}" TYPE ${file_type} LANGUAGE "${R_LANGUAGE}")
   target_link_libraries(${target} PRIVATE suite_terminate_handler)
   # The link map tells what each archive member brought in (bench/size/binary_size.py).
   target_link_options(${target} PRIVATE ${SUITE_LINK_STATIC} -Wl,--gc-sections

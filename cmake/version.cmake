@@ -3,28 +3,42 @@
 # binary are set here once.
 
 set(SUITE_COMPANY "Ostrova Quenby")
-set(SUITE_PRODUCT_NAME "Ostrova Quenby Printing Suite")
 set(SUITE_COPYRIGHT "Copyright (C) 2026 Ostrova Quenby")
 set(SUITE_VERSION_TEXT
     "${SUITE_VERSION_MAJOR}.${SUITE_VERSION_MINOR}.${SUITE_VERSION_PATCH}.${SUITE_VERSION_BUILD}")
 
+# A binary's version information is in the language of its user interface:
+# the resource's language (primary, sub), the translation (language id and
+# the ANSI code page 1252) and the product's name in that language.
+set(SUITE_VERSION_LANGUAGE_en 0x09 0x01 0x0409 "Ostrova Quenby Printing Suite")
+set(SUITE_VERSION_LANGUAGE_it 0x10 0x01 0x0410 "Suite di stampa Ostrova Quenby")
+
 set(SUITE_VERSION_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version.rc.in)
 
-# suite_version_info(<target> DESCRIPTION <text> [TYPE DLL|APP])
+# suite_version_info(<target> DESCRIPTION <text> [TYPE DLL|APP] [LANGUAGE en|it])
 # Generates <binary>_version.rc for the target's output file and compiles it
 # into the target as a resource object of its own; GNU ld merges it with the
 # target's other resource objects.
 function(suite_version_info target)
-  cmake_parse_arguments(VI "" "DESCRIPTION;TYPE" "" ${ARGN})
-  if(NOT SUITE_PRODUCT_BUILD)
-    return()
-  endif()
+  cmake_parse_arguments(VI "" "DESCRIPTION;TYPE;LANGUAGE" "" ${ARGN})
   if(NOT VI_DESCRIPTION)
     message(FATAL_ERROR "suite_version_info(${target}): DESCRIPTION is required")
   endif()
   if(NOT VI_TYPE)
     set(VI_TYPE DLL)
   endif()
+  if(NOT VI_LANGUAGE)
+    set(VI_LANGUAGE en)
+  endif()
+  if(NOT DEFINED SUITE_VERSION_LANGUAGE_${VI_LANGUAGE})
+    message(FATAL_ERROR "suite_version_info(${target}): no language ${VI_LANGUAGE}")
+  endif()
+  list(GET SUITE_VERSION_LANGUAGE_${VI_LANGUAGE} 0 VI_LANG_PRIMARY)
+  list(GET SUITE_VERSION_LANGUAGE_${VI_LANGUAGE} 1 VI_LANG_SUB)
+  list(GET SUITE_VERSION_LANGUAGE_${VI_LANGUAGE} 2 VI_LANG_ID)
+  list(GET SUITE_VERSION_LANGUAGE_${VI_LANGUAGE} 3 VI_PRODUCT_NAME)
+  string(SUBSTRING ${VI_LANG_ID} 2 4 lang_hex)
+  set(VI_BLOCK "${lang_hex}04E4")  # the language and code page 1252, in hex
   if(VI_TYPE STREQUAL "DLL")
     set(VI_FILE_TYPE "0x2  // VFT_DLL")
     set(suffix ".dll")

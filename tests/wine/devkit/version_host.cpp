@@ -1,10 +1,12 @@
 // Reads back the version information of the four binaries, which sit next
-// to this program, with GetFileVersionInfoA. The expected texts and numbers
-// are the build's (passed in as definitions). Including both public headers
-// here also proves that they compile as C++.
+// to this program, with GetFileVersionInfoA. The version, company and
+// copyright are the build's (passed in as definitions); each binary's
+// language and texts are written here. Including both public headers here
+// also proves that they compile as C++.
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "drubel.h"
 #include "korvel.h"
@@ -38,37 +40,65 @@ struct VersionInfo {
     return static_cast<const VS_FIXEDFILEINFO*>(p);
   }
 
-  // The first translation's string value, as a host would look it up.
-  std::string Text(const char* name) {
-    struct Translation {
-      WORD language;
-      WORD code_page;
-    };
+  struct Translation {
+    WORD language;
+    WORD code_page;
+  };
+
+  // The first translation (language and code page), or null.
+  const Translation* FirstTranslation() {
     Translation* t = nullptr;
     UINT len = 0;
     if (!VerQueryValueA(&data[0], "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&t), &len) ||
         len < sizeof(Translation))
-      return "(no translation)";
+      return nullptr;
+    return t;
+  }
+
+  // A string value of one translation's block.
+  std::string TextIn(WORD language, WORD code_page, const char* name) {
     char path[128];
-    wsprintfA(path, "\\StringFileInfo\\%04x%04x\\%s", t->language, t->code_page, name);
+    wsprintfA(path, "\\StringFileInfo\\%04x%04x\\%s", language, code_page, name);
     char* text = nullptr;
+    UINT len = 0;
     if (!VerQueryValueA(&data[0], path, reinterpret_cast<void**>(&text), &len) || !text) return "(missing)";
     return std::string(text);
+  }
+
+  // The first translation's string value, as a host would look it up.
+  std::string Text(const char* name) {
+    const Translation* t = FirstTranslation();
+    if (!t) return "(no translation)";
+    return TextIn(t->language, t->code_page, name);
   }
 };
 
 struct Binary {
   const char* file;
+  WORD language;  // of its user interface, and so of its version information
   const char* description;
+  const char* product_name;
   DWORD file_type;
 };
 
+const WORD kEnglishUS = 0x0409;
+const WORD kItalian = 0x0410;
+const WORD kWindows1252 = 1252;
+
 const Binary kBinaries[] = {
-    {"Korvel.dll", "Korvel web page printing library", VFT_DLL},
-    {"Drubel.dll", "Drubel shell file opener", VFT_DLL},
-    {"Glimmo.exe", "Glimmo window snapshot printer", VFT_APP},
-    {"KorvelPrint.exe", "KorvelPrint command-line printing through Korvel.dll", VFT_APP},
+    {"Korvel.dll", kEnglishUS, "Korvel web page printing library", "Ostrova Quenby Printing Suite",
+     VFT_DLL},
+    {"Drubel.dll", kEnglishUS, "Drubel shell file opener", "Ostrova Quenby Printing Suite", VFT_DLL},
+    {"Glimmo.exe", kItalian, "Glimmo, stampa un'istantanea della finestra in primo piano",
+     "Suite di stampa Ostrova Quenby", VFT_APP},
+    {"KorvelPrint.exe", kEnglishUS, "KorvelPrint command-line printing through Korvel.dll",
+     "Ostrova Quenby Printing Suite", VFT_APP},
 };
+
+BOOL CALLBACK AddLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {
+  reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
+  return TRUE;
+}
 
 const DWORD kVersionMS = (DEVKIT_VERSION_MAJOR << 16) | DEVKIT_VERSION_MINOR;
 const DWORD kVersionLS = (DEVKIT_VERSION_PATCH << 16) | DEVKIT_VERSION_BUILD;
@@ -99,9 +129,32 @@ TEST(each_binary_names_company_description_file_and_copyright) {
     CHECK_STR(b.description, info.Text("FileDescription").c_str());
     CHECK_STR(b.file, info.Text("OriginalFilename").c_str());
     CHECK_STR(DEVKIT_COPYRIGHT, info.Text("LegalCopyright").c_str());
-    CHECK_STR(DEVKIT_PRODUCT_NAME, info.Text("ProductName").c_str());
+    CHECK_STR(b.product_name, info.Text("ProductName").c_str());
     CHECK_STR(DEVKIT_VERSION_TEXT, info.Text("FileVersion").c_str());
     CHECK_STR(DEVKIT_VERSION_TEXT, info.Text("ProductVersion").c_str());
+  }
+}
+
+TEST(each_binary_gives_its_version_information_in_the_language_of_its_user_interface) {
+  for (const Binary& b : kBinaries) {
+    wtest::Note(b.file);
+    VersionInfo info(ProgramFolder() + b.file);
+    REQUIRE(info.ok);
+    const VersionInfo::Translation* t = info.FirstTranslation();
+    REQUIRE(t != nullptr);
+    CHECK_EQ(b.language, t->language);
+    CHECK_EQ(kWindows1252, t->code_page);
+    // The texts sit in the block of that language and code page.
+    CHECK_STR(b.description, info.TextIn(b.language, kWindows1252, "FileDescription").c_str());
+    // The resource itself is filed under that language, and only that one.
+    HMODULE module = LoadLibraryExA((ProgramFolder() + b.file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    REQUIRE(module != nullptr);
+    std::vector<WORD> languages;
+    EnumResourceLanguagesA(module, RT_VERSION, MAKEINTRESOURCEA(1),
+                           &AddLanguage, reinterpret_cast<LONG_PTR>(&languages));
+    FreeLibrary(module);
+    CHECK_EQ(static_cast<size_t>(1), languages.size());
+    if (!languages.empty()) CHECK_EQ(b.language, languages[0]);
   }
 }
 
