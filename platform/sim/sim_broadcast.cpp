@@ -1,8 +1,8 @@
-#include "platform/sim/sim_broadcast.h"
+#include "platform/sim/control/broadcast.h"
 
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
+#include "platform/sim/control/core.h"
 
 namespace {
 std::vector<sim::broadcast::Sent>& L() {

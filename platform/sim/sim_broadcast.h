@@ -2,9 +2,6 @@
 // so tests can read back what was announced.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/sim/sim_types.h"
 
 #define HWND_BROADCAST ((HWND)(ULONG_PTR)0xffff)
@@ -17,18 +14,3 @@
 
 LRESULT SendMessageTimeoutA(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
                             UINT timeout, PDWORD_PTR result);
-
-namespace sim {
-namespace broadcast {
-struct Sent {
-  HWND target;
-  UINT msg;
-  WPARAM wparam;
-  LPARAM lparam;
-  std::string text;  // the text lParam points at, for WM_DEVMODECHANGE
-  UINT flags;
-  UINT timeout;
-};
-const std::vector<Sent>& Log();
-}  // namespace broadcast
-}  // namespace sim

@@ -1,13 +1,14 @@
-#include "platform/sim/sim_browser.h"
+#include "platform/sim/control/browser.h"
 
 #include <deque>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
-#include "platform/sim/sim_msgloop.h"
-#include "platform/sim/sim_user.h"
+#include "platform/sim/control/core.h"
+#include "platform/sim/control/msgloop.h"
+#include "platform/sim/control/ole.h"
+#include "platform/sim/control/user.h"
 
 const CLSID CLSID_WebBrowser = {0x8856F961, 0x340A, 0x11D0,
                                 {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
@@ -23,7 +24,6 @@ struct Script {
   HRESULT creation = S_OK;
   bool no_browser_interface = false;
   bool preview_closes = true;
-  bool repeat_top = false;
   std::function<void(const sim::browser::ExecCall&)> hook;
   std::vector<sim::browser::ExecCall> execs;
   std::vector<std::string> navigations;
@@ -144,8 +144,6 @@ class Control {
     for (int i = 0; i < frames; ++i)
       sim::msg::PostAction([serial, address] { Fire(serial, address, false); });
     sim::msg::PostAction([serial, address] { Fire(serial, address, true); });
-    if (S().repeat_top)
-      sim::msg::PostAction([serial, address] { Fire(serial, address, true); });
     return S_OK;
   }
 
@@ -294,7 +292,7 @@ namespace sim {
 namespace browser {
 
 HRESULT Attach(IUnknown* control, HWND host, EventSink sink) {
-  if (sim::Enter("AttachControl")) return E_FAIL;
+  if (sim::Enter("sim:AttachControl")) return E_FAIL;
   Control* c = FromUnknown(control);
   if (!c) return E_NOINTERFACE;
   c->Attach(host, std::move(sink));
@@ -310,7 +308,6 @@ void QueueExecResult(HRESULT result) { S().results.push_back(result); }
 void FailCreation(HRESULT result) { S().creation = result; }
 void WithoutBrowserInterface() { S().no_browser_interface = true; }
 void SetPreviewCloses(bool closes) { S().preview_closes = closes; }
-void SetRepeatTopLevel(bool repeat) { S().repeat_top = repeat; }
 void OnExec(std::function<void(const ExecCall&)> hook) { S().hook = std::move(hook); }
 const std::vector<ExecCall>& Execs() { return S().execs; }
 const std::vector<std::string>& Navigations() { return S().navigations; }

@@ -6,63 +6,7 @@
 // again when it closes. Everything it is asked is logged.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "platform/sim/sim_ole.h"
 
 extern const CLSID CLSID_WebBrowser;
 extern const IID IID_IWebBrowser2;
-
-namespace sim {
-namespace browser {
-
-struct ExecCall {
-  int command;         // OLECMDID_...
-  int option;          // OLECMDEXECOPT_...
-  VARTYPE in_type;     // VT_EMPTY when no input variant was given
-  int in_value;        // the input's VT_I2 value, else 0
-  bool has_out;        // an output variant was given
-  std::string url;     // the page loaded at the time
-  uint64_t time;       // virtual clock
-};
-
-// The dialog's half of the containment: events go to `sink`.
-using EventSink = std::function<void(IDispatch* frame, VARIANT* url)>;
-// Sites a control created by CoCreateInstance in `host` (a child of the
-// dialog) and connects its events. E_NOINTERFACE for anything else.
-HRESULT Attach(IUnknown* control, HWND host, EventSink sink);
-// Disconnects the events (the host window is going).
-void Detach(IUnknown* control);
-
-// --- script (tests) ---
-// Inner frames of every page; their DocumentComplete events come first.
-void SetFrames(int frames);
-// Navigate to this address fails.
-void RefuseAddress(const std::string& url);
-// Results of the coming ExecWB calls, in order; S_OK once they are used up.
-void QueueExecResult(HRESULT result);
-// The coming CoCreateInstance of the control fails with this result.
-void FailCreation(HRESULT result);
-// The control answers E_NOINTERFACE for IWebBrowser2.
-void WithoutBrowserInterface();
-// When false, an open preview never closes.
-void SetPreviewCloses(bool closes);
-// The top-level DocumentComplete comes twice (a page that reloads itself).
-void SetRepeatTopLevel(bool repeat);
-// Runs inside every ExecWB, before its result is given.
-void OnExec(std::function<void(const ExecCall&)> hook);
-
-// --- log ---
-const std::vector<ExecCall>& Execs();
-const std::vector<std::string>& Navigations();
-// Order of events: "frame <url>", "top <url>", "exec 6/2/2", "preview-closed".
-const std::vector<std::string>& Log();
-// Controls and frame documents alive (referenced) now.
-int LiveObjects();
-// The optional arguments Navigate was given, as "vt:has-string" per argument.
-const std::vector<std::string>& NavigateArgs();
-
-}  // namespace browser
-}  // namespace sim

@@ -1,12 +1,13 @@
-#include "platform/sim/sim_comdlg.h"
+#include "platform/sim/control/comdlg.h"
 
 #include <cstring>
 #include <deque>
 #include <map>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
-#include "platform/sim/sim_memory.h"
+#include "platform/sim/control/core.h"
+#include "platform/sim/control/memory.h"
+#include "platform/sim/control/pagesetup.h"
 
 namespace {
 
@@ -61,6 +62,13 @@ HGLOBAL MakeDevMode(const std::string& device) {
   return sim::mem::MakeBlock(GHND, data.data(), data.size());
 }
 
+// The device name in a device-names block that a dialog handed out; empty
+// for any other (or a freed) block.
+std::string DeviceName(HGLOBAL devnames) {
+  auto it = C().devnames.find(devnames);
+  return it != C().devnames.end() && sim::mem::IsBlock(devnames) ? it->second : std::string();
+}
+
 bool Fill(PRINTDLGA* pd, const std::string& printer) {
   auto it = C().printers.find(printer);
   if (it == C().printers.end()) return false;
@@ -78,7 +86,7 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
   if (sim::Enter("PrintDlgA", detail.str())) return FALSE;
   if (!pd) return FALSE;
   C().calls.push_back({pd->lStructSize, pd->Flags, pd->hwndOwner, pd->hDevMode != nullptr,
-                       sim::comdlg::DeviceName(pd->hDevNames), pd->hDC != nullptr});
+                       DeviceName(pd->hDevNames), pd->hDC != nullptr});
   auto fail = [](DWORD error) {
     sim::pagesetup::SetDialogError(error);
     return FALSE;
@@ -118,10 +126,6 @@ void QueueSetupChoice(const std::string& printer) { C().answers.push_back({true,
 void QueueSetupCancel() { C().answers.push_back({false, std::string()}); }
 const std::vector<PrintDlgCall>& PrintDlgCalls() { return C().calls; }
 
-std::string DeviceName(HGLOBAL devnames) {
-  auto it = C().devnames.find(devnames);
-  return it != C().devnames.end() && sim::mem::IsBlock(devnames) ? it->second : std::string();
-}
 
 }  // namespace comdlg
 }  // namespace sim

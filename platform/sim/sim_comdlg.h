@@ -4,9 +4,6 @@
 // dialog hands out for it.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/sim/sim_types.h"
 #include "platform/sim/sim_gdi.h"
 
@@ -45,32 +42,3 @@ typedef struct tagPDA {
 // (PDERR_RETDEFFAILURE) and fails without a default printer
 // (PDERR_NODEFAULTPRN).
 BOOL PrintDlgA(LPPRINTDLGA record);
-
-namespace sim {
-namespace comdlg {
-
-void AddPrinter(const std::string& name, const sim::gdi::PrinterMetrics& metrics = {});
-// The default printer; empty for none.
-void SetDefaultPrinter(const std::string& name);
-
-// How the next print setup dialog ends: the user confirms a printer, or
-// cancels. No answer queued: cancel.
-void QueueSetupChoice(const std::string& printer);
-void QueueSetupCancel();
-
-struct PrintDlgCall {
-  DWORD size;
-  DWORD flags;
-  HWND owner;
-  bool had_devmode;
-  std::string named_printer;  // the device named by the record's hDevNames, if any
-  bool had_dc;
-};
-const std::vector<PrintDlgCall>& PrintDlgCalls();
-
-// The device name in a device-names block that a dialog handed out; empty
-// for any other (or a freed) block.
-std::string DeviceName(HGLOBAL devnames);
-
-}  // namespace comdlg
-}  // namespace sim

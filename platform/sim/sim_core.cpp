@@ -1,4 +1,4 @@
-#include "platform/sim/sim_core.h"
+#include "platform/sim/control/core.h"
 
 #include <sstream>
 
@@ -29,8 +29,6 @@ std::vector<std::function<void()>>& ResetHooks() {
   return hooks;
 }
 
-}  // namespace
-
 const char* ResName(Res kind) {
   switch (kind) {
     case Res::Key: return "registry key";
@@ -41,10 +39,11 @@ const char* ResName(Res kind) {
     case Res::GdiObject: return "GDI object";
     case Res::ComRef: return "COM reference";
     case Res::Window: return "window";
-    case Res::FindFile: return "find handle";
   }
   return "?";
 }
+
+}  // namespace
 
 bool Enter(const char* name, const std::string& detail) {
   State& s = S();
@@ -99,10 +98,6 @@ void Acquire(Res kind, const void* handle, const std::string& what) {
 
 bool Release(Res kind, const void* handle) {
   return S().held.erase({static_cast<int>(kind), handle}) == 1;
-}
-
-bool IsOutstanding(Res kind, const void* handle) {
-  return S().held.count({static_cast<int>(kind), handle}) == 1;
 }
 
 int Outstanding(Res kind) {

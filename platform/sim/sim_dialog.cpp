@@ -1,20 +1,19 @@
-#include "platform/sim/sim_dialog.h"
+#include "platform/sim/control/dialog.h"
 
 #include <cstring>
 #include <deque>
 #include <map>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
-#include "platform/sim/sim_msgloop.h"
-#include "platform/sim/sim_user.h"
+#include "platform/sim/control/core.h"
+#include "platform/sim/control/msgloop.h"
+#include "platform/sim/control/user.h"
 
 namespace {
 
 struct Control {
   UINT check = BST_UNCHECKED;
   std::string text;
-  bool has_text = false;
 };
 
 struct Running {
@@ -138,21 +137,7 @@ BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
   Running* r = Find(dialog);
   if (!r) return FALSE;
   r->controls[id].text = t;
-  r->controls[id].has_text = true;
   return TRUE;
-}
-
-UINT GetDlgItemTextA(HWND dialog, int id, LPSTR text, int size) {
-  if (sim::Enter("GetDlgItemTextA", std::to_string(id))) return 0;
-  if (!text || size <= 0) return 0;
-  text[0] = 0;
-  Running* r = Find(dialog);
-  if (!r) return 0;
-  const std::string& t = r->controls[id].text;
-  size_t n = t.size() < static_cast<size_t>(size - 1) ? t.size() : static_cast<size_t>(size - 1);
-  std::memcpy(text, t.data(), n);
-  text[n] = 0;
-  return static_cast<UINT>(n);
 }
 
 namespace sim {
@@ -192,13 +177,6 @@ std::string ItemText(HWND dialog, int id) {
   if (!r) return std::string();
   auto it = r->controls.find(id);
   return it == r->controls.end() ? std::string() : it->second.text;
-}
-
-bool HasItemText(HWND dialog, int id) {
-  Running* r = Find(dialog);
-  if (!r) return false;
-  auto it = r->controls.find(id);
-  return it != r->controls.end() && it->second.has_text;
 }
 
 const std::vector<Session>& Sessions() { return D().sessions; }

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_gdi.h"
+#include "platform/sim/control/gdi.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
-#include "platform/sim/sim_spooler.h"
-#include "platform/sim/sim_user.h"
+#include "platform/sim/control/core.h"
+#include "platform/sim/control/spooler.h"
+#include "platform/sim/control/user.h"
 
 namespace {
 
@@ -176,13 +176,20 @@ void DropDc(HDC h) {
   sim::Release(sim::Res::DC, h);
 }
 
+// The framebuffer's colour at a point of the screen (black outside it).
+COLORREF ScreenPixel(int x, int y) {
+  const Gdi& g = G();
+  if (x < 0 || y < 0 || x >= g.width || y >= g.height) return 0;
+  return g.fb[static_cast<size_t>(y) * g.width + x];
+}
+
 COLORREF SourcePixel(const Dc& d, int x, int y) {
   if (d.kind == Kind::Memory) {
     const Bitmap* b = FindBitmap(d.bitmap);
     if (!b || x < 0 || y < 0 || x >= b->width || y >= b->height) return 0;
     return b->px[static_cast<size_t>(y) * b->width + x];
   }
-  return sim::gdi::ScreenPixel(d.origin.x + x, d.origin.y + y);
+  return ScreenPixel(d.origin.x + x, d.origin.y + y);
 }
 
 DWORD RowBytes(int bpp, int width) {
@@ -701,11 +708,6 @@ void FillScreen(const RECT& r, COLORREF color) {
       g.fb[static_cast<size_t>(y) * g.width + x] = color & 0xFFFFFF;
 }
 
-COLORREF ScreenPixel(int x, int y) {
-  const Gdi& g = G();
-  if (x < 0 || y < 0 || x >= g.width || y >= g.height) return 0;
-  return g.fb[static_cast<size_t>(y) * g.width + x];
-}
 
 void SetSystemPaletteEntry(int index, COLORREF color) {
   if (index >= 0 && index < 256) G().system_palette[index] = color & 0xFFFFFF;
@@ -725,14 +727,6 @@ HDC CreatePrinterDC(const std::string& printer, const PrinterMetrics& metrics) {
   return NewDc(d, "printer DC " + printer);
 }
 
-bool IsPrinterDC(HDC dc) {
-  Dc* d = FindDc(dc);
-  return d && d->kind == Kind::Printer;
-}
-std::string PrinterOf(HDC dc) {
-  Dc* d = FindDc(dc);
-  return d ? d->printer : std::string();
-}
 
 const std::vector<Document>& Documents() { return G().documents; }
 
@@ -755,21 +749,11 @@ COLORREF DibPixel(const BITMAPINFOHEADER& h, const RGBQUAD* colors, const BYTE* 
   return RGB(line[x * step + 2], line[x * step + 1], line[x * step]);
 }
 
-bool IsMemoryDC(HDC dc) {
-  Dc* d = FindDc(dc);
-  return d && d->kind == Kind::Memory;
-}
 HBITMAP SelectedBitmap(HDC dc) {
   Dc* d = FindDc(dc);
   if (!d || d->bitmap == G().stock_bitmap) return nullptr;
   return d->bitmap;
 }
-HPALETTE SelectedPalette(HDC dc) {
-  Dc* d = FindDc(dc);
-  return d ? d->palette : nullptr;
-}
-bool IsBitmap(HGDIOBJ obj) { return FindBitmap(obj) != nullptr; }
-bool IsPalette(HGDIOBJ obj) { return FindPalette(obj) != nullptr; }
 void SetBitmapPixel(HBITMAP bitmap, int x, int y, COLORREF color) {
   Bitmap* b = FindBitmap(bitmap);
   if (!b || b->stock || x < 0 || y < 0 || x >= b->width || y >= b->height) return;

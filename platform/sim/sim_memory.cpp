@@ -1,11 +1,11 @@
-#include "platform/sim/sim_memory.h"
+#include "platform/sim/control/memory.h"
 
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <vector>
 
-#include "platform/sim/sim_core.h"
+#include "platform/sim/control/core.h"
 
 namespace {
 

@@ -21,15 +21,3 @@ HGLOBAL GlobalFree(HGLOBAL mem);
 SIZE_T GlobalSize(HGLOBAL mem);
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL LocalFree(HLOCAL mem);
-
-namespace sim {
-namespace mem {
-// Lock count of a movable block (0 for fixed or unknown blocks).
-int LockCount(HGLOBAL mem);
-bool IsBlock(HGLOBAL mem);
-bool IsMoveable(HGLOBAL mem);
-// Makes a block the way the platform hands one to a caller (for instance a
-// device mode that a common dialog returns); the caller frees it.
-HGLOBAL MakeBlock(UINT flags, const void* data, SIZE_T bytes);
-}  // namespace mem
-}  // namespace sim

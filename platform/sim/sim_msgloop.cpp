@@ -1,10 +1,10 @@
-#include "platform/sim/sim_msgloop.h"
+#include "platform/sim/control/msgloop.h"
 
 #include <deque>
 #include <map>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
+#include "platform/sim/control/core.h"
 
 namespace {
 
@@ -197,10 +197,6 @@ void ForgetWindow(HWND wnd) {
 
 int ActiveTimers() { return static_cast<int>(L().timers.size()); }
 
-UINT TimerPeriod(HWND wnd, UINT_PTR id) {
-  auto it = L().timers.find({wnd, id});
-  return it == L().timers.end() ? 0 : it->second.period;
-}
 
 bool IsWaitCursor(HCURSOR cursor) { return cursor == WaitCursor(); }
 

@@ -3,9 +3,6 @@
 // else is queued, mouse capture, cursors and window placement.
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "platform/sim/sim_types.h"
 
 #define WM_CREATE 0x0001
@@ -54,31 +51,3 @@ BOOL MoveWindow(HWND wnd, int x, int y, int width, int height, BOOL repaint);
 BOOL UpdateWindow(HWND wnd);
 BOOL ShowWindow(HWND wnd, int command);
 BOOL PostMessageA(HWND wnd, UINT message, WPARAM wparam, LPARAM lparam);
-
-namespace sim {
-namespace msg {
-
-// Queues work that the modal loop runs in turn (the browser control's events
-// arrive this way).
-void PostAction(std::function<void()> action);
-// Queues work due `ms` of virtual time from now (after everything queued
-// before it has run, when it is due).
-void PostDelayed(uint64_t ms, std::function<void()> action);
-
-// The next thing for a modal loop: a posted message, or else an action, or
-// else the earliest timer's tick (the clock advances to it). False when
-// nothing can ever arrive (the loop would wait for ever).
-bool Next(MSG* msg, std::function<void()>* action);
-
-// A window is gone: its timers, its queued messages and its capture go too.
-void ForgetWindow(HWND wnd);
-
-int ActiveTimers();
-// Timer period of (wnd, id), or 0.
-UINT TimerPeriod(HWND wnd, UINT_PTR id);
-bool IsWaitCursor(HCURSOR cursor);
-// The placement last given to a window with MoveWindow: x, y, width, height.
-RECT Placement(HWND wnd);
-
-}  // namespace msg
-}  // namespace sim

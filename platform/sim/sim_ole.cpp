@@ -1,10 +1,10 @@
-#include "platform/sim/sim_ole.h"
+#include "platform/sim/control/ole.h"
 
 #include <cstring>
 #include <set>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
+#include "platform/sim/control/core.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -19,7 +19,6 @@ struct Ole {
 
 // COM state is per thread on Windows.
 thread_local Ole t_ole;
-HRESULT g_init_result = S_OK;
 DWORD g_platform = VER_PLATFORM_WIN32_NT;
 
 // A BSTR is preceded by its length in bytes, as on Windows.
@@ -32,7 +31,6 @@ struct ResetHook {
   ResetHook() {
     sim::RegisterReset([] {
       t_ole = Ole();
-      g_init_result = S_OK;
       g_platform = VER_PLATFORM_WIN32_NT;
       for (BSTR b : Strings()) delete[] (reinterpret_cast<UINT*>(b) - 1);
       Strings().clear();
@@ -54,12 +52,22 @@ char AnsiOf(WCHAR w) {
   return w < 256 && !(w >= 0x80 && w < 0xA0) ? static_cast<char>(w) : '?';
 }
 
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
+  if (sim::Enter("SysAllocString")) return nullptr;
+  UINT* block = new UINT[1 + (length + 1) * sizeof(OLECHAR) / sizeof(UINT) + 1]();
+  block[0] = length * sizeof(OLECHAR);
+  BSTR b = reinterpret_cast<BSTR>(block + 1);
+  if (text) std::memcpy(b, text, length * sizeof(OLECHAR));
+  b[length] = 0;
+  Strings().insert(b);
+  return b;
+}
+
 }  // namespace
 
 HRESULT CoInitialize(LPVOID reserved) {
   (void)reserved;
   if (sim::Enter("CoInitialize")) return E_FAIL;
-  if (FAILED(g_init_result)) return g_init_result;
   ++t_ole.com;
   return t_ole.com == 1 ? S_OK : S_FALSE;
 }
@@ -72,7 +80,6 @@ void CoUninitialize(void) {
 HRESULT OleInitialize(LPVOID reserved) {
   (void)reserved;
   if (sim::Enter("OleInitialize")) return E_FAIL;
-  if (FAILED(g_init_result)) return g_init_result;
   ++t_ole.com;
   ++t_ole.ole;
   return t_ole.ole == 1 ? S_OK : S_FALSE;
@@ -86,16 +93,6 @@ void OleUninitialize(void) {
   }
 }
 
-BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
-  if (sim::Enter("SysAllocString")) return nullptr;
-  UINT* block = new UINT[1 + (length + 1) * sizeof(OLECHAR) / sizeof(UINT) + 1]();
-  block[0] = length * sizeof(OLECHAR);
-  BSTR b = reinterpret_cast<BSTR>(block + 1);
-  if (text) std::memcpy(b, text, length * sizeof(OLECHAR));
-  b[length] = 0;
-  Strings().insert(b);
-  return b;
-}
 
 BSTR SysAllocString(const OLECHAR* text) {
   if (!text) return nullptr;
@@ -108,15 +105,12 @@ void SysFreeString(BSTR text) {
   sim::Enter("SysFreeString");
   if (!text) return;
   if (Strings().erase(text) == 0) {
-    sim::Enter("SysFreeString: not a live string");
+    sim::Enter("sim:SysFreeString of a string not live");
     return;
   }
   delete[] (reinterpret_cast<UINT*>(text) - 1);
 }
 
-UINT SysStringLen(BSTR text) {
-  return text ? reinterpret_cast<UINT*>(text)[-1] / sizeof(OLECHAR) : 0;
-}
 
 void VariantInit(VARIANT* v) {
   if (!v) return;
@@ -170,7 +164,6 @@ namespace sim {
 namespace ole {
 int ComDepth() { return t_ole.com; }
 int OleDepth() { return t_ole.ole; }
-void SetInitResult(HRESULT result) { g_init_result = result; }
 void SetPlatform(DWORD platform_id) { g_platform = platform_id; }
 int LiveStrings() { return static_cast<int>(Strings().size()); }
 std::string Narrow(const OLECHAR* text) {

@@ -3,8 +3,6 @@
 // VARIANT, the ANSI/wide conversions and the platform's version information.
 #pragma once
 
-#include <string>
-
 #include "platform/sim/sim_types.h"
 
 #define STDMETHODCALLTYPE
@@ -77,9 +75,7 @@ void VariantInit(VARIANT* v);
 HRESULT VariantClear(VARIANT* v);
 
 BSTR SysAllocString(const OLECHAR* text);
-BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
 void SysFreeString(BSTR text);
-UINT SysStringLen(BSTR text);
 
 struct IUnknown {
   virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) = 0;
@@ -140,19 +136,3 @@ typedef struct _OSVERSIONINFOA {
   CHAR szCSDVersion[128];
 } OSVERSIONINFOA, *LPOSVERSIONINFOA;
 BOOL GetVersionExA(LPOSVERSIONINFOA info);
-
-namespace sim {
-namespace ole {
-// Current initialisation depth of the calling thread (COM, and OLE on top of it).
-int ComDepth();
-int OleDepth();
-// Make the coming initialisations report failure.
-void SetInitResult(HRESULT result);
-// The platform family GetVersionExA reports (VER_PLATFORM_WIN32_NT by default).
-void SetPlatform(DWORD platform_id);
-// Strings allocated with SysAllocString and not yet freed.
-int LiveStrings();
-// The ANSI text of a wide one ('?' for what Windows-1252 lacks).
-std::string Narrow(const OLECHAR* text);
-}  // namespace ole
-}  // namespace sim

@@ -1,13 +1,14 @@
-#include "platform/sim/sim_pagesetup.h"
+#include "platform/sim/control/pagesetup.h"
 
 #include <cstring>
 #include <deque>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
-#include "platform/sim/sim_memory.h"
-#include "platform/sim/sim_profile.h"
-#include "platform/sim/sim_user.h"
+#include "platform/sim/control/core.h"
+#include "platform/sim/control/memory.h"
+#include "platform/sim/control/profile.h"
+#include "platform/sim/control/spooler.h"
+#include "platform/sim/control/user.h"
 
 namespace {
 

@@ -3,10 +3,6 @@
 // chosen values, with cancel, or with a failure.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "platform/sim/sim_types.h"
 #include "platform/sim/sim_spooler.h"
 
@@ -50,58 +46,3 @@ typedef struct tagPSDA {
 BOOL PageSetupDlgA(LPPAGESETUPDLGA record);
 // The error of the last common dialog that failed, 0 after OK or cancel.
 DWORD CommDlgExtendedError(void);
-
-namespace sim {
-namespace pagesetup {
-
-// How the next dialog ends. While it is up, the dialog is a window owned by
-// the record's owner, which it disables, captioned "Page Setup".
-struct Answer {
-  enum Kind { Ok, Cancel, Fail } kind = Cancel;
-  // Runs while the dialog is up (not for Fail), given its window and caption.
-  std::function<void(HWND dialog, const std::string& caption)> look;
-  // Ok: the margins and paper size the user leaves in the dialog, or the
-  // margins as they were handed in.
-  RECT margins{};
-  bool keeps_margins = false;
-  POINT paper_size{};
-  // Ok: device-mode members the user set; 0 leaves the member as handed in.
-  short orientation = 0;
-  short paper_code = 0;
-  short copies = 0;
-  // Ok: a printer the user chose in the dialog. Not empty: the dialog frees
-  // the blocks it was handed and gives new ones for this printer. Empty with
-  // no blocks handed in: the default printer of the profile's device entry
-  // when the spooler has it, else "Default Printer".
-  std::string device;
-  std::string driver = "winspool";
-  std::string port = "LPT1:";
-  // Fail: what CommDlgExtendedError gives.
-  DWORD error = CDERR_INITIALIZATION;
-};
-
-// What the dialog was handed when it came up.
-struct Shown {
-  DWORD lStructSize;
-  HWND hwndOwner;
-  DWORD Flags;
-  RECT rtMargin;
-  bool has_devmode;
-  bool devmode_moveable;
-  std::vector<BYTE> devmode;  // the whole block
-  bool has_devnames;
-  bool devnames_moveable;
-  std::vector<BYTE> devnames;  // the whole block
-  // The device mode as a record (zero when none or too short).
-  DEVMODEA DevMode() const;
-};
-
-// The error CommDlgExtendedError gives, set by every common dialog.
-void SetDialogError(DWORD error);
-
-// Answers for the coming dialogs, in order; a dialog with none queued is cancelled.
-void QueueAnswer(const Answer& answer);
-const std::vector<Shown>& Dialogs();
-
-}  // namespace pagesetup
-}  // namespace sim

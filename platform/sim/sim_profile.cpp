@@ -1,11 +1,11 @@
-#include "platform/sim/sim_profile.h"
+#include "platform/sim/control/profile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
+#include "platform/sim/control/core.h"
 
 namespace {
 
@@ -141,12 +141,6 @@ bool Has(const std::string& section, const std::string& key) {
 std::string Get(const std::string& section, const std::string& key) {
   Entry* e = FindEntry(FindSection(section), key);
   return e ? e->text : std::string();
-}
-std::vector<std::string> Keys(const std::string& section) {
-  std::vector<std::string> keys;
-  if (Section* s = FindSection(section))
-    for (const Entry& e : s->entries) keys.push_back(e.key);
-  return keys;
 }
 }  // namespace profile
 }  // namespace sim

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_registry.h"
+#include "platform/sim/control/registry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
+#include "platform/sim/control/core.h"
 
 namespace {
 
@@ -23,7 +23,6 @@ struct NoCase {
 struct Value {
   DWORD type = REG_NONE;
   std::string bytes;
-  bool deny_write = false;
 };
 
 struct Key {
@@ -219,7 +218,6 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
   if (it == R().open.end()) return ERROR_INVALID_HANDLE;
   if (!(it->second.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   Value& v = it->second.key->values[name ? name : ""];
-  if (v.deny_write) return ERROR_ACCESS_DENIED;
   // A text whose size leaves out the zero that follows it gets it counted.
   if (IsText(type) && data && size > 0 && data[size - 1] != 0 && data[size] == 0) ++size;
   v.type = type;
@@ -298,15 +296,6 @@ std::vector<std::string> ValueNames(HKEY root, const std::string& path) {
   if (Key* k = Find(Root(root), path))
     for (const auto& v : k->values) out.push_back(v.first);
   return out;
-}
-std::vector<std::string> SubKeyNames(HKEY root, const std::string& path) {
-  std::vector<std::string> out;
-  if (Key* k = Find(Root(root), path))
-    for (const auto& c : k->children) out.push_back(c.first);
-  return out;
-}
-void DenyWrite(HKEY root, const std::string& path, const std::string& name) {
-  Make(Root(root), path, false)->values[name].deny_write = true;
 }
 
 }  // namespace reg

@@ -2,9 +2,6 @@
 // with values of any type, volatile keys, and keys that refuse chosen access.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/sim/sim_types.h"
 
 #define KEY_QUERY_VALUE 0x0001
@@ -45,33 +42,3 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
                     DWORD size);
 LONG RegDeleteValueA(HKEY key, LPCSTR name);
 LONG RegCloseKey(HKEY key);
-
-namespace sim {
-namespace reg {
-
-// Paths are backslash-separated below a root, e.g. "Software\\Microsoft".
-// Names compare without regard to letter case, as on Windows.
-void CreateKey(HKEY root, const std::string& path, bool is_volatile = false);
-bool KeyExists(HKEY root, const std::string& path);
-bool IsVolatile(HKEY root, const std::string& path);
-void DeleteKey(HKEY root, const std::string& path);
-// Access bits that opening (or creating) this key must not ask for.
-void DenyAccess(HKEY root, const std::string& path, REGSAM denied);
-// Refuse creating sub-keys under this key (an existing sub-key still opens).
-void DenyCreate(HKEY root, const std::string& path);
-
-void SetValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
-              const std::string& bytes);
-// A REG_SZ text with its terminating zero.
-void SetText(HKEY root, const std::string& path, const std::string& name, const std::string& text);
-bool HasValue(HKEY root, const std::string& path, const std::string& name);
-DWORD ValueType(HKEY root, const std::string& path, const std::string& name);
-// Raw data bytes of a value; empty when missing.
-std::string ValueBytes(HKEY root, const std::string& path, const std::string& name);
-std::vector<std::string> ValueNames(HKEY root, const std::string& path);
-std::vector<std::string> SubKeyNames(HKEY root, const std::string& path);
-// Refuse writes of this value (RegSetValueExA fails with access denied).
-void DenyWrite(HKEY root, const std::string& path, const std::string& name);
-
-}  // namespace reg
-}  // namespace sim

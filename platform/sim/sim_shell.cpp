@@ -1,10 +1,10 @@
-#include "platform/sim/sim_shell.h"
+#include "platform/sim/control/shell.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 
-#include "platform/sim/sim_core.h"
+#include "platform/sim/control/core.h"
 
 namespace {
 

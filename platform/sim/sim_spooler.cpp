@@ -1,4 +1,4 @@
-#include "platform/sim/sim_spooler.h"
+#include "platform/sim/control/spooler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
-#include "platform/sim/sim_system.h"
+#include "platform/sim/control/core.h"
+#include "platform/sim/control/system.h"
 
 namespace {
 
@@ -24,7 +24,6 @@ struct Printer {
   std::string extra;  // driver-private bytes that follow the device mode
   std::function<bool(const DEVMODEA&)> check;
   bool deny_set = false;
-  int set_count = 0;
   bool security_rewritten = false;
   std::vector<Job> jobs;
 };
@@ -147,36 +146,24 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     sim::SetError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (!needed || (level != 2 && level != 4)) {
+  if (!needed || level != 2) {
     sim::SetError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   const auto& s = p->wanted;
-  DWORD bytes = 0;
-  if (level == 2) {
-    // The fixed part, room to align the device mode, the device mode, then
-    // every text with its zero: name, share, port, driver, four empty texts,
-    // "WinPrint" and "RAW".
-    bytes = sizeof(PRINTER_INFO_2A) + 8 + (s.info_has_devmode ? DevModeBytes(*p) : 0);
-    for (const std::string* t : {&s.name, &s.name, &s.port, &s.driver})
-      bytes += static_cast<DWORD>(t->size() + 1);
-    bytes += 4 + 9 + 4;
-  } else {
-    bytes = sizeof(PRINTER_INFO_4A) + static_cast<DWORD>(s.name.size() + 1);
-  }
+  // The fixed part, room to align the device mode, the device mode, then
+  // every text with its zero: name, share, port, driver, four empty texts,
+  // "WinPrint" and "RAW".
+  DWORD bytes = sizeof(PRINTER_INFO_2A) + 8 + (s.info_has_devmode ? DevModeBytes(*p) : 0);
+  for (const std::string* t : {&s.name, &s.name, &s.port, &s.driver})
+    bytes += static_cast<DWORD>(t->size() + 1);
+  bytes += 4 + 9 + 4;
   *needed = bytes;
   if (!buffer || size < bytes) {
     sim::SetError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
   std::memset(buffer, 0, bytes);
-  if (level == 4) {
-    auto* info = reinterpret_cast<PRINTER_INFO_4A*>(buffer);
-    Packer pk(buffer, sizeof(PRINTER_INFO_4A));
-    info->pPrinterName = pk.Put(s.name);
-    info->Attributes = s.attributes;
-    return TRUE;
-  }
   auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buffer);
   Packer pk(buffer, sizeof(PRINTER_INFO_2A));
   if (s.info_has_devmode) {
@@ -236,7 +223,6 @@ BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command) {
     p->devmode.dmDriverExtra = in.dmDriverExtra;
   }
   p->security_rewritten = info->pSecurityDescriptor != nullptr;
-  ++p->set_count;
   return TRUE;
 }
 
@@ -335,37 +321,6 @@ BOOL EnumJobsA(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buf
   return TRUE;
 }
 
-BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
-                   LPDWORD returned) {
-  (void)flags;
-  (void)name;
-  if (sim::Enter("EnumPrintersA", "level=" + std::to_string(level))) {
-    sim::SetError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (level != 4 || !needed || !returned) {
-    sim::SetError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  DWORD bytes = 0;
-  for (const Printer& p : S().printers)
-    bytes += static_cast<DWORD>(sizeof(PRINTER_INFO_4A) + p.wanted.name.size() + 1);
-  *needed = bytes;
-  *returned = 0;
-  if (size < bytes || (bytes && !buffer)) {
-    sim::SetError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  auto* info = reinterpret_cast<PRINTER_INFO_4A*>(buffer);
-  Packer pk(buffer, static_cast<DWORD>(S().printers.size() * sizeof(PRINTER_INFO_4A)));
-  for (size_t i = 0; i < S().printers.size(); ++i) {
-    info[i].pPrinterName = pk.Put(S().printers[i].wanted.name);
-    info[i].pServerName = nullptr;
-    info[i].Attributes = S().printers[i].wanted.attributes;
-  }
-  *returned = static_cast<DWORD>(S().printers.size());
-  return TRUE;
-}
 
 namespace sim {
 namespace spool {
@@ -410,10 +365,6 @@ void DenySetPrinter(const std::string& name, bool deny) {
   if (Printer* p = Find(name)) p->deny_set = deny;
 }
 
-int SetPrinterCount(const std::string& name) {
-  Printer* p = Find(name);
-  return p ? p->set_count : 0;
-}
 
 bool SecurityRewritten(const std::string& name) {
   Printer* p = Find(name);

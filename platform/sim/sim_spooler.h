@@ -3,10 +3,6 @@
 // device-mode members, and queues of jobs with owners and status bits.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "platform/sim/sim_types.h"
 
 #define CCHDEVICENAME 32
@@ -60,10 +56,6 @@
 #define PRINTER_ACCESS_ADMINISTER 0x00000004
 #define PRINTER_ACCESS_USE 0x00000008
 #define PRINTER_ALL_ACCESS 0x000F000C
-
-#define PRINTER_ENUM_DEFAULT 0x00000001
-#define PRINTER_ENUM_LOCAL 0x00000002
-#define PRINTER_ENUM_CONNECTIONS 0x00000004
 
 typedef void* PSECURITY_DESCRIPTOR;
 
@@ -134,12 +126,6 @@ typedef struct _PRINTER_INFO_2A {
   DWORD AveragePPM;
 } PRINTER_INFO_2A, *PPRINTER_INFO_2A, *LPPRINTER_INFO_2A;
 
-typedef struct _PRINTER_INFO_4A {
-  LPSTR pPrinterName;
-  LPSTR pServerName;
-  DWORD Attributes;
-} PRINTER_INFO_4A, *PPRINTER_INFO_4A, *LPPRINTER_INFO_4A;
-
 typedef struct _SYSTEMTIME {
   WORD wYear;
   WORD wMonth;
@@ -169,7 +155,7 @@ typedef struct _JOB_INFO_1A {
 
 BOOL OpenPrinterA(LPSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSA defaults);
 BOOL ClosePrinter(HANDLE printer);
-// Levels 2 and 4.
+// Level 2.
 BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 // Level 2, command 0: takes the record's device mode as the printer's default.
 BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command);
@@ -178,60 +164,3 @@ LONG DocumentPropertiesA(HWND wnd, HANDLE printer, LPSTR device_name, PDEVMODEA 
 // Level 1.
 BOOL EnumJobsA(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buffer, DWORD size,
                LPDWORD needed, LPDWORD returned);
-// Local printers at level 4.
-BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
-                   LPDWORD returned);
-
-namespace sim {
-namespace spool {
-
-struct PrinterSpec {
-  std::string name;
-  std::string driver = "Sim Driver";  // empty: the level-2 record has no driver name
-  std::string port = "LPT1:";         // empty: no port name
-  DWORD attributes = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_LOCAL;
-  short orientation = DMORIENT_PORTRAIT;
-  short paper_size = DMPAPER_LETTER;
-  short copies = 1;
-  // Members the driver supports (its device modes' dmFields).
-  DWORD fields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_COLLATE;
-  // Paper codes the driver accepts in a merge; empty: every code from 1 to 118.
-  std::vector<short> papers;
-  WORD driver_extra = 16;         // private bytes after the public device mode
-  bool info_has_devmode = true;   // level 2 carries pDevMode
-  bool devmode_size_zero = false; // DocumentPropertiesA mode 0 reports 0
-  bool can_open = true;
-  // A strict driver refuses a merge with a paper code it does not accept or
-  // an orientation other than portrait and landscape; a lenient one (as the
-  // Wine environment's PostScript driver) keeps its paper for such a code
-  // and takes any orientation as given.
-  bool lenient = false;
-};
-
-void AddPrinter(const PrinterSpec& wanted);
-bool HasPrinter(const std::string& name);
-// The printer's default device mode as SetPrinterA last left it.
-DEVMODEA DefaultDevMode(const std::string& name);
-// Lets a test change fields of the default device mode directly.
-void EditDefaultDevMode(const std::string& name, const std::function<void(DEVMODEA&)>& edit);
-// An extra check of the driver's: a merge whose result it refuses fails.
-void SetDriverCheck(const std::string& name, std::function<bool(const DEVMODEA&)> accept);
-// SetPrinterA on this printer fails with access denied.
-void DenySetPrinter(const std::string& name, bool deny = true);
-// Number of SetPrinterA calls that changed the printer, and whether the last
-// one asked to rewrite the printer's security.
-int SetPrinterCount(const std::string& name);
-bool SecurityRewritten(const std::string& name);
-
-// Adds a job to the end of the printer's queue; gives its id.
-DWORD AddJob(const std::string& printer, const std::string& owner, DWORD status,
-             const std::string& document = "document");
-void ClearJobs(const std::string& printer);
-
-// A document started on a printer's device context is a job of the current
-// user, spooling, until the document ends (then it is printed and gone).
-DWORD StartDocumentJob(const std::string& printer, const std::string& document);
-void EndDocumentJob(const std::string& printer, DWORD job);
-
-}  // namespace spool
-}  // namespace sim

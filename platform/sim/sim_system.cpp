@@ -1,12 +1,12 @@
-#include "platform/sim/sim_system.h"
+#include "platform/sim/control/system.h"
 
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <vector>
 
-#include "platform/sim/sim_core.h"
-#include "platform/sim/sim_memory.h"
+#include "platform/sim/control/core.h"
+#include "platform/sim/control/memory.h"
 
 namespace {
 
@@ -146,12 +146,10 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
 namespace sim {
 namespace sys {
 void SetMessageText(DWORD code, const std::string& text) { S().texts[code] = text; }
-void RemoveMessageText(DWORD code) { S().texts.erase(code); }
 const std::vector<DWORD>& MessageLanguages() { return S().languages; }
 void SetUserName(const std::string& name) { S().user = name; }
 std::string CurrentUserName() { return S().user; }
 void FailUserName(DWORD error) { S().user_error = error; }
-void SetModulePath(HMODULE module, const std::string& path) { S().modules[module] = path; }
 HMODULE NewModule(const std::string& path) {
   HMODULE m = static_cast<HMODULE>(sim::NewHandle());
   S().modules[m] = path;

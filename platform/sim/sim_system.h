@@ -2,9 +2,6 @@
 // texts, the current user's name and module file names.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/sim/sim_types.h"
 
 #define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
@@ -25,22 +22,3 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD code, DWORD language, LP
                      DWORD size, void* arguments);
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
-
-namespace sim {
-namespace sys {
-// The system's text for a code (a few common codes are known from the start).
-void SetMessageText(DWORD code, const std::string& text);
-void RemoveMessageText(DWORD code);
-// Language identifiers that FormatMessageA was asked for, in order.
-const std::vector<DWORD>& MessageLanguages();
-void SetUserName(const std::string& name);
-// The name GetUserNameA gives, read without a call of it.
-std::string CurrentUserName();
-// Make GetUserNameA fail with this error (0: succeed again).
-void FailUserName(DWORD error);
-// The path GetModuleFileNameA gives for a module (null: the program).
-void SetModulePath(HMODULE module, const std::string& path);
-// A fresh module handle for a library a test pretends to load.
-HMODULE NewModule(const std::string& path);
-}  // namespace sys
-}  // namespace sim

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_user.h"
+#include "platform/sim/control/user.h"
 
 #include <algorithm>
 #include <deque>
@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/sim/sim_core.h"
+#include "platform/sim/control/core.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ struct User {
   HWND foreground = nullptr;
   HWND active = nullptr;
   std::vector<sim::user::MessageBoxCall> boxes;
-  std::deque<int> answers;
   std::deque<std::function<void(HWND, const std::string&)>> actions;
   std::vector<UINT> beeps;
   uint64_t slept = 0;
@@ -161,12 +160,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     w->enabled = was_enabled;
     w->last_popup = was_popup;
   }
-  int answer = IDOK;
-  if (!U().answers.empty()) {
-    answer = U().answers.front();
-    U().answers.pop_front();
-  }
-  return answer;
+  // The user presses OK.
+  return IDOK;
 }
 
 BOOL MessageBeep(UINT type) {
@@ -185,11 +180,6 @@ void Sleep(DWORD ms) {
 
 BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
 
-BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
-  if (!rect) return FALSE;
-  *rect = RECT{left, top, right, bottom};
-  return TRUE;
-}
 
 BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
   if (!dst || !a || !b) return FALSE;
@@ -229,7 +219,6 @@ void SetEnabled(HWND wnd, bool enabled) {
   if (Window* w = Find(wnd)) w->enabled = enabled;
 }
 const std::vector<MessageBoxCall>& MessageBoxes() { return U().boxes; }
-void QueueMessageBoxAnswer(int answer) { U().answers.push_back(answer); }
 void QueueMessageBoxAction(std::function<void(HWND box, const std::string& caption)> action) {
   U().actions.push_back(std::move(action));
 }

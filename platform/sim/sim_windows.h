@@ -1,9 +1,9 @@
-// The simulated platform as product code sees it. Each area of the
-// simulation has its own header; add new areas here.
+// The simulated platform as product code sees it: the Win32 surface of each
+// area of the simulation (add new areas here). The areas' test-only controls
+// are in platform/sim/control/.
 #pragma once
 
 #include "platform/sim/sim_types.h"
-#include "platform/sim/sim_core.h"
 #include "platform/sim/sim_memory.h"
 #include "platform/sim/sim_registry.h"
 #include "platform/sim/sim_user.h"

@@ -1,7 +1,8 @@
 // A modal dialog built from a dialog resource that hosts one ActiveX control
 // and routes the control's events and the dialog's window messages to
-// virtual handlers. Written once; the platform half (frame/win32 or
-// frame/sim) creates the window, runs the modal loop and contains the control.
+// virtual handlers. Written once; the platform half (frame/win32, or the
+// simulation's platform/sim/frame) creates the window, runs the modal loop
+// and contains the control.
 #pragma once
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/sim/sim_windows.h"
+#include "platform/sim/control/all.h"
 #include "tests/contract/rig.h"
 
 namespace rig {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/control/all.h"
 #include "platform/win.h"
 #include "print_library/browser_host_dialog.h"
 #include "print_library/frame/wait_cursor.h"
@@ -66,7 +67,7 @@ class BrowserHostTest : public ::testing::Test {
     EXPECT_EQ(sim::browser::LiveObjects(), 0);
     EXPECT_EQ(sim::ole::LiveStrings(), 0);
     EXPECT_EQ(sim::ole::ComDepth(), 0);
-    EXPECT_EQ(sim::CountCalls("ModalLoopStalled"), 0);
+    EXPECT_EQ(sim::CountCalls("sim:ModalLoopStalled"), 0);
   }
 };
 
@@ -120,7 +121,7 @@ TEST_F(BrowserHostTest, UnknownModeLoadsThePageAndIssuesNothing) {
   EXPECT_EQ(dialog.mode(), -1);
   EXPECT_EQ(dialog.DoModal(), -1);  // nothing ends the run: the loop would wait for ever
   EXPECT_TRUE(sim::browser::Execs().empty());
-  EXPECT_EQ(sim::CountCalls("ModalLoopStalled"), 1);
+  EXPECT_EQ(sim::CountCalls("sim:ModalLoopStalled"), 1);
   sim::ClearCalls();
 }
 
@@ -173,10 +174,10 @@ TEST_F(BrowserHostTest, CreationFailuresMakeTheRunGiveMinusOne) {
     const char* what;
     void (*arrange)();
   } cases[] = {
-      {"dialog window", [] { sim::FailCall("CreateDialogIndirectParamA"); }},
-      {"control site", [] { sim::FailCall("CreateControl"); }},
+      {"dialog window", [] { sim::FailCall("DialogBoxParamA"); }},
+      {"control site", [] { sim::FailCall("sim:CreateControl"); }},
       {"control class", [] { sim::browser::FailCreation(CLASS_E_CLASSNOTAVAILABLE); }},
-      {"containment", [] { sim::FailCall("AttachControl"); }},
+      {"containment", [] { sim::FailCall("sim:AttachControl"); }},
       {"browser interface", [] { sim::browser::WithoutBrowserInterface(); }},
   };
   for (const Case& c : cases) {
@@ -228,7 +229,7 @@ TEST_F(BrowserHostTest, TheDialogSitsOffTheScreenWithTheControlFillingIt) {
   EXPECT_EQ(placed.top, -200);
   EXPECT_EQ(placed.right, 100);
   EXPECT_EQ(placed.bottom, 100);
-  std::vector<std::string> creations = sim::CallDetails("CreateControl");
+  std::vector<std::string> creations = sim::CallDetails("sim:CreateControl");
   ASSERT_EQ(creations.size(), 1u);
   EXPECT_EQ(creations[0], "8856f961 style 0x50000000 rect 0,0,0,0 id 999");
   // The control is resized to the dialog's new client size and repainted.

@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "korvel.h"
 #include "drubel.h"
+#include "korvel.h"
+#include "platform/sim/control/all.h"
 // The library's own declarations: a prototype of the public header that
 // differed from them would not compile beside them.
 #include "file_opener/drubel.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "file_opener/drubel.h"
+#include "platform/sim/control/all.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sim/control/all.h"
 #include "snapshot/glimmo.h"
 
 namespace glimmo_test {

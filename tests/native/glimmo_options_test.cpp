@@ -1,6 +1,7 @@
 // The command line, the options store and the loading of the options.
 #include <string>
 
+#include "platform/sim/control/all.h"
 #include "tests/native/glimmo_fixture.h"
 
 namespace {

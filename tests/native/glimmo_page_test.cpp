@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sim/control/all.h"
 #include "tests/native/glimmo_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/control/all.h"
 #include "tests/native/glimmo_fixture.h"
 
 namespace {

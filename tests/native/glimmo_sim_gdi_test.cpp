@@ -3,6 +3,7 @@
 // printer device contexts.
 #include <gtest/gtest.h>
 
+#include "platform/sim/control/all.h"
 #include "platform/win.h"
 
 namespace {

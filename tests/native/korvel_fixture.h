@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/control/all.h"
 #include "platform/win.h"
 #include "print_library/korvel_state.h"
 

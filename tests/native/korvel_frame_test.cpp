@@ -2,10 +2,11 @@
 // and the trimming of text arguments.
 #include <gtest/gtest.h>
 
+#include "platform/sim/control/all.h"
+#include "platform/sim/frame/library_load.h"
 #include "platform/win.h"
 #include "print_library/frame/app.h"
 #include "print_library/frame/message_box.h"
-#include "print_library/frame/sim/library_load.h"
 #include "print_library/frame/text_args.h"
 #include "print_library/korvel_exports.h"
 #include "print_library/korvel_state.h"

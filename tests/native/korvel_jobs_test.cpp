@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "korvel_fixture.h"
+#include "platform/sim/control/all.h"
 #include "print_library/job_watch.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "korvel_fixture.h"
+#include "platform/sim/control/all.h"
 #include "print_library/printers.h"
 #include "print_library/settings_texts.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/control/all.h"
 #include "platform/win.h"
 #include "print_library/korvel_state.h"
 

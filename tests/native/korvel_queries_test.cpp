@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvel_queries_machine.h"
+#include "platform/sim/control/all.h"
 #include "print_library/korvel_state.h"
 #include "print_library/query_exports.h"
 

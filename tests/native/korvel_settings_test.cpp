@@ -5,6 +5,7 @@
 #include <map>
 
 #include "korvel_fixture.h"
+#include "platform/sim/control/all.h"
 #include "print_library/page_settings.h"
 #include "print_library/settings_texts.h"
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/sim/control/all.h"
 #include "platform/win.h"
 
 namespace {

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "korvel_fixture.h"
+#include "platform/sim/control/all.h"
+#include "platform/sim/frame/library_load.h"
 #include "print_library/browser_version.h"
-#include "print_library/frame/sim/library_load.h"
 #include "print_library/text_numbers.h"
 
 #include <cmath>

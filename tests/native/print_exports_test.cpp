@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sim/control/all.h"
 #include "platform/win.h"
 #include "print_library/browser_host_dialog.h"
 #include "print_library/korvel_state.h"

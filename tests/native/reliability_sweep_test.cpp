@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/control/all.h"
 #include "platform/win.h"
-#include "print_library/korvel_exports.h"
 #include "print_library/browser_host_dialog.h"
 #include "print_library/frame/app.h"
 #include "print_library/frame/wait_cursor.h"
+#include "print_library/korvel_exports.h"
 #include "print_library/korvel_state.h"
 #include "print_library/page_setup_export.h"
 #include "print_library/print_exports.h"
@@ -150,8 +151,8 @@ bool IsTheBrowsersOwn(const sim::Call& call) {
 bool FailsThePage(const std::string& name) {
   // Without its timer the job watch of the 95/98 family cannot wait for the
   // job: the page fails rather than wait for ever.
-  for (const char* n : {"SetTimer", "CreateDialogIndirectParamA", "CreateControl", "CoCreateInstance",
-                        "AttachControl", "IWebBrowser2::Navigate", "IWebBrowser2::ExecWB"})
+  for (const char* n : {"SetTimer", "DialogBoxParamA", "sim:CreateControl", "CoCreateInstance",
+                        "sim:AttachControl", "IWebBrowser2::Navigate", "IWebBrowser2::ExecWB"})
     if (name == n) return true;
   return false;
 }
@@ -259,7 +260,7 @@ void ExpectNothingHeld() {
   EXPECT_EQ(sim::msg::ActiveTimers(), 0);
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(WaitCursorCount(), 0);
-  EXPECT_EQ(sim::CountCalls("ModalLoopStalled"), 0) << "on Windows the request would wait for ever";
+  EXPECT_EQ(sim::CountCalls("sim:ModalLoopStalled"), 0) << "on Windows the request would wait for ever";
   EXPECT_FALSE(RequestRunning());
 }
 

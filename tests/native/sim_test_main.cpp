@@ -1,7 +1,7 @@
 // Every native test starts on an empty simulated machine.
 #include <gtest/gtest.h>
 
-#include "platform/sim/sim_core.h"
+#include "platform/sim/control/core.h"
 
 namespace {
 class FreshMachine : public ::testing::EmptyTestEventListener {

@@ -4,6 +4,7 @@
 // browser, sited through the simulation's containment call.
 #include <sstream>
 
+#include "platform/sim/control/all.h"
 #include "platform/win.h"
 #include "print_library/frame/host_dialog.h"
 
@@ -59,7 +60,7 @@ INT_PTR HostDialog::DoModal() {
   if (disabled_owner) EnableWindow(owner, FALSE);
 
   INT_PTR result = -1;
-  if (!sim::Enter("CreateDialogIndirectParamA", std::to_string(resource_id_))) {
+  if (!sim::Enter("DialogBoxParamA", "template #" + std::to_string(resource_id_))) {
     RECT frame = {0, 0, 0, 0};
     p.dialog = sim::user::CreateTopLevel(frame, frame, owner);
     sim::Acquire(sim::Res::Window, p.dialog, "dialog " + std::to_string(resource_id_));
@@ -75,7 +76,7 @@ INT_PTR HostDialog::DoModal() {
         std::function<void()> action;
         if (!sim::msg::Next(&m, &action)) {
           // Nothing can ever arrive: on Windows the loop would wait for ever.
-          sim::Enter("ModalLoopStalled");
+          sim::Enter("sim:ModalLoopStalled");
           EndDialog(-1);
           break;
         }
@@ -110,7 +111,7 @@ bool HostDialog::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, in
   std::ostringstream d;
   d << std::hex << clsid.Data1 << " style 0x" << style << std::dec << " rect " << rect.left
     << "," << rect.top << "," << rect.right << "," << rect.bottom << " id " << child_id;
-  if (sim::Enter("CreateControl", d.str())) return false;
+  if (sim::Enter("sim:CreateControl", d.str())) return false;
   void* unknown = nullptr;
   if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &unknown)) ||
       !unknown)

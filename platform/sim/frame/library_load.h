@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/sim/control/test_only.h"
 #include "platform/win.h"
 
 // Attaches the library as if loaded from `path`; gives its module handle.

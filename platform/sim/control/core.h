@@ -1,6 +1,6 @@
-// The simulation's general machinery: a log of the platform calls made, a way
-// to make a chosen call fail, accounting of every handle and block handed out,
-// and a virtual clock that timers and Sleep advance.
+// The simulation's general machinery, test-only: a log of the platform calls
+// made, a way to make a chosen call fail, accounting of every handle and
+// block handed out, and a virtual clock that timers and Sleep advance.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/control/test_only.h"
 #include "platform/sim/sim_types.h"
 
 namespace sim {
 
 // Kinds of resources whose release tests check.
-enum class Res { Key, Printer, GlobalBlock, LocalBlock, DC, GdiObject, ComRef, Window, FindFile };
-const char* ResName(Res kind);
+enum class Res { Key, Printer, GlobalBlock, LocalBlock, DC, GdiObject, ComRef, Window };
 
 struct Call {
   std::string name;    // platform function, e.g. "RegOpenKeyExA"
@@ -43,7 +43,6 @@ std::vector<std::string> CallDetails(const std::string& name);
 void Acquire(Res kind, const void* handle, const std::string& what = std::string());
 // Returns false when the handle was not outstanding (double release, wild handle).
 bool Release(Res kind, const void* handle);
-bool IsOutstanding(Res kind, const void* handle);
 int Outstanding(Res kind);
 // Human-readable list of everything still held; empty when all is released.
 std::string Leaks();

@@ -1,5 +1,6 @@
-#include "print_library/frame/sim/library_load.h"
+#include "platform/sim/frame/library_load.h"
 
+#include "platform/sim/control/system.h"
 #include "print_library/frame/app.h"
 
 HMODULE SimulateLibraryLoad(const std::string& path) {

@@ -1,0 +1,20 @@
+// Test-only controls of the simulated memory: arranging its state and reading
+// back what product code did with it (with the hooks other areas of the
+// simulation use).
+#pragma once
+
+
+#include "platform/sim/control/test_only.h"
+#include "platform/sim/sim_memory.h"
+
+namespace sim {
+namespace mem {
+// Lock count of a movable block (0 for fixed or unknown blocks).
+int LockCount(HGLOBAL mem);
+bool IsBlock(HGLOBAL mem);
+bool IsMoveable(HGLOBAL mem);
+// Makes a block the way the platform hands one to a caller (for instance a
+// device mode that a common dialog returns); the caller frees it.
+HGLOBAL MakeBlock(UINT flags, const void* data, SIZE_T bytes);
+}  // namespace mem
+}  // namespace sim

@@ -1,0 +1,35 @@
+// Test-only controls of the simulated message queue and timers: arranging its state and reading
+// back what product code did with it (with the hooks other areas of the
+// simulation use).
+#pragma once
+
+#include <functional>
+
+#include "platform/sim/control/test_only.h"
+#include "platform/sim/sim_msgloop.h"
+
+namespace sim {
+namespace msg {
+
+// Queues work that the modal loop runs in turn (the browser control's events
+// arrive this way).
+void PostAction(std::function<void()> action);
+// Queues work due `ms` of virtual time from now (after everything queued
+// before it has run, when it is due).
+void PostDelayed(uint64_t ms, std::function<void()> action);
+
+// The next thing for a modal loop: a posted message, or else an action, or
+// else the earliest timer's tick (the clock advances to it). False when
+// nothing can ever arrive (the loop would wait for ever).
+bool Next(MSG* msg, std::function<void()>* action);
+
+// A window is gone: its timers, its queued messages and its capture go too.
+void ForgetWindow(HWND wnd);
+
+int ActiveTimers();
+bool IsWaitCursor(HCURSOR cursor);
+// The placement last given to a window with MoveWindow: x, y, width, height.
+RECT Placement(HWND wnd);
+
+}  // namespace msg
+}  // namespace sim

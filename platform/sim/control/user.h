@@ -1,0 +1,46 @@
+// Test-only controls of the simulated window manager: arranging its state and reading
+// back what product code did with it (with the hooks other areas of the
+// simulation use).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/control/test_only.h"
+#include "platform/sim/sim_user.h"
+
+namespace sim {
+namespace user {
+
+struct MessageBoxCall {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  UINT type;
+  bool owner_was_enabled;  // whether the owner was still enabled while the box was up
+};
+
+void SetScreen(int width, int height);
+// A top-level window: its frame rectangle and client rectangle, both in screen
+// coordinates.
+HWND CreateTopLevel(const RECT& frame, const RECT& client, HWND owner = nullptr);
+void SetForeground(HWND wnd);
+// The calling thread's active window; null for none.
+void SetActive(HWND wnd);
+// The popup that GetLastActivePopup gives for a window.
+void SetLastActivePopup(HWND wnd, HWND popup);
+void SetEnabled(HWND wnd, bool enabled);
+
+const std::vector<MessageBoxCall>& MessageBoxes();
+// Runs inside the next message boxes, in order, while they are up, given the
+// box's window and caption.
+void QueueMessageBoxAction(std::function<void(HWND box, const std::string& caption)> action);
+// A window is gone (a dialog that ended): IsWindow no longer knows it.
+void DestroyTopLevel(HWND wnd);
+const std::vector<UINT>& Beeps();
+// Total time passed to Sleep.
+uint64_t SleptMs();
+
+}  // namespace user
+}  // namespace sim
