@@ -148,8 +148,8 @@ const OptionSpec* FindOption(const std::string& name) {
   return nullptr;
 }
 
-bool ApplyOption(const OptionSpec& spec, const std::string& value, Request* r, std::string* why) {
-  switch (spec.option) {
+bool ApplyOption(const OptionSpec& entry, const std::string& value, Request* r, std::string* why) {
+  switch (entry.option) {
     case Option::kPrinter: r->printer = value; return true;
     case Option::kPaper: return ParsePaper(value, &r->paper, why);
     case Option::kLandscape: r->orientation = 2; return true;
@@ -248,22 +248,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const OptionSpec* spec = FindOption(name);
-    if (!spec) return Fail("unknown option " + Quoted(name));
-    if (!(spec->commands & command->bit))
-      return Fail(std::string(spec->name) + " is not an option of " + command->name);
+    const OptionSpec* entry = FindOption(name);
+    if (!entry) return Fail("unknown option " + Quoted(name));
+    if (!(entry->commands & command->bit))
+      return Fail(std::string(entry->name) + " is not an option of " + command->name);
     std::string value;
-    if (!spec->takes_value) {
-      if (equals != std::string::npos) return Fail(std::string(spec->name) + " takes no value");
+    if (!entry->takes_value) {
+      if (equals != std::string::npos) return Fail(std::string(entry->name) + " takes no value");
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else if (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0) {
       value = args[++i];
     } else {
-      return Fail(std::string(spec->name) + " needs a value");
+      return Fail(std::string(entry->name) + " needs a value");
     }
     std::string why;
-    if (!ApplyOption(*spec, value, &r, &why)) return Fail(why);
+    if (!ApplyOption(*entry, value, &r, &why)) return Fail(why);
   }
   if (r.command == Command::kHelp) {
     parsed.ok = true;
