@@ -2,20 +2,28 @@
 
 #include <sstream>
 
+#include "platform/sim/control/process.h"
+
 namespace sim {
 namespace {
 
 struct Failure {
   std::string name;  // empty: any call
   int remaining;     // calls still to pass before the failing one; -1 = every call
+  bool from_then_on; // once it has failed, every later call fails too
+};
+
+struct Held {
+  std::string what;
+  int process;  // the process that obtained it
 };
 
 struct State {
   std::vector<Call> calls;
   std::vector<Failure> failures;
-  std::map<std::pair<int, const void*>, std::string> held;
+  std::map<std::pair<int, const void*>, Held> held;
   uint64_t clock = 0;
-  DWORD last_error = 0;
+  std::map<int, DWORD> last_error;  // per process (each runs one thread)
   uintptr_t next_handle = 0x10000;
 };
 
@@ -39,6 +47,7 @@ const char* ResName(Res kind) {
     case Res::GdiObject: return "GDI object";
     case Res::ComRef: return "COM reference";
     case Res::Window: return "window";
+    case Res::Kernel: return "kernel handle";
   }
   return "?";
 }
@@ -55,8 +64,12 @@ bool Enter(const char* name, const std::string& detail) {
         fail = true;
       } else if (it->remaining == 0) {
         fail = true;
-        it = s.failures.erase(it);
-        continue;
+        if (it->from_then_on) {
+          it->remaining = -1;
+        } else {
+          it = s.failures.erase(it);
+          continue;
+        }
       } else {
         --it->remaining;
       }
@@ -67,11 +80,15 @@ bool Enter(const char* name, const std::string& detail) {
 }
 
 void FailCall(const std::string& name, int nth) {
-  S().failures.push_back({name, nth <= 0 ? -1 : nth - 1});
+  S().failures.push_back({name, nth <= 0 ? -1 : nth - 1, false});
 }
 
 void FailNthCall(int nth) {
-  if (nth > 0) S().failures.push_back({std::string(), nth - 1});
+  if (nth > 0) S().failures.push_back({std::string(), nth - 1, false});
+}
+
+void FailFromNthCall(int nth) {
+  if (nth > 0) S().failures.push_back({std::string(), nth - 1, true});
 }
 
 void ClearFailures() { S().failures.clear(); }
@@ -93,7 +110,7 @@ std::vector<std::string> CallDetails(const std::string& name) {
 }
 
 void Acquire(Res kind, const void* handle, const std::string& what) {
-  S().held[{static_cast<int>(kind), handle}] = what;
+  S().held[{static_cast<int>(kind), handle}] = Held{what, proc::Current()};
 }
 
 bool Release(Res kind, const void* handle) {
@@ -110,15 +127,15 @@ std::string Leaks() {
   std::ostringstream out;
   for (const auto& h : S().held)
     out << ResName(static_cast<Res>(h.first.first)) << " " << h.first.second
-        << (h.second.empty() ? "" : " (" + h.second + ")") << "\n";
+        << (h.second.what.empty() ? "" : " (" + h.second.what + ")") << "\n";
   return out.str();
 }
 
 uint64_t Now() { return S().clock; }
 void Advance(uint64_t ms) { S().clock += ms; }
 
-void SetError(DWORD code) { S().last_error = code; }
-DWORD GetError() { return S().last_error; }
+void SetError(DWORD code) { S().last_error[proc::Current()] = code; }
+DWORD GetError() { return S().last_error[proc::Current()]; }
 
 void RegisterReset(std::function<void()> fn) { ResetHooks().push_back(std::move(fn)); }
 
@@ -128,9 +145,28 @@ void Reset() {
   s.failures.clear();
   s.held.clear();
   s.clock = 0;
-  s.last_error = 0;
+  s.last_error.clear();
   for (auto& fn : ResetHooks()) fn();
 }
+
+namespace {
+// A killed process gives nothing back: what it held is gone with it.
+struct ProcessEndHook {
+  ProcessEndHook() {
+    proc::OnProcessEnd([](int process, bool killed) {
+      State& s = S();
+      s.last_error.erase(process);
+      if (!killed) return;
+      for (auto it = s.held.begin(); it != s.held.end();) {
+        if (it->second.process == process)
+          it = s.held.erase(it);
+        else
+          ++it;
+      }
+    });
+  }
+} process_end_hook;
+}  // namespace
 
 void* NewHandle() {
   State& s = S();

@@ -1,10 +1,12 @@
 #include "platform/sim/control/msgloop.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <sstream>
 
 #include "platform/sim/control/core.h"
+#include "platform/sim/control/process.h"
 
 namespace {
 
@@ -27,9 +29,27 @@ struct Loop {
   int ticks = 0;
 };
 
-Loop& L() {
-  static Loop l;
+// Each process has its own queue, timers, capture and cursor.
+std::map<int, Loop>& Loops() {
+  static std::map<int, Loop> loops;
+  return loops;
+}
+
+HCURSOR ArrowCursor();
+
+Loop& LoopOf(int process) {
+  auto it = Loops().find(process);
+  if (it != Loops().end()) return it->second;
+  Loop& l = Loops()[process];
+  l.cursor = ArrowCursor();
   return l;
+}
+
+Loop& L() { return LoopOf(sim::proc::Current()); }
+
+std::map<HWND, std::function<LRESULT(UINT, WPARAM, LPARAM)>>& Procedures() {
+  static std::map<HWND, std::function<LRESULT(UINT, WPARAM, LPARAM)>> procs;
+  return procs;
 }
 
 HCURSOR ArrowCursor() { return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(32512)); }
@@ -38,11 +58,22 @@ HCURSOR WaitCursor() { return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(3
 struct ResetHook {
   ResetHook() {
     sim::RegisterReset([] {
-      L() = Loop();
-      L().cursor = ArrowCursor();
+      Loops().clear();
+      Procedures().clear();
+    });
+    sim::proc::OnProcessEnd([](int process, bool killed) {
+      if (killed) Loops().erase(process);
     });
   }
 } reset_hook;
+
+// The earliest timer of a loop, or end() when it has none.
+std::map<std::pair<HWND, UINT_PTR>, Timer>::iterator EarliestTimer(Loop& l) {
+  auto earliest = l.timers.begin();
+  for (auto it = l.timers.begin(); it != l.timers.end(); ++it)
+    if (it->second.due < earliest->second.due) earliest = it;
+  return earliest;
+}
 
 std::string Hex(const void* p) {
   std::ostringstream d;
@@ -118,6 +149,68 @@ BOOL ShowWindow(HWND wnd, int command) {
   return FALSE;
 }
 
+void PostQuitMessage(int exit_code) {
+  sim::Enter("PostQuitMessage", std::to_string(exit_code));
+  MSG m{};
+  m.message = WM_QUIT;
+  m.wParam = static_cast<WPARAM>(exit_code);
+  m.time = static_cast<DWORD>(sim::Now());
+  L().posted.push_back(m);
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND wnd, UINT first, UINT last, UINT remove) {
+  (void)wnd;
+  (void)first;
+  (void)last;
+  if (sim::Enter("PeekMessageA")) return FALSE;
+  Loop& l = L();
+  for (;;) {
+    if (!l.posted.empty()) {
+      *msg = l.posted.front();
+      if (remove & PM_REMOVE) l.posted.pop_front();
+      return TRUE;
+    }
+    // Queued work runs inside the peek, as messages sent from elsewhere do.
+    if (!l.actions.empty()) {
+      std::function<void()> action = std::move(l.actions.front());
+      l.actions.pop_front();
+      action();
+      continue;
+    }
+    if (!l.delayed.empty() && l.delayed.begin()->first <= sim::Now()) {
+      std::function<void()> action = std::move(l.delayed.begin()->second);
+      l.delayed.erase(l.delayed.begin());
+      action();
+      continue;
+    }
+    auto earliest = EarliestTimer(l);
+    if (earliest != l.timers.end() && earliest->second.due <= sim::Now()) {
+      *msg = MSG{};
+      msg->hwnd = earliest->first.first;
+      msg->message = WM_TIMER;
+      msg->wParam = earliest->first.second;
+      msg->time = static_cast<DWORD>(sim::Now());
+      if (remove & PM_REMOVE) earliest->second.due = sim::Now() + earliest->second.period;
+      return TRUE;
+    }
+    return FALSE;
+  }
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  (void)msg;
+  sim::Enter("TranslateMessage");
+  return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (sim::Enter("DispatchMessageA") || !msg) return 0;
+  auto it = Procedures().find(msg->hwnd);
+  if (it == Procedures().end()) return 0;
+  auto procedure = it->second;
+  return procedure(msg->message, msg->wParam, msg->lParam);
+}
+
 BOOL PostMessageA(HWND wnd, UINT message, WPARAM wparam, LPARAM lparam) {
   std::ostringstream d;
   d << Hex(wnd) << " 0x" << std::hex << message << " " << std::dec << wparam;
@@ -137,6 +230,28 @@ namespace msg {
 
 void PostAction(std::function<void()> action) { L().actions.push_back(std::move(action)); }
 
+bool HasInput(int process) {
+  Loop& l = LoopOf(process);
+  if (!l.posted.empty() || !l.actions.empty()) return true;
+  if (!l.delayed.empty() && l.delayed.begin()->first <= sim::Now()) return true;
+  for (const auto& t : l.timers)
+    if (t.second.due <= sim::Now()) return true;
+  return false;
+}
+
+uint64_t NextEventTime(int process) {
+  Loop& l = LoopOf(process);
+  if (!l.posted.empty() || !l.actions.empty()) return sim::Now();
+  uint64_t next = sim::proc::kNever;
+  if (!l.delayed.empty()) next = l.delayed.begin()->first;
+  for (const auto& t : l.timers) next = std::min(next, t.second.due);
+  return next;
+}
+
+void SetWindowProcedure(HWND wnd, std::function<LRESULT(UINT, WPARAM, LPARAM)> procedure) {
+  Procedures()[wnd] = std::move(procedure);
+}
+
 void PostDelayed(uint64_t ms, std::function<void()> action) {
   L().delayed.emplace(sim::Now() + ms, std::move(action));
 }
@@ -155,9 +270,14 @@ bool Next(MSG* msg, std::function<void()>* action) {
     return true;
   }
   if ((l.timers.empty() && l.delayed.empty()) || l.ticks >= kMaxTicksPerRun) return false;
-  auto earliest = l.timers.begin();
-  for (auto it = l.timers.begin(); it != l.timers.end(); ++it)
-    if (it->second.due < earliest->second.due) earliest = it;
+  if (sim::proc::Together()) {
+    // Idle until this process's next event: others run meanwhile, and what
+    // they post here may come first.
+    const int me = sim::proc::Current();
+    sim::proc::WaitUntil([me] { return HasInput(me); }, NextEventTime(me));
+    if (!l.posted.empty() || !l.actions.empty()) return Next(msg, action);
+  }
+  auto earliest = EarliestTimer(l);
   // Delayed work due no later than the next tick runs first.
   if (!l.delayed.empty() &&
       (l.timers.empty() || l.delayed.begin()->first <= earliest->second.due)) {

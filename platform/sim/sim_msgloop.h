@@ -13,6 +13,7 @@
 #define WM_CLOSE 0x0010
 #define WM_SETCURSOR 0x0020
 #define WM_INITDIALOG 0x0110
+#define WM_QUIT 0x0012
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
 #define WS_POPUP 0x80000000L
@@ -51,3 +52,12 @@ BOOL MoveWindow(HWND wnd, int x, int y, int width, int height, BOOL repaint);
 BOOL UpdateWindow(HWND wnd);
 BOOL ShowWindow(HWND wnd, int command);
 BOOL PostMessageA(HWND wnd, UINT message, WPARAM wparam, LPARAM lparam);
+void PostQuitMessage(int exit_code);
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+// Posted messages; queued work (PostAction, due PostDelayed) runs inside the
+// peek; due timers give WM_TIMER.
+BOOL PeekMessageA(LPMSG msg, HWND wnd, UINT first, UINT last, UINT remove);
+BOOL TranslateMessage(const MSG* msg);
+// Calls the window's procedure set with SetWindowProcedure, if any.
+LRESULT DispatchMessageA(const MSG* msg);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/sim/control/core.h"
+#include "platform/sim/control/process.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -34,6 +35,10 @@ struct ResetHook {
       g_platform = VER_PLATFORM_WIN32_NT;
       for (BSTR b : Strings()) delete[] (reinterpret_cast<UINT*>(b) - 1);
       Strings().clear();
+    });
+    // A kill happens on the dying process's own thread: its COM state goes.
+    sim::proc::OnProcessEnd([](int, bool killed) {
+      if (killed) t_ole = Ole();
     });
   }
 } reset_hook;

@@ -9,8 +9,12 @@
 #include <sstream>
 
 #include "platform/sim/control/core.h"
+#include "platform/sim/control/process.h"
 
 namespace {
+
+// A handle to a key deleted meanwhile.
+constexpr LONG kKeyDeleted = 1018;
 
 struct NoCase {
   bool operator()(const std::string& a, const std::string& b) const {
@@ -37,11 +41,14 @@ struct Key {
 struct OpenKey {
   Key* key;
   REGSAM access;
+  int process;
 };
 
 struct Registry {
   Key hkcu, hklm;
   std::map<HKEY, OpenKey> open;
+  // Keys deleted while a handle may still name them (the handle then fails).
+  std::vector<std::unique_ptr<Key>> deleted;
 };
 
 Registry& R() {
@@ -55,6 +62,17 @@ struct ResetHook {
       R().hkcu = Key();
       R().hklm = Key();
       R().open.clear();
+      R().deleted.clear();
+    });
+    // A killed process's keys are gone with it.
+    sim::proc::OnProcessEnd([](int process, bool killed) {
+      if (!killed) return;
+      for (auto it = R().open.begin(); it != R().open.end();) {
+        if (it->second.process == process)
+          it = R().open.erase(it);
+        else
+          ++it;
+      }
     });
   }
 } reset_hook;
@@ -113,7 +131,7 @@ Key* Make(Key* from, const std::string& path, bool is_volatile) {
 
 HKEY Hand(Key* key, REGSAM access, const std::string& what) {
   HKEY h = static_cast<HKEY>(sim::NewHandle());
-  R().open[h] = {key, access};
+  R().open[h] = {key, access, sim::proc::Current()};
   sim::Acquire(sim::Res::Key, h, what);
   return h;
 }
@@ -131,6 +149,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY
   if (!result) return ERROR_INVALID_PARAMETER;
   Key* from = Root(key);
   if (!from) return ERROR_INVALID_HANDLE;
+  if (from->deleted) return kKeyDeleted;
   Key* k = Find(from, sub_key ? sub_key : "");
   if (!k) return ERROR_FILE_NOT_FOUND;
   if (k->denied & access & 0xFFFF) return ERROR_ACCESS_DENIED;
@@ -150,6 +169,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, 
   if (!result) return ERROR_INVALID_PARAMETER;
   Key* from = Root(key);
   if (!from) return ERROR_INVALID_HANDLE;
+  if (from->deleted) return kKeyDeleted;
   std::string path = sub_key ? sub_key : "";
   Key* k = Find(from, path);
   DWORD disp = REG_OPENED_EXISTING_KEY;
@@ -188,6 +208,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPB
   if (it == R().open.end()) return ERROR_INVALID_HANDLE;
   if (!(it->second.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   Key* k = it->second.key;
+  if (k->deleted) return kKeyDeleted;
   auto v = k->values.find(name ? name : "");
   if (v == k->values.end()) return ERROR_FILE_NOT_FOUND;
   if (type) *type = v->second.type;
@@ -217,6 +238,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
   auto it = R().open.find(key);
   if (it == R().open.end()) return ERROR_INVALID_HANDLE;
   if (!(it->second.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  if (it->second.key->deleted) return kKeyDeleted;
   Value& v = it->second.key->values[name ? name : ""];
   // A text whose size leaves out the zero that follows it gets it counted.
   if (IsText(type) && data && size > 0 && data[size - 1] != 0 && data[size] == 0) ++size;
@@ -229,8 +251,33 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name) {
   if (sim::Enter("RegDeleteValueA", Str(name))) return ERROR_ACCESS_DENIED;
   auto it = R().open.find(key);
   if (it == R().open.end()) return ERROR_INVALID_HANDLE;
+  if (it->second.key->deleted) return kKeyDeleted;
   if (!(it->second.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   return it->second.key->values.erase(name ? name : "") ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key) {
+  if (sim::Enter("RegDeleteKeyA", Str(sub_key))) return ERROR_ACCESS_DENIED;
+  Key* from = Root(key);
+  if (!from || from->deleted) return ERROR_INVALID_HANDLE;
+  std::vector<std::string> parts = Split(sub_key ? sub_key : "");
+  if (parts.empty()) return ERROR_INVALID_PARAMETER;
+  const std::string leaf = parts.back();
+  parts.pop_back();
+  Key* parent = from;
+  for (const std::string& p : parts) {
+    auto it = parent->children.find(p);
+    if (it == parent->children.end()) return ERROR_FILE_NOT_FOUND;
+    parent = it->second.get();
+  }
+  auto it = parent->children.find(leaf);
+  if (it == parent->children.end()) return ERROR_FILE_NOT_FOUND;
+  // As on the NT family: a key with sub-keys is not deleted.
+  if (!it->second->children.empty()) return ERROR_ACCESS_DENIED;
+  it->second->deleted = true;
+  R().deleted.push_back(std::move(it->second));
+  parent->children.erase(it);
+  return ERROR_SUCCESS;
 }
 
 LONG RegCloseKey(HKEY key) {

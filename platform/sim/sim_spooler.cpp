@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/sim/control/core.h"
+#include "platform/sim/control/process.h"
 #include "platform/sim/control/system.h"
 
 namespace {
@@ -31,6 +32,7 @@ struct Printer {
 struct Spooler {
   std::vector<Printer> printers;
   std::map<HANDLE, std::string> open;  // handle -> printer name
+  std::map<HANDLE, int> opened_by;     // handle -> process
   DWORD next_job = 1;
 };
 
@@ -42,6 +44,18 @@ Spooler& S() {
 struct ResetHook {
   ResetHook() {
     sim::RegisterReset([] { S() = Spooler(); });
+    // A killed process's printer handles are gone with it.
+    sim::proc::OnProcessEnd([](int process, bool killed) {
+      if (!killed) return;
+      for (auto it = S().opened_by.begin(); it != S().opened_by.end();) {
+        if (it->second == process) {
+          S().open.erase(it->first);
+          it = S().opened_by.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    });
   }
 } reset_hook;
 
@@ -117,6 +131,7 @@ BOOL OpenPrinterA(LPSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSA defaults) {
   }
   HANDLE h = sim::NewHandle();
   S().open[h] = p->wanted.name;
+  S().opened_by[h] = sim::proc::Current();
   sim::Acquire(sim::Res::Printer, h, p->wanted.name);
   *printer = h;
   return TRUE;
@@ -130,6 +145,7 @@ BOOL ClosePrinter(HANDLE printer) {
     return FALSE;
   }
   S().open.erase(it);
+  S().opened_by.erase(printer);
   sim::Release(sim::Res::Printer, printer);
   return TRUE;
 }

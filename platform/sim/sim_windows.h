@@ -19,3 +19,4 @@
 #include "platform/sim/sim_pagesetup.h"
 #include "platform/sim/sim_dialog.h"
 #include "platform/sim/sim_comdlg.h"
+#include "platform/sim/sim_kernel.h"

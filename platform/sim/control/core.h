@@ -15,7 +15,7 @@
 namespace sim {
 
 // Kinds of resources whose release tests check.
-enum class Res { Key, Printer, GlobalBlock, LocalBlock, DC, GdiObject, ComRef, Window };
+enum class Res { Key, Printer, GlobalBlock, LocalBlock, DC, GdiObject, ComRef, Window, Kernel };
 
 struct Call {
   std::string name;    // platform function, e.g. "RegOpenKeyExA"
@@ -30,6 +30,8 @@ bool Enter(const char* name, const std::string& detail = std::string());
 void FailCall(const std::string& name, int nth = 1);
 // Make the nth platform call overall (1-based, counted from now) fail, whatever it is.
 void FailNthCall(int nth);
+// The nth call and every call after it fail (a process dead from then on).
+void FailFromNthCall(int nth);
 // Forget all scheduled failures.
 void ClearFailures();
 

@@ -23,6 +23,13 @@ void PostDelayed(uint64_t ms, std::function<void()> action);
 // nothing can ever arrive (the loop would wait for ever).
 bool Next(MSG* msg, std::function<void()>* action);
 
+// Whether a process's queue holds something to handle now, and the time of
+// its next event (sim::proc::kNever when none will come).
+bool HasInput(int process);
+uint64_t NextEventTime(int process);
+// What DispatchMessageA does with a message for `wnd`.
+void SetWindowProcedure(HWND wnd, std::function<LRESULT(UINT, WPARAM, LPARAM)> procedure);
+
 // A window is gone: its timers, its queued messages and its capture go too.
 void ForgetWindow(HWND wnd);
 
