@@ -1,10 +1,12 @@
 // The library half of the print benchmark: times `count` requests of
-// KorvelExecWBPrint under Wine with the stand-in control printing instantly.
+// KorvelExecWBPrint under Wine with the stand-in control printing instantly
+// (or, with "real", rendering and spooling each page), then `count` queries.
 //
-//   korvel_print_bench.exe <count> <page> <printer>
+//   korvel_print_bench.exe <count> <page> <printer> [real]
 //
-// Prints one line of figures in the form of the stand-in host's --bench:
+// Prints lines of figures in the form of the stand-in host's --bench:
 //   library requests=N failures=N median_ms=... p10_ms=... p90_ms=... min_ms=... max_ms=...
+//   query requests=N failures=N median_ms=... (KorvelGetOrientation)
 #include <windows.h>
 
 #include <algorithm>
@@ -26,15 +28,23 @@ void SetText(HKEY root, const char* path, const char* name, const char* text) {
   RegCloseKey(key);
 }
 
+void Report(const char* half, std::vector<double> times, int failures) {
+  std::sort(times.begin(), times.end());
+  auto at = [&times](double q) { return times[static_cast<size_t>(q * (times.size() - 1) + 0.5)]; };
+  std::printf("%s requests=%zu failures=%d median_ms=%.3f p10_ms=%.3f p90_ms=%.3f min_ms=%.3f max_ms=%.3f\n",
+              half, times.size(), failures, at(0.5), at(0.1), at(0.9), times.front(), times.back());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::printf("usage: korvel_print_bench <count> <page> <printer>\n");
+    std::printf("usage: korvel_print_bench <count> <page> <printer> [real]\n");
     return 2;
   }
   const int count = std::atoi(argv[1]);
   const std::string page = argv[2], printer = argv[3];
+  const bool real = argc >= 5 && std::string(argv[4]) == "real";
   HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
   auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
   if (!reg || FAILED(reg())) {
@@ -47,7 +57,11 @@ int main(int argc, char** argv) {
   GetTempPathA(MAX_PATH, temp);
   const std::string log = std::string(temp) + "korvel_bench_standin.log";
   DeleteFileA(log.c_str());
-  SetEnvironmentVariableA("STANDIN_INSTANT", "1");
+  SetEnvironmentVariableA("STANDIN_INSTANT", real ? "0" : "1");
+  // The user's own page setup, which each request replaces and puts back.
+  const char* const kPageSetup = "Software\\Microsoft\\Internet Explorer\\PageSetup";
+  for (const char* name : {"header", "footer", "margin_left", "margin_right", "margin_top", "margin_bottom"})
+    SetText(HKEY_CURRENT_USER, kPageSetup, name, "0.500000");
   SetEnvironmentVariableA("STANDIN_LOG", log.c_str());
   SetEnvironmentVariableA("STANDIN_REFUSE", nullptr);
 
@@ -72,9 +86,17 @@ int main(int argc, char** argv) {
       ++failures;
     times.push_back(now_ms() - t0);
   }
-  std::sort(times.begin(), times.end());
-  auto at = [&times](double q) { return times[static_cast<size_t>(q * (times.size() - 1) + 0.5)]; };
-  std::printf("library requests=%d failures=%d median_ms=%.3f p10_ms=%.3f p90_ms=%.3f min_ms=%.3f max_ms=%.3f\n",
-              count, failures, at(0.5), at(0.1), at(0.9), times.front(), times.back());
-  return failures ? 1 : 0;
+  Report("library", times, failures);
+
+  using OrientationFn = int(WINAPI*)();
+  OrientationFn orientation = wtest::GetExport<OrientationFn>(korvel, "KorvelGetOrientation");
+  std::vector<double> query_times;
+  int query_failures = 0;
+  for (int i = 0; orientation && i < count; ++i) {
+    const double t0 = now_ms();
+    if (orientation() == 0) ++query_failures;
+    query_times.push_back(now_ms() - t0);
+  }
+  if (!query_times.empty()) Report("query", query_times, query_failures);
+  return failures || query_failures ? 1 : 0;
 }

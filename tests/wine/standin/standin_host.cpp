@@ -6,6 +6,12 @@
 //   standin_host.exe [filter]                 run the tests (names containing filter)
 //   standin_host.exe --bench <count> [page]   time <count> requests, print figures
 //                                             (default page: two iframes)
+//   standin_host.exe --floor <count> <page> <printer>
+//                                             the same, each request also putting a
+//                                             request's settings in place on <printer>
+//                                             and back with the bare platform calls
+//   --bench-real, --floor-real                 as above, the stand-in rendering and
+//                                             spooling each page
 //
 // The stand-in must be registered in the prefix (register.sh). Settings of
 // the stand-in are made through HKCU\Software\SuiteTests\StandIn; the tests
@@ -23,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -960,7 +967,127 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-int Bench(int count, const std::string& page) {
+// ---- the floor: what a request must do besides the control, without the library
+
+// The work a print request with its own settings cannot do without, made with
+// the bare platform calls: the six page-setup texts read and rewritten, the
+// default printer switched and announced, the printer's orientation and paper
+// merged by its driver, set and announced; and at the end each put back the
+// same way. What the library does on top of this is its own cost.
+class FloorSettings {
+public:
+    explicit FloorSettings(const std::string& printer) : printer_(printer) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kPageSetupKey, 0, KEY_READ | KEY_WRITE, &key) == ERROR_SUCCESS) {
+            const char* texts[6] = {"Bench &p", "Bench footer", "0.750000", "0.750000", "0.750000", "0.750000"};
+            for (int i = 0; i < 6; ++i) {
+                Former& f = page_setup_[i];
+                DWORD size = 0;
+                if (RegQueryValueExA(key, kNames[i], nullptr, &f.type, nullptr, &size) != ERROR_SUCCESS) continue;
+                f.data.resize(size);
+                if (RegQueryValueExA(key, kNames[i], nullptr, &f.type, f.data.data(), &size) != ERROR_SUCCESS)
+                    continue;
+                f.present = true;
+                RegSetValueExA(key, kNames[i], 0, REG_SZ, reinterpret_cast<const BYTE*>(texts[i]),
+                               static_cast<DWORD>(strlen(texts[i]) + 1));
+            }
+            RegCloseKey(key);
+        }
+        char entry[1024] = {0};
+        GetProfileStringA("windows", "device", "", entry, sizeof entry);
+        entry_ = entry;
+        HANDLE h = nullptr;
+        if (!OpenPrinterA(const_cast<char*>(printer_.c_str()), &h, nullptr)) return;
+        DWORD needed = 0;
+        GetPrinterA(h, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buf(needed ? needed : 1);
+        if (needed && GetPrinterA(h, 2, buf.data(), needed, &needed)) {
+            auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buf.data());
+            const std::string device = printer_ + "," + info->pDriverName + "," + info->pPortName;
+            WriteProfileStringA("windows", "device", device.c_str());
+            SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, 0, SMTO_NORMAL, 1000, nullptr);
+            if (info->pDevMode) {
+                orientation_ = info->pDevMode->dmOrientation;
+                paper_ = info->pDevMode->dmPaperSize;
+                SetDefaults(h, info, DMORIENT_LANDSCAPE, DMPAPER_A4);
+            }
+        }
+        ClosePrinter(h);
+    }
+    ~FloorSettings() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kPageSetupKey, 0, KEY_READ | KEY_WRITE, &key) == ERROR_SUCCESS) {
+            for (int i = 0; i < 6; ++i) {
+                const Former& f = page_setup_[i];
+                if (f.present)
+                    RegSetValueExA(key, kNames[i], 0, f.type, f.data.data(), static_cast<DWORD>(f.data.size()));
+            }
+            RegCloseKey(key);
+        }
+        WriteProfileStringA("windows", "device", entry_.empty() ? nullptr : entry_.c_str());
+        SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, 0, SMTO_NORMAL, 1000, nullptr);
+        if (orientation_ == 0) return;
+        HANDLE h = nullptr;
+        if (!OpenPrinterA(const_cast<char*>(printer_.c_str()), &h, nullptr)) return;
+        DWORD needed = 0;
+        GetPrinterA(h, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buf(needed ? needed : 1);
+        if (needed && GetPrinterA(h, 2, buf.data(), needed, &needed)) {
+            auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buf.data());
+            if (info->pDevMode) SetDefaults(h, info, orientation_, paper_);
+        }
+        ClosePrinter(h);
+    }
+    FloorSettings(const FloorSettings&) = delete;
+    FloorSettings& operator=(const FloorSettings&) = delete;
+
+private:
+    struct Former {
+        bool present = false;
+        DWORD type = 0;
+        std::vector<BYTE> data;
+    };
+    static constexpr const char* kNames[6] = {"header", "footer", "margin_left", "margin_right", "margin_top",
+                                              "margin_bottom"};
+
+    void SetDefaults(HANDLE h, PRINTER_INFO_2A* info, short orientation, short paper) {
+        DEVMODEA* dm = info->pDevMode;
+        dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+        dm->dmOrientation = orientation;
+        dm->dmPaperSize = paper;
+        info->pSecurityDescriptor = nullptr;
+        if (DocumentPropertiesA(nullptr, h, const_cast<char*>(printer_.c_str()), dm, dm,
+                                DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+            return;
+        if (!SetPrinterA(h, 2, reinterpret_cast<BYTE*>(info), 0)) return;
+        SendMessageTimeoutA(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printer_.c_str()),
+                            SMTO_NORMAL, 1000, nullptr);
+    }
+
+    std::string printer_;
+    Former page_setup_[6];
+    std::string entry_;
+    short orientation_ = 0;
+    short paper_ = 0;
+};
+
+// The benchmark's page-setup values, for halves that start on a user without any.
+void ArrangeBenchPageSetup() {
+    const char* names[6] = {"header", "footer", "margin_left", "margin_right", "margin_top", "margin_bottom"};
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kPageSetupKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    for (const char* n : names) {
+        if (RegQueryValueExA(key, n, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) continue;
+        RegSetValueExA(key, n, 0, REG_SZ, reinterpret_cast<const BYTE*>("0.500000"), 9);
+    }
+    RegCloseKey(key);
+}
+
+// `floor_printer` empty: the control alone (the direct half); otherwise each
+// request also puts its settings in place on that printer and back (the floor).
+int Bench(int count, const std::string& page, const std::string& floor_printer) {
     if (count <= 0) return 1;
     LARGE_INTEGER freq;
     QueryPerformanceFrequency(&freq);
@@ -977,6 +1104,8 @@ int Bench(int count, const std::string& page) {
         const double t0 = now_ms();
         double t1, t2, t3;
         {
+            std::unique_ptr<FloorSettings> settings;
+            if (!floor_printer.empty()) settings.reset(new FloorSettings(floor_printer));
             Hosted h;
             bool ok = h.Start() == S_OK;
             t1 = now_ms();
@@ -996,9 +1125,10 @@ int Bench(int count, const std::string& page) {
     std::vector<double> sorted = total;
     std::sort(sorted.begin(), sorted.end());
     auto at = [&sorted](double q) { return sorted[static_cast<size_t>(q * (sorted.size() - 1) + 0.5)]; };
-    std::printf("direct requests=%d failures=%d median_ms=%.3f p10_ms=%.3f p90_ms=%.3f min_ms=%.3f max_ms=%.3f\n",
+    const char* half = floor_printer.empty() ? "direct" : "floor";
+    std::printf("%s requests=%d failures=%d median_ms=%.3f p10_ms=%.3f p90_ms=%.3f min_ms=%.3f max_ms=%.3f\n", half,
                 count, failures, at(0.5), at(0.1), at(0.9), sorted.front(), sorted.back());
-    std::printf("direct stages median_ms: start=%.3f load=%.3f print=%.3f teardown=%.3f\n", Median(start),
+    std::printf("%s stages median_ms: start=%.3f load=%.3f print=%.3f teardown=%.3f\n", half, Median(start),
                 Median(load), Median(print), Median(teardown));
     return failures ? 1 : 0;
 }
@@ -1017,10 +1147,16 @@ int main(int argc, char** argv) {
         SavedValues settings(HKEY_CURRENT_USER, kSettingsKey,
                              {"LogFile", "RefuseAddress", "FailCommand", "Frames", "Instant", "DocumentDelay",
                               "CommandCount"});
-        if (argc >= 3 && std::string(argv[1]) == "--bench") {
+        const std::string mode = argc >= 3 ? argv[1] : "";
+        if (mode == "--bench" || mode == "--bench-real" || mode == "--floor" || mode == "--floor-real") {
             FreshLog("bench");  // logs as in a library run, so both sides pay the same
-            SetSetting("Instant", "1");
-            rc = Bench(std::atoi(argv[2]), argc >= 4 ? std::string(argv[3]) : FramesPage());
+            // The real modes render and spool each page; the others only read what a print would use.
+            const bool real = mode == "--bench-real" || mode == "--floor-real";
+            SetSetting("Instant", real ? "0" : "1");
+            const bool floor = mode == "--floor" || mode == "--floor-real";
+            if (floor) ArrangeBenchPageSetup();
+            rc = Bench(std::atoi(argv[2]), argc >= 4 ? std::string(argv[3]) : FramesPage(),
+                       floor && argc >= 5 ? std::string(argv[4]) : std::string());
         } else {
             rc = wtest::RunAll(argc, argv);
         }
