@@ -1,12 +1,10 @@
-// Process-wide state of the library: zero or empty at load, unlocked, alive
-// until unload. Requests must not overlap, so nothing here is guarded.
+// Process-wide state of the library: zero or empty at load, alive until
+// unload. Requests do not overlap (the request slot and lock see to it), and
+// what a request replaced is its own backup value, not state kept here.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
-
-#include "print_library/frame/string_list.h"
 
 // Page margins in thousandths of an inch; all four zero means unset.
 struct MarginRect {
@@ -28,31 +26,9 @@ struct DeviceSettings {
 extern MarginRect RememberedMargins;
 extern std::string RememberedPrinterName;
 extern DeviceSettings RememberedDeviceSettings;
+// The printer the running request prints on (the job watch looks at it).
 extern std::string ActivePrinterName;
-extern std::string PreviousDefaultPrinter;
 extern double BrowserVersion;
-extern StringList SavedValueNames;
-extern StringList SavedValues;
-// The request printer's own orientation and paper code before the request,
-// as decimal texts (empty when never read); the restore gives the printer
-// these, even where the page-setup key held other texts under those names.
-extern std::string PrinterOrientationBefore;
-// For each entry of SavedValues, whether it holds a page-setup text that was
-// actually read; the restore writes back only those, so a value the apply
-// could not read (or never reached) is not overwritten with empty text.
-extern std::vector<bool> SavedValueKnown;
-extern std::string PrinterPaperBefore;
-// The profile's "device" entry word for word before the request switched the
-// default printer (empty when it was missing), and whether it was switched:
-// the restore writes it back when the former default cannot be switched to by
-// name (an entry naming no installed printer, or a name longer than the read).
-// DefaultPrinterSwitched is set only when the former entry is known.
-extern std::string DeviceEntryBefore;
-extern bool DefaultPrinterSwitched;
-
-// The SavedValues entry at the position of `name` in SavedValueNames, or null
-// when the name is not there or SavedValues does not reach its position.
-std::string* SavedEntry(const char* name);
 
 // Puts every value above back to its load-time state (used between native tests).
 void ResetProcessState();

@@ -18,32 +18,37 @@ bool PrinterExists(const std::string& name) {
   return true;
 }
 
-// Sets the request's orientation and paper on a printer. The printer's own
-// previous values are kept apart for the restore; the saved entries end as
-// the recording step leaves them (page-setup texts win where there were any).
-void SetRequestPrinterDefaults(const std::string& printer, int32_t orientation, int32_t paper) {
+// Sets the request's orientation and paper on a printer, keeping the
+// printer's own former values in the backup.
+void SetRequestPrinterDefaults(RequestBackup* b, RequestJournal* journal, const std::string& printer,
+                               int32_t orientation, int32_t paper) {
+  b->active_printer = printer;
   if (printer.empty()) return;  // no default printer could be read
-  std::string* saved_orientation = SavedEntry("orientation");
-  std::string* saved_paper = SavedEntry("paper_size");
-  std::string page_setup_orientation, page_setup_paper;
-  if (saved_orientation) page_setup_orientation.swap(*saved_orientation);
-  if (saved_paper) page_setup_paper.swap(*saved_paper);
+  std::optional<OrientationAndPaper> before;
+  b->printer_defaults_set =
+      SetPrinterPaperAndOrientation(
+          printer, orientation, paper, &before,
+          [&](const OrientationAndPaper& former, const OrientationAndPaper& merged) {
+            if (journal) journal->RecordPrinterDefaults(printer, former, merged);
+            return true;
+          }) == 1;
+  b->printer_defaults_read = before.has_value();
+  if (before) b->printer_defaults = *before;
+}
 
-  SetPrinterPaperAndOrientation(printer, orientation, paper);
-
-  if (saved_orientation) {
-    PrinterOrientationBefore = *saved_orientation;
-    if (!page_setup_orientation.empty()) *saved_orientation = page_setup_orientation;
-  }
-  if (saved_paper) {
-    PrinterPaperBefore = *saved_paper;
-    if (!page_setup_paper.empty()) *saved_paper = page_setup_paper;
-  }
+// The former "device" entry word for word: known when it was read and agrees
+// with the name read before it (",,," is what a missing entry reads as).
+void ReadFormerEntry(RequestBackup* b) {
+  std::string entry;
+  if (!ReadDeviceEntry(&entry)) return;
+  if (entry.empty() && b->previous_default_printer != ",,,") return;
+  b->device_entry_read = true;
+  b->device_entry = entry;
 }
 
 }  // namespace
 
-int ApplyPageSettings(PageSettings settings) {
+RequestBackup ApplyPageSettings(PageSettings settings, RequestJournal* journal) {
   const MarginParts margins = MarginTexts(settings.margins, RememberedMargins);
   const std::string orientation = OrientationText(settings.orientation);
   const std::string paper = PaperText(settings.paper_name, RememberedDeviceSettings.paper_code);
@@ -55,77 +60,82 @@ int ApplyPageSettings(PageSettings settings) {
   const std::string texts[9] = {settings.header, settings.footer, margins.left, margins.right,
                                 margins.top,     margins.bottom,  orientation,  paper,
                                 printer};
-  SavedValueNames.assign(std::begin(kSettingNames), std::end(kSettingNames));
-  PrinterOrientationBefore.clear();
-  PrinterPaperBefore.clear();
-
-  // Nine entries in every case, so the printer steps and the restore find
-  // their positions even when the key cannot be reached.
-  SavedValues.assign(9, std::string());
-  SavedValueKnown.assign(9, false);
+  RequestBackup b;
+  b.five_five_route = IsExactly55(BrowserVersion);
   if (UniqueKey key = OpenPageSetupKey()) {
     for (int i = 0; i < 9; ++i) {
-      std::string current;
-      PageSetupValueRead read = QueryPageSetupValueText(key.get(), kSettingNames[i], &current);
-      if (read == PageSetupValueRead::Missing) continue;
-      // A value whose text could not be read is left alone: it could not be put back.
-      if (read == PageSetupValueRead::Unreadable) continue;
-      SavedValues[i] = current;
-      SavedValueKnown[i] = true;
+      RequestBackup::PageSetupValue& saved = b.page_setup[i];
+      // A value whose data could not be read is left alone: it could not be put back.
+      if (QueryValueData(key.get(), kSettingNames[i], &saved.before) != ValueRead::Read) continue;
+      saved.read = true;
       if (texts[i].empty() && i >= 2) continue;  // header and footer are written even empty
-      WritePageSetupValue(key.get(), kSettingNames[i], texts[i]);
+      if (journal) journal->RecordPageSetupValue(kSettingNames[i], saved.before, texts[i]);
+      saved.written = WritePageSetupValue(key.get(), kSettingNames[i], texts[i]);
     }
   }
 
-  PreviousDefaultPrinter.clear();
-  DeviceEntryBefore.clear();
-  DefaultPrinterSwitched = false;
-  if (IsExactly55(BrowserVersion)) {
+  if (b.five_five_route) {
     ActivePrinterName = printer.empty() ? ReadPageSetupValue("printer") : printer;
-    return 1;
+    if (journal) journal->Close();
+    return b;
   }
   const int32_t orientation_code = TextToInt(orientation);
   const int32_t paper_code = TextToInt(paper);
   if (printer.empty()) {
-    ReadDefaultPrinter(&PreviousDefaultPrinter);
-    SetRequestPrinterDefaults(PreviousDefaultPrinter, orientation_code, paper_code);
-    ActivePrinterName = PreviousDefaultPrinter;
+    ReadDefaultPrinter(&b.previous_default_printer);
+    if (!b.previous_default_printer.empty()) ReadFormerEntry(&b);
+    SetRequestPrinterDefaults(&b, journal, b.previous_default_printer, orientation_code, paper_code);
+    ActivePrinterName = b.previous_default_printer;
   } else {
     ActivePrinterName = printer;
     // Without the former default's name the switch could not be undone.
-    if (ReadDefaultPrinter(&PreviousDefaultPrinter)) {
-      DeviceEntryBefore = ReadDeviceEntry();
-      // Nothing read although a name was: the former entry is unknown and is
-      // never written back (",,," is what a missing entry reads as).
-      const bool entry_known = !DeviceEntryBefore.empty() || PreviousDefaultPrinter == ",,,";
-      DefaultPrinterSwitched = SwitchDefaultPrinter(printer) == 1 && entry_known;
+    if (ReadDefaultPrinter(&b.previous_default_printer)) {
+      ReadFormerEntry(&b);
+      b.default_switched = SwitchDefaultPrinter(printer, [&](std::string* entry) {
+                             if (journal)
+                               journal->RecordDefaultPrinter(
+                                   b.previous_default_printer,
+                                   b.device_entry_read ? &b.device_entry : nullptr, *entry);
+                           }) == 1;
     }
-    SetRequestPrinterDefaults(printer, orientation_code, paper_code);
+    SetRequestPrinterDefaults(&b, journal, printer, orientation_code, paper_code);
   }
-  return 1;
+  if (journal) journal->Close();
+  return b;
 }
 
-void RestorePageSettings() {
-  if (UniqueKey key = OpenPageSetupKey()) {
-    for (size_t i = 0; i < SavedValueNames.size() && i < SavedValues.size(); ++i) {
-      if (i >= SavedValueKnown.size() || !SavedValueKnown[i]) continue;  // never replaced
-      if (!QueryPageSetupValue(key.get(), SavedValueNames[i], nullptr)) continue;
-      WritePageSetupValue(key.get(), SavedValueNames[i], SavedValues[i]);
-    }
+bool RestorePageSettings(const RequestBackup& b) {
+  bool all_back = true;
+  UniqueKey key = OpenPageSetupKey();
+  for (size_t i = 0; i < b.page_setup.size(); ++i) {
+    const RequestBackup::PageSetupValue& saved = b.page_setup[i];
+    if (!saved.read) continue;  // never read: never replaced
+    // Written back exactly as it was read: its type and every byte.
+    const bool back = key && QueryPageSetupValue(key.get(), kSettingNames[i], nullptr) &&
+                      WriteValueData(key.get(), kSettingNames[i], saved.before);
+    if (saved.written && !back) all_back = false;
   }
-  if (IsExactly55(BrowserVersion)) return;
+  key.reset();
+  if (b.five_five_route) return all_back;
 
-  // The printer gets back its own former values as the apply read them; the
-  // saved page-setup texts of the same names are the browser's, not the printer's.
-  const std::string orientation = PrinterOrientationBefore;
-  const std::string paper = PrinterPaperBefore;
+  // The former default comes back with its entry word for word where it was
+  // read; only an entry that could not be read is rebuilt from the spooler.
+  const std::string* former = b.device_entry_read && !b.device_entry.empty() ? &b.device_entry : nullptr;
+  bool default_back = SwitchDefaultPrinter(b.previous_default_printer,
+                                           [former](std::string* entry) {
+                                             if (former) *entry = *former;
+                                           }) == 1;
+  // A former default that cannot be switched to by name (an entry naming no
+  // installed printer, or none at all) gets its entry back as it was.
+  if (!default_back && b.default_switched && b.device_entry_read)
+    default_back = WriteDeviceEntry(b.device_entry) == 1;
+  if (b.default_switched && !default_back) all_back = false;
 
-  if (!SwitchDefaultPrinter(PreviousDefaultPrinter) && DefaultPrinterSwitched) {
-    // The former default cannot be switched to by name: put its entry back
-    // as it was (or remove it again when there was none).
-    WriteDeviceEntry(DeviceEntryBefore);
-  }
   // Values never read are not pushed into the printer as 0.
-  if (orientation.empty() || paper.empty()) return;
-  SetPrinterPaperAndOrientation(ActivePrinterName, TextToInt(orientation), TextToInt(paper));
+  if (!b.printer_defaults_read) return all_back;
+  const bool defaults_back =
+      SetPrinterPaperAndOrientation(b.active_printer, b.printer_defaults.orientation,
+                                    b.printer_defaults.paper) == 1;
+  if (b.printer_defaults_set && !defaults_back) all_back = false;
+  return all_back;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "print_library/request_backup.h"
+#include "print_library/request_journal.h"
+
 struct PageSettings {
   std::string margins;  // left|right|top|bottom, hundredths of an inch
   std::string header;
@@ -15,8 +18,10 @@ struct PageSettings {
 };
 
 // Writes the request's settings into the browser's page setup, the default
-// printer and the printer's defaults, saving what they replace. Always 1.
-int ApplyPageSettings(PageSettings settings);
+// printer and the printer's defaults, and gives what they replaced. Each
+// setting's former value goes to `journal` (optional) before it changes.
+RequestBackup ApplyPageSettings(PageSettings settings, RequestJournal* journal = nullptr);
 
-// Puts back what the last ApplyPageSettings replaced.
-void RestorePageSettings();
+// Puts back what the apply replaced, by the route it took. True when every
+// setting the apply changed is back.
+bool RestorePageSettings(const RequestBackup& backup);

@@ -11,6 +11,7 @@
 #include "print_library/page_setup_store.h"
 #include "print_library/paper_sizes.h"
 #include "print_library/printers.h"
+#include "print_library/request_journal.h"
 #include "print_library/setting_units.h"
 #include "print_library/text_numbers.h"
 
@@ -252,5 +253,5 @@ std::string DeviceNameFromDevNames(const unsigned char* block, size_t size) {
 
 extern "C" int WINAPI KorvelExecWBPageSetup(LPCSTR margins, LPCSTR paper_name, int orientation,
                                             LPCSTR printer) {
-  return GuardedExport(0, [&] { return ExecPageSetup(margins, paper_name, orientation, printer); });
+  return ExportAfterRecovery([&] { return ExecPageSetup(margins, paper_name, orientation, printer); });
 }

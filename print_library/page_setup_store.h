@@ -7,6 +7,7 @@
 
 #include "platform/win.h"
 #include "print_library/frame/handles.h"
+#include "print_library/key_walk.h"
 
 // Opens (creating missing levels of) the page-setup key; empty when any level
 // cannot be reached.
@@ -15,13 +16,8 @@ UniqueKey OpenPageSetupKey();
 // True and the value's text (up to its first zero byte) when the value exists.
 bool QueryPageSetupValue(HKEY key, const std::string& name, std::string* text);
 
-// The same query, telling an existing value whose data could not be fetched
-// (its text then empty) from one that was read.
-enum class PageSetupValueRead { Missing, Read, Unreadable };
-PageSetupValueRead QueryPageSetupValueText(HKEY key, const std::string& name, std::string* text);
-
 // The value's text; empty when the key or the value is missing.
 std::string ReadPageSetupValue(const std::string& name);
 
-// Writes `text` as a REG_SZ value. The outcome is not reported.
-void WritePageSetupValue(HKEY key, const std::string& name, const std::string& text);
+// Writes `text` as a REG_SZ value: true when the registry took it.
+bool WritePageSetupValue(HKEY key, const std::string& name, const std::string& text);

@@ -1,6 +1,5 @@
 #include "print_library/print_exports.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "print_library/browser_host_dialog.h"
@@ -10,6 +9,8 @@
 #include "print_library/frame/text_args.h"
 #include "print_library/korvel_state.h"
 #include "print_library/page_settings.h"
+#include "print_library/request_journal.h"
+#include "print_library/request_lock.h"
 
 const char kPreviewUpgradeMessage[] =
     "Please upgrade your IE version to 5.5 or above to do preview function.";
@@ -19,41 +20,25 @@ namespace {
 constexpr size_t kPrinterNameBuffer = 2048;
 constexpr DWORD kListSettleMs = 1000;
 
-// A request owns the process-wide request state from ApplyPageSettings to
-// RestorePageSettings; a second request meanwhile (re-entered from the modal
-// loop or from another thread) would overwrite the saved values, so it is
-// refused before it touches anything.
-std::atomic<bool> g_request_running{false};
-
-class RequestSlot {
- public:
-  RequestSlot() {
-    bool expected = false;
-    held_ = g_request_running.compare_exchange_strong(expected, true);
-  }
-  ~RequestSlot() {
-    if (held_) g_request_running.store(false);
-  }
-  RequestSlot(const RequestSlot&) = delete;
-  RequestSlot& operator=(const RequestSlot&) = delete;
-  bool held() const { return held_; }
-
- private:
-  bool held_ = false;
-};
-
-// Restores the settings on every path once they were applied.
+// Restores the settings on every path once they were applied. The journal
+// goes only when everything the apply changed is back; otherwise the next
+// export call puts back what is left.
 class AppliedSettings {
  public:
-  explicit AppliedSettings(const PageSettings& settings) { ApplyPageSettings(settings); }
+  explicit AppliedSettings(const PageSettings& settings)
+      : backup_(ApplyPageSettings(settings, &journal_)) {}
   ~AppliedSettings() {
     try {
-      RestorePageSettings();
+      if (RestorePageSettings(backup_)) journal_.Remove();
     } catch (...) {
     }
   }
   AppliedSettings(const AppliedSettings&) = delete;
   AppliedSettings& operator=(const AppliedSettings&) = delete;
+
+ private:
+  RequestJournal journal_;
+  const RequestBackup backup_;
 };
 
 PageSettings BuildSettings(const char* margins, const char* header, const char* footer,
@@ -102,13 +87,21 @@ bool PreviewAllowed() {
   return true;
 }
 
-// The shape every request shares: one request at a time, the version check,
-// for previews the 5.5 gate, then the request itself.
+// The shape every request shares: one request at a time in the process
+// (an overlap is refused before it touches anything) and on the machine
+// (waiting for another process's request, messages pumped, then giving up
+// having changed nothing); what an earlier request left in the journal put
+// back; the version check, for previews the 5.5 gate, then the request itself.
 template <typename Run>
 int Request(bool preview, Run run) {
   return GuardedExport(0, [&] {
     RequestSlot slot;
     if (!slot.held()) return 0;
+    RequestLock lock = RequestLock::Acquire(kRequestLockWaitMs);
+    if (!lock.held()) return 0;
+    // Settings an earlier request could not put back would be taken for the
+    // user's: the request waits for the next call rather than lose them.
+    if (JournalExists() && !RecoverJournal()) return 0;
     if (!CheckBrowserVersion()) return 0;
     if (preview && !PreviewAllowed()) return 0;
     return run();
@@ -143,8 +136,6 @@ std::vector<std::string> SplitAddressList(const std::string& list) {
   if (!page.empty()) pages.push_back(page);
   return pages;
 }
-
-bool RequestRunning() { return g_request_running.load(); }
 
 extern "C" {
 

@@ -33,6 +33,3 @@ std::vector<std::string> SplitAddressList(const std::string& list);
 
 // The upgrade message of the preview exports.
 extern const char kPreviewUpgradeMessage[];
-
-// True while a request of this library is running (on any thread).
-bool RequestRunning();

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "print_library/korvel_state.h"
 
 namespace {
 
@@ -20,9 +19,9 @@ UniquePrinter OpenNamedPrinter(const std::string& name) {
   return UniquePrinter(raw);
 }
 
-void RecordIfEmpty(const char* name, short value) {
-  std::string* entry = SavedEntry(name);
-  if (entry && entry->empty()) *entry = std::to_string(value);
+// The entry's text as it is; an empty text removes the entry.
+bool WriteDeviceEntryText(const std::string& entry) {
+  return WriteProfileStringA("windows", "device", entry.empty() ? nullptr : entry.c_str()) != FALSE;
 }
 
 }  // namespace
@@ -42,22 +41,29 @@ int ReadDefaultPrinter(std::string* name) {
   return 1;
 }
 
-std::string ReadDeviceEntry() {
+bool ReadDeviceEntry(std::string* entry) {
+  // A default no entry can hold tells a missing entry from a failed read.
+  static const char kMissing[] = "\x01";
   for (DWORD size = 256; size <= 65536; size *= 4) {
     std::string buffer(size, '\0');
-    DWORD n = GetProfileStringA("windows", "device", "", &buffer[0], size);
-    if (n < size - 1) return buffer.substr(0, n);
+    DWORD n = GetProfileStringA("windows", "device", kMissing, &buffer[0], size);
+    if (n == 0) return false;
+    if (n < size - 1) {
+      buffer.resize(n);
+      *entry = buffer == kMissing ? std::string() : buffer;
+      return true;
+    }
   }
-  return std::string();
+  return false;
 }
 
 int WriteDeviceEntry(const std::string& entry) {
-  if (!WriteProfileStringA("windows", "device", entry.empty() ? nullptr : entry.c_str())) return 0;
+  if (!WriteDeviceEntryText(entry)) return 0;
   Broadcast(WM_WININICHANGE, 0);
   return 1;
 }
 
-int SwitchDefaultPrinter(const std::string& name) {
+int SwitchDefaultPrinter(const std::string& name, const DeviceEntryHook& before_write) {
   if (name.empty()) return 0;
   UniquePrinter printer = OpenNamedPrinter(name);
   if (!printer) return 0;
@@ -85,9 +91,17 @@ int SwitchDefaultPrinter(const std::string& name) {
   std::memcpy(at, info->pPortName, port_len);
   at += port_len;
   *at = 0;
-  if (!WriteProfileStringA("windows", "device", entry)) return 0;
+  std::string text = entry;
+  if (before_write) before_write(&text);
+  if (!WriteDeviceEntryText(text)) return 0;
   Broadcast(WM_WININICHANGE, 0);
   return 1;
+}
+
+bool PrinterInstalled(const std::string& name) {
+  if (name.empty()) return false;
+  char entry[8] = {0};
+  return GetProfileStringA("devices", name.c_str(), "", entry, sizeof entry) > 0;
 }
 
 UniqueGlobal GetPrinterDeviceMode(const std::string& name, HANDLE printer, DWORD* size) {
@@ -104,7 +118,9 @@ UniqueGlobal GetPrinterDeviceMode(const std::string& name, HANDLE printer, DWORD
   return block;
 }
 
-int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code) {
+int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code,
+                                  std::optional<OrientationAndPaper>* before,
+                                  const DefaultsHook& before_set) {
   UniquePrinter printer = OpenNamedPrinter(name);
   if (!printer) return 0;
   DWORD needed = 0;
@@ -122,8 +138,8 @@ int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, 
     info->pDevMode = BlockAs<DEVMODEA>(own_devmode);
   }
   DEVMODEA* dm = info->pDevMode;
-  RecordIfEmpty("orientation", dm->dmOrientation);
-  RecordIfEmpty("paper_size", dm->dmPaperSize);
+  const OrientationAndPaper former{dm->dmOrientation, dm->dmPaperSize};
+  if (before) *before = former;
   if (!(dm->dmFields & DM_ORIENTATION) || !(dm->dmFields & DM_PAPERSIZE)) return 0;
   // Only these two members are taken from the input in the merge.
   dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
@@ -132,6 +148,8 @@ int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, 
   info->pSecurityDescriptor = nullptr;  // leave the printer's security as it is
   if (DocumentPropertiesA(nullptr, printer.get(), const_cast<LPSTR>(name.c_str()), dm, dm,
                           DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+    return 0;
+  if (before_set && !before_set(former, OrientationAndPaper{dm->dmOrientation, dm->dmPaperSize}))
     return 0;
   if (!SetPrinterA(printer.get(), 2, reinterpret_cast<LPBYTE>(info), 0)) return 0;
   Broadcast(WM_DEVMODECHANGE, reinterpret_cast<LPARAM>(name.c_str()));

@@ -9,6 +9,7 @@
 #include "print_library/page_setup_store.h"
 #include "print_library/paper_sizes.h"
 #include "print_library/printers.h"
+#include "print_library/request_journal.h"
 #include "print_library/setting_units.h"
 #include "print_library/text_numbers.h"
 
@@ -176,27 +177,27 @@ int QueryPrinterName(std::string* name) {
 extern "C" {
 
 int WINAPI KorvelGetMargins(int unit, LPSTR buffer) {
-  return GuardedExport(0, [&] { return GetMargins(unit, buffer); });
+  return ExportAfterRecovery([&] { return GetMargins(unit, buffer); });
 }
 
 int WINAPI KorvelGetPaperSize(int unit, LPSTR buffer) {
-  return GuardedExport(0, [&] { return GetPaperSize(unit, buffer); });
+  return ExportAfterRecovery([&] { return GetPaperSize(unit, buffer); });
 }
 
 int WINAPI KorvelGetPaperName(LPSTR buffer) {
-  return GuardedExport(0, [&] { return GetPaperName(buffer); });
+  return ExportAfterRecovery([&] { return GetPaperName(buffer); });
 }
 
 int WINAPI KorvelGetOrientation(void) {
-  return GuardedExport(0, [] { return GetOrientation(); });
+  return ExportAfterRecovery([] { return GetOrientation(); });
 }
 
 int WINAPI KorvelGetCopies(void) {
-  return GuardedExport(0, [] { return GetCopies(); });
+  return ExportAfterRecovery([] { return GetCopies(); });
 }
 
 int WINAPI KorvelGetPrinterName(LPSTR buffer) {
-  return GuardedExport(0, [&] {
+  return ExportAfterRecovery([&] {
     std::string name;
     if (!QueryPrinterName(&name)) return 0;
     CopyOut(buffer, name);

@@ -125,8 +125,7 @@ int main(int argc, char** argv) {
     std::printf("%-8s %6d calls, %6d gave 1, %.1f us each, resident %ld kB -> %ld kB (max %ld kB)\n",
                 p.name, p.count, p.ones, p.count ? p.seconds * 1e6 / p.count : 0.0,
                 p.rss_start_kb, p.rss_end_kb, p.rss_max_kb);
-  std::printf("library lists: %zu saved names, %zu saved values; simulation logs: %zu prints, %zu navigations\n",
-              SavedValueNames.size(), SavedValues.size(), sim::browser::Execs().size(),
+  std::printf("simulation logs: %zu prints, %zu navigations\n", sim::browser::Execs().size(),
               sim::browser::Navigations().size());
   std::printf("still held: %s\n", leaks.empty() ? "nothing" : leaks.c_str());
   std::printf("browser objects alive: %d, strings alive: %d\n", sim::browser::LiveObjects(),

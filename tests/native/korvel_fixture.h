@@ -55,7 +55,8 @@ inline short Paper(const std::string& printer) {
 // Calls whose failure cannot be acted on (releases) are not injected.
 inline bool IsRelease(const std::string& name) {
   return name == "ClosePrinter" || name == "GlobalFree" || name == "RegCloseKey" ||
-         name == "LocalFree" || name == "GlobalUnlock";
+         name == "LocalFree" || name == "GlobalUnlock" || name == "CloseHandle" ||
+         name == "ReleaseMutex";
 }
 
 struct InjectedCall {

@@ -198,7 +198,7 @@ TEST_F(PageSetupExport, NextRequestWithNothingOfItsOwnUsesWhatCancelLeft) {
   ASSERT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B"), 0);
 
   PageSettings request{"", "", "", "", 1, ""};
-  ApplyPageSettings(request);
+  const RequestBackup backup = ApplyPageSettings(request);
   EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_left"),
             std::string("0.500000", 9));
   EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_top"),
@@ -207,7 +207,7 @@ TEST_F(PageSetupExport, NextRequestWithNothingOfItsOwnUsesWhatCancelLeft) {
             std::string("1.000000", 9));
   EXPECT_EQ(sim::profile::Get("windows", "device").rfind("Printer B,", 0), 0u);
   EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmPaperSize, DMPAPER_A4);
-  RestorePageSettings();
+  RestorePageSettings(backup);
   EXPECT_EQ(sim::profile::Get("windows", "device").rfind("Office,", 0), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "print_library/printers.h"
+#include "print_library/request_backup.h"
 #include "print_library/settings_texts.h"
 
 namespace {
@@ -17,11 +18,6 @@ class KorvelPrinters : public ::testing::Test {
   void SetUp() override { ResetProcessState(); }
   void TearDown() override { EXPECT_EQ(sim::Leaks(), ""); }
 };
-
-void NineEmptyEntries() {
-  SavedValueNames.assign(std::begin(kSettingNames), std::end(kSettingNames));
-  SavedValues.assign(9, std::string());
-}
 
 TEST_F(KorvelPrinters, NameFromDeviceEntry) {
   struct Case {
@@ -184,13 +180,13 @@ TEST_F(KorvelPrinters, DeviceModeFailingAtEachCall) {
       });
 }
 
-TEST_F(KorvelPrinters, SetPaperAndOrientationRecordsThenSets) {
+TEST_F(KorvelPrinters, SetPaperAndOrientationGivesTheFormerValuesThenSets) {
   AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
   sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmCopies = 3; });
-  NineEmptyEntries();
-  EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3), 1);
-  EXPECT_EQ(SavedValues[6], "1");
-  EXPECT_EQ(SavedValues[7], "9");
+  std::optional<OrientationAndPaper> before;
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3, &before), 1);
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(*before, (OrientationAndPaper{1, 9}));
   EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
   EXPECT_EQ(Paper("Office"), DMPAPER_A3);
   EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmCopies, 3);  // other members kept
@@ -202,39 +198,35 @@ TEST_F(KorvelPrinters, SetPaperAndOrientationRecordsThenSets) {
   EXPECT_EQ(sim::CallDetails("DocumentPropertiesA"), std::vector<std::string>{"Office mode=10"});
   EXPECT_EQ(sim::CallDetails("SetPrinterA"), std::vector<std::string>{"level=2 command=0"});
 
-  // A second call leaves the recorded entries alone.
-  EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 1, DMPAPER_LETTER), 1);
-  EXPECT_EQ(SavedValues[6], "1");
-  EXPECT_EQ(SavedValues[7], "9");
+  // A second call gives what the first one set.
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 1, DMPAPER_LETTER, &before), 1);
+  EXPECT_EQ(*before, (OrientationAndPaper{2, DMPAPER_A3}));
   EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("Office"), DMPAPER_LETTER);
 }
 
-TEST_F(KorvelPrinters, RecordingFindsItsPositionsByName) {
-  AddPrinter("Office", DMORIENT_LANDSCAPE, DMPAPER_A5);
-  struct Case {
-    const char* what;
-    StringList names, values, expected;
-  } cases[] = {
-      {"filled entries stay", {"orientation", "paper_size"}, {"2", "x"}, {"2", "x"}},
-      {"other positions", {"a", "paper_size", "orientation"}, {"", "", ""}, {"", "11", "2"}},
-      {"values list too short", {"orientation", "paper_size"}, {""}, {"2"}},
-      {"names missing", {"header"}, {""}, {""}},
-      {"nothing at all", {}, {}, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SavedValueNames = c.names;
-    SavedValues = c.values;
-    sim::spool::AddPrinter([] {
-      sim::spool::PrinterSpec s;
-      s.name = "Office";
-      s.orientation = DMORIENT_LANDSCAPE;
-      s.paper_size = DMPAPER_A5;
-      return s;
-    }());
-    EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 1, 9), 1);
-    EXPECT_EQ(SavedValues, c.expected);
+// The hook sees the printer's values and the driver's merge of the new ones
+// just before they are set, and can leave the printer alone.
+TEST_F(KorvelPrinters, TheHookBeforeTheChangeSeesBothAndCanStopIt) {
+  AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
+  for (bool go_on : {false, true}) {
+    SCOPED_TRACE(go_on);
+    std::vector<OrientationAndPaper> seen;
+    const size_t sets = sim::CallDetails("SetPrinterA").size();
+    const int result = SetPrinterPaperAndOrientation(
+        "Office", 0x10002, DMPAPER_A3, nullptr,
+        [&](const OrientationAndPaper& before, const OrientationAndPaper& merged) {
+          seen = {before, merged};
+          // Nothing is set yet when the hook runs.
+          EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
+          return go_on;
+        });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (OrientationAndPaper{1, 9}));
+    EXPECT_EQ(seen[1], (OrientationAndPaper{2, DMPAPER_A3}));  // cut to 16 bits, as set
+    EXPECT_EQ(result, go_on ? 1 : 0);
+    EXPECT_EQ(sim::CallDetails("SetPrinterA").size(), sets + (go_on ? 1 : 0));
+    EXPECT_EQ(Orientation("Office"), go_on ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
   }
 }
 
@@ -244,15 +236,18 @@ TEST_F(KorvelPrinters, NegativeDeviceModeValuesAreRecordedWithTheirSign) {
     d.dmOrientation = -3;
     d.dmPaperSize = 256;
   });
-  NineEmptyEntries();
-  SetPrinterPaperAndOrientation("Odd", 1, 1);
-  EXPECT_EQ(SavedValues[6], "-3");
-  EXPECT_EQ(SavedValues[7], "256");
+  std::optional<OrientationAndPaper> before;
+  SetPrinterPaperAndOrientation("Odd", 1, 1, &before);
+  ASSERT_TRUE(before.has_value());
+  RequestBackup b;
+  b.printer_defaults_read = true;
+  b.printer_defaults = *before;
+  EXPECT_EQ(b.SavedValues()[6], "-3");
+  EXPECT_EQ(b.SavedValues()[7], "256");
 }
 
 TEST_F(KorvelPrinters, ValuesAreCutToSixteenBits) {
   AddPrinter("Office");
-  NineEmptyEntries();
   EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 0x10002, 0x20009), 1);
   EXPECT_EQ(Orientation("Office"), 2);
   EXPECT_EQ(Paper("Office"), 9);
@@ -283,13 +278,12 @@ TEST_F(KorvelPrinters, PrinterThatRefusesKeepsItsSettings) {
     sim::Reset();
     AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
     c.arrange();
-    NineEmptyEntries();
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(SetPrinterPaperAndOrientation("Office", c.orientation, c.paper), 0);
+    std::optional<OrientationAndPaper> before;
+    EXPECT_EQ(SetPrinterPaperAndOrientation("Office", c.orientation, c.paper, &before), 0);
     EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
     EXPECT_EQ(Paper("Office"), DMPAPER_A4);
-    EXPECT_EQ(SavedValues[6], "1");  // recorded before the refusal
-    EXPECT_EQ(SavedValues[7], "9");
+    EXPECT_EQ(before, (OrientationAndPaper{1, 9}));  // read before the refusal
     EXPECT_TRUE(sim::broadcast::Log().empty());
     EXPECT_EQ(sim::Leaks(), "");
   }
@@ -301,9 +295,10 @@ TEST_F(KorvelPrinters, LevelTwoWithoutDeviceModeAsksTheDriver) {
   wanted.info_has_devmode = false;
   wanted.orientation = DMORIENT_LANDSCAPE;
   sim::spool::AddPrinter(wanted);
-  NineEmptyEntries();
-  EXPECT_EQ(SetPrinterPaperAndOrientation("Bare", 1, DMPAPER_A4), 1);
-  EXPECT_EQ(SavedValues[6], "2");
+  std::optional<OrientationAndPaper> before;
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Bare", 1, DMPAPER_A4, &before), 1);
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(before->orientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(Orientation("Bare"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("Bare"), DMPAPER_A4);
   EXPECT_EQ(sim::CallDetails("DocumentPropertiesA"),
@@ -311,10 +306,10 @@ TEST_F(KorvelPrinters, LevelTwoWithoutDeviceModeAsksTheDriver) {
 }
 
 TEST_F(KorvelPrinters, UnknownPrinterChangesNothing) {
-  NineEmptyEntries();
-  EXPECT_EQ(SetPrinterPaperAndOrientation("Nowhere", 2, 9), 0);
-  EXPECT_EQ(SetPrinterPaperAndOrientation(",,,", 2, 9), 0);
-  EXPECT_EQ(SavedValues, StringList(9));
+  std::optional<OrientationAndPaper> before;
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Nowhere", 2, 9, &before), 0);
+  EXPECT_EQ(SetPrinterPaperAndOrientation(",,,", 2, 9, &before), 0);
+  EXPECT_FALSE(before.has_value());
 }
 
 TEST_F(KorvelPrinters, SetPaperAndOrientationFailingAtEachCall) {
@@ -328,7 +323,6 @@ TEST_F(KorvelPrinters, SetPaperAndOrientationFailingAtEachCall) {
           wanted.paper_size = DMPAPER_A4;
           wanted.info_has_devmode = has_devmode;
           sim::spool::AddPrinter(wanted);
-          NineEmptyEntries();
         },
         [&] { result = SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3); },
         [&](const InjectedCall& call) {

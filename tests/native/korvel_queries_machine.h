@@ -54,7 +54,7 @@ inline sim::spool::PrinterSpec Printer(const std::string& name, short paper = DM
 // keeping the resource, not the caller forgetting it.
 inline bool IsReleaseCall(const std::string& name) {
   for (const char* release : {"RegCloseKey", "ClosePrinter", "GlobalFree", "GlobalUnlock",
-                              "LocalFree", "ReleaseDC", "DeleteDC"})
+                              "LocalFree", "ReleaseDC", "DeleteDC", "CloseHandle"})
     if (name == release) return true;
   return false;
 }

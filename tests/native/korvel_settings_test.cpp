@@ -162,7 +162,7 @@ TEST_F(KorvelSettings, ApplyWritesExistingValuesAndSavesWhatTheyHeld) {
   SetPageSetupValue("orientation", "1");
   SetPageSetupValue("paper_size", "1");
   SetPageSetupValue("printer", "A");
-  EXPECT_EQ(ApplyPageSettings(Request("75|75|75|75", "B", 2, "A3")), 1);
+  const RequestBackup b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A3"));
   EXPECT_EQ(PageSetupText("header"), "H");
   EXPECT_EQ(PageSetupText("footer"), "F");
   for (const char* m : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
@@ -170,11 +170,13 @@ TEST_F(KorvelSettings, ApplyWritesExistingValuesAndSavesWhatTheyHeld) {
   EXPECT_EQ(PageSetupText("orientation"), "2");
   EXPECT_EQ(PageSetupText("paper_size"), "8");
   EXPECT_EQ(PageSetupText("printer"), "B");
-  EXPECT_EQ(SavedValueNames, StringList(std::begin(kAllNames), std::end(kAllNames)));
-  EXPECT_EQ(SavedValues, (StringList{"&w&bPage &p", "&u&b&d", "0.750000", "0.750000", "0.750000",
-                                     "0.750000", "1", "1", "A"}));
+  EXPECT_EQ(b.SavedValues(), (StringList{"&w&bPage &p", "&u&b&d", "0.750000", "0.750000",
+                                         "0.750000", "0.750000", "1", "1", "A"}));
   EXPECT_EQ(ActivePrinterName, "B");
-  EXPECT_EQ(PreviousDefaultPrinter, "A");
+  EXPECT_EQ(b.active_printer, "B");
+  EXPECT_EQ(b.previous_default_printer, "A");
+  EXPECT_TRUE(b.default_switched);
+  EXPECT_FALSE(b.five_five_route);
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
   EXPECT_EQ(Paper("B"), DMPAPER_A3);
@@ -186,12 +188,13 @@ TEST_F(KorvelSettings, MissingValuesAreNeverCreated) {
   sim::reg::DeleteKey(HKEY_CURRENT_USER, kPageSetup);
   SetPageSetupValue("header", "old");
   SetPageSetupValue("margin_left", "0.1");
-  ApplyPageSettings(Request("75|75|75|75", "B", 2, "A4"));
+  const RequestBackup b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A4"));
   EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup),
             (std::vector<std::string>{"header", "margin_left"}));
   EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
   // No "footer": its entry is empty; the printer's values fill positions 6 and 7.
-  EXPECT_EQ(SavedValues, (StringList{"old", "", "0.1", "", "", "", "2", "9", ""}));
+  EXPECT_EQ(b.SavedValues(), (StringList{"old", "", "0.1", "", "", "", "2", "9", ""}));
+  EXPECT_FALSE(b.page_setup[1].read);
 }
 
 TEST_F(KorvelSettings, EmptyHeaderClearsAndEmptyMarginLeavesAlone) {
@@ -232,9 +235,10 @@ TEST_F(KorvelSettings, PrinterChoice) {
     }
     RememberedPrinterName = c.remembered;
     SCOPED_TRACE(c.what);
-    ApplyPageSettings(Request("", c.requested, 2, "A5"));
+    const RequestBackup b = ApplyPageSettings(Request("", c.requested, 2, "A5"));
     EXPECT_EQ(ActivePrinterName, c.active);
-    EXPECT_EQ(PreviousDefaultPrinter, c.previous);
+    EXPECT_EQ(b.active_printer, c.active);
+    EXPECT_EQ(b.previous_default_printer, c.previous);
     EXPECT_EQ(DefaultEntry(), c.device_during);
     EXPECT_EQ(Orientation(c.active), DMORIENT_LANDSCAPE);
     EXPECT_EQ(Paper(c.active), DMPAPER_A5);
@@ -245,12 +249,14 @@ TEST_F(KorvelSettings, PrinterChoice) {
 TEST_F(KorvelSettings, NoDefaultPrinter) {
   StandardMachine();
   sim::profile::Remove("windows", "device");
-  ApplyPageSettings(Request("", "", 2, "A4"));
-  EXPECT_EQ(PreviousDefaultPrinter, ",,,");
+  const RequestBackup b = ApplyPageSettings(Request("", "", 2, "A4"));
+  EXPECT_EQ(b.previous_default_printer, ",,,");
   EXPECT_EQ(ActivePrinterName, ",,,");
   EXPECT_EQ(Orientation("A"), DMORIENT_PORTRAIT);
-  EXPECT_EQ(SavedValues[6], "");
-  RestorePageSettings();
+  EXPECT_EQ(b.SavedValues()[6], "");
+  const size_t broadcasts = sim::broadcast::Log().size();
+  EXPECT_TRUE(RestorePageSettings(b));
+  EXPECT_EQ(sim::broadcast::Log().size(), broadcasts);  // nothing was switched, nothing announced
   EXPECT_FALSE(sim::profile::Has("windows", "device"));
   EXPECT_EQ(sim::CountCalls("SetPrinterA"), 0);
 }
@@ -260,15 +266,16 @@ TEST_F(KorvelSettings, FiveFiveRouteTouchesOnlyTheValues) {
   BrowserVersion = 5.5;
   SetPageSetupValue("printer", "B");
   sim::ClearCalls();
-  ApplyPageSettings(Request("", "", 2, "A3"));
+  const RequestBackup b = ApplyPageSettings(Request("", "", 2, "A3"));
   EXPECT_EQ(ActivePrinterName, "B");  // from the page-setup value
-  EXPECT_EQ(PreviousDefaultPrinter, "");
+  EXPECT_TRUE(b.five_five_route);
+  EXPECT_EQ(b.previous_default_printer, "");
   EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
   EXPECT_EQ(sim::CountCalls("SetPrinterA") + sim::CountCalls("WriteProfileStringA") +
                 sim::CountCalls("GetProfileStringA"),
             0);
-  EXPECT_EQ(SavedValues[6], "");
-  RestorePageSettings();
+  EXPECT_EQ(b.SavedValues()[6], "");
+  RestorePageSettings(b);
   EXPECT_EQ(sim::CountCalls("SetPrinterA") + sim::CountCalls("WriteProfileStringA"), 0);
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
 }
@@ -276,9 +283,8 @@ TEST_F(KorvelSettings, FiveFiveRouteTouchesOnlyTheValues) {
 TEST_F(KorvelSettings, FiveFiveWithoutPrinterValue) {
   StandardMachine();
   BrowserVersion = 5.5;
-  ApplyPageSettings(Request());
+  EXPECT_EQ(ApplyPageSettings(Request()).previous_default_printer, "");
   EXPECT_EQ(ActivePrinterName, "");
-  EXPECT_EQ(PreviousDefaultPrinter, "");
   // Named and existing: taken as it is.
   ApplyPageSettings(Request("", "B"));
   EXPECT_EQ(ActivePrinterName, "B");
@@ -307,14 +313,12 @@ TEST_F(KorvelSettings, UnreachableKeyStillGivesNineEmptyEntries) {
     sim::Reset();
     ResetProcessState();
     StandardMachine();
-    // What the previous request left behind must not survive.
-    SavedValues = {"p0", "p1", "p2", "p3", "p4", "p5", "7", "8", "p8"};
     c.block();
     SCOPED_TRACE(c.what);
-    ApplyPageSettings(Request("75|75|75|75", "B", 1, "A3"));
-    EXPECT_EQ(SavedValues, (StringList{"", "", "", "", "", "", "2", "9", ""}));
+    const RequestBackup b = ApplyPageSettings(Request("75|75|75|75", "B", 1, "A3"));
+    EXPECT_EQ(b.SavedValues(), (StringList{"", "", "", "", "", "", "2", "9", ""}));
     EXPECT_EQ(Paper("B"), DMPAPER_A3);
-    RestorePageSettings();
+    EXPECT_TRUE(RestorePageSettings(b));
     EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
     EXPECT_EQ(Paper("B"), DMPAPER_A4);
     EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
@@ -325,10 +329,11 @@ TEST_F(KorvelSettings, RestoreSkipsTheDeviceModeWhenItWasNeverRead) {
   StandardMachine();
   // B's printer step fails before it reads B's values.
   sim::FailCall("GetPrinterA", 3);  // the first two are the default switch's
-  ApplyPageSettings(Request("", "B", 2, "A3"));
-  ASSERT_EQ(SavedValues[6], "");
+  const RequestBackup b = ApplyPageSettings(Request("", "B", 2, "A3"));
+  ASSERT_FALSE(b.printer_defaults_read);
+  ASSERT_EQ(b.SavedValues()[6], "");
   sim::ClearCalls();
-  RestorePageSettings();
+  RestorePageSettings(b);
   EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
   EXPECT_EQ(sim::CountCalls("SetPrinterA"), 0);
   EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
@@ -340,10 +345,10 @@ TEST_F(KorvelSettings, PrinterGetsItsOwnValuesBackEvenWithPageSetupTextsOfTheSam
   StandardMachine();
   SetPageSetupValue("orientation", "1");  // the browser's, not B's (landscape)
   SetPageSetupValue("paper_size", "5");
-  ApplyPageSettings(Request("", "B", 1, "A3"));
-  EXPECT_EQ(SavedValues[6], "1");
-  EXPECT_EQ(SavedValues[7], "5");
-  RestorePageSettings();
+  const RequestBackup b = ApplyPageSettings(Request("", "B", 1, "A3"));
+  EXPECT_EQ(b.SavedValues()[6], "1");
+  EXPECT_EQ(b.SavedValues()[7], "5");
+  RestorePageSettings(b);
   EXPECT_EQ(PageSetupText("orientation"), "1");
   EXPECT_EQ(PageSetupText("paper_size"), "5");
   EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
@@ -352,31 +357,35 @@ TEST_F(KorvelSettings, PrinterGetsItsOwnValuesBackEvenWithPageSetupTextsOfTheSam
 
 TEST_F(KorvelSettings, RestoreOnTheOtherRoute) {
   StandardMachine();
-  ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
+  const RequestBackup b = ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
   const size_t broadcasts = sim::broadcast::Log().size();
-  RestorePageSettings();
+  EXPECT_TRUE(RestorePageSettings(b));
   EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
   EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
   EXPECT_EQ(Paper("B"), DMPAPER_A4);
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
   EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
-  // The state of the request stays in place.
+  // The printer of the request stays named for the job watch.
   EXPECT_EQ(ActivePrinterName, "B");
-  EXPECT_EQ(PreviousDefaultPrinter, "A");
   ASSERT_EQ(sim::broadcast::Log().size(), broadcasts + 2);
   EXPECT_EQ(sim::broadcast::Log()[broadcasts].msg, static_cast<UINT>(WM_WININICHANGE));
   EXPECT_EQ(sim::broadcast::Log()[broadcasts + 1].msg, static_cast<UINT>(WM_DEVMODECHANGE));
   EXPECT_EQ(sim::broadcast::Log()[broadcasts + 1].text, "B");
 }
 
-TEST_F(KorvelSettings, RestoreWithoutNamedPrinterRewritesTheUnchangedDefault) {
+TEST_F(KorvelSettings, RestoreWithoutNamedPrinterRewritesTheUnchangedDefaultWordForWord) {
   StandardMachine();
   SetDefaultEntry("A,old driver,old port");
-  ApplyPageSettings(Request("", "", 2, "Legal"));
+  const RequestBackup b = ApplyPageSettings(Request("", "", 2, "Legal"));
   EXPECT_EQ(DefaultEntry(), "A,old driver,old port");
   EXPECT_EQ(Orientation("A"), DMORIENT_LANDSCAPE);
-  RestorePageSettings();
-  EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");  // rebuilt from the spooler: same printer
+  const size_t broadcasts = sim::broadcast::Log().size();
+  RestorePageSettings(b);
+  EXPECT_EQ(DefaultEntry(), "A,old driver,old port");
+  // Rewritten and announced as before, with the entry it held.
+  ASSERT_GE(sim::broadcast::Log().size(), broadcasts + 1);
+  EXPECT_EQ(sim::broadcast::Log()[broadcasts].msg, static_cast<UINT>(WM_WININICHANGE));
+  EXPECT_EQ(sim::CallDetails("WriteProfileStringA").back(), "windows/device=A,old driver,old port");
   EXPECT_EQ(Orientation("A"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("A"), DMPAPER_LETTER);
 }
@@ -384,10 +393,10 @@ TEST_F(KorvelSettings, RestoreWithoutNamedPrinterRewritesTheUnchangedDefault) {
 TEST_F(KorvelSettings, UnreadableValueIsNeitherReplacedNorOverwrittenLater) {
   StandardMachine();
   sim::FailCall("RegQueryValueExA", 2);  // the header's text
-  ApplyPageSettings(Request());
+  const RequestBackup b = ApplyPageSettings(Request());
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
   EXPECT_EQ(PageSetupText("footer"), "F");
-  RestorePageSettings();
+  RestorePageSettings(b);
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
   EXPECT_EQ(PageSetupText("footer"), "&u&b&d");
 }
@@ -395,8 +404,7 @@ TEST_F(KorvelSettings, UnreadableValueIsNeitherReplacedNorOverwrittenLater) {
 TEST_F(KorvelSettings, KeyUnreachableAtApplyIsNotWrittenAtRestore) {
   StandardMachine();
   sim::FailCall("RegOpenKeyExA");
-  ApplyPageSettings(Request("1|2|3|4"));
-  RestorePageSettings();
+  RestorePageSettings(ApplyPageSettings(Request("1|2|3|4")));
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
   EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
   EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
@@ -459,8 +467,7 @@ TEST_F(KorvelSettings, ApplyThenRestoreGivesBackEverything) {
             RememberedDeviceSettings.paper_code = DMPAPER_A5;
           }
           const Snapshot before = Snapshot::Take();
-          ApplyPageSettings(r);
-          RestorePageSettings();
+          EXPECT_TRUE(RestorePageSettings(ApplyPageSettings(r)));
           const Snapshot after = Snapshot::Take();
           SCOPED_TRACE(std::string(s.what) + " / printer " + r.printer + " margins " + r.margins +
                        " version " + std::to_string(version));
@@ -476,13 +483,13 @@ TEST_F(KorvelSettings, ApplyThenRestoreGivesBackEverything) {
 TEST_F(KorvelSettings, RequestIsInPlaceBetweenApplyAndRestore) {
   Arrange(kStarts[0]);
   BrowserVersion = 6.0;
-  ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
+  const RequestBackup b = ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   EXPECT_EQ(Orientation("B"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("B"), DMPAPER_A3);
   EXPECT_EQ(PageSetupText("margin_top"), "0.500000");
   EXPECT_EQ(PageSetupText("footer"), "F");
-  RestorePageSettings();
+  RestorePageSettings(b);
 }
 
 // The starting state of the failure runs, and the request they make.
@@ -500,11 +507,11 @@ TEST_F(KorvelSettings, FailureAtEachCallOfApplyIsUndoneByRestore) {
         before = Snapshot::Take();
       },
       [] {
-        ApplyPageSettings(kFailureRequest);
+        const RequestBackup b = ApplyPageSettings(kFailureRequest);
         sim::ClearFailures();
-        EXPECT_EQ(SavedValues.size(), 9u);
+        EXPECT_EQ(b.SavedValues().size(), 9u);
         EXPECT_EQ(sim::Leaks(), "");
-        RestorePageSettings();
+        EXPECT_TRUE(RestorePageSettings(b));
       },
       [&](const InjectedCall&) {
         const Snapshot after = Snapshot::Take();
@@ -520,9 +527,9 @@ TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) 
   sim::Reset();
   ResetProcessState();
   FailureMachine();
-  ApplyPageSettings(kFailureRequest);
+  const RequestBackup normal = ApplyPageSettings(kFailureRequest);
   sim::ClearCalls();
-  RestorePageSettings();
+  RestorePageSettings(normal);
   for (const sim::Call& c : sim::Calls()) restore_calls.push_back(c.name);
   size_t switch_at = 0, device_at = 0;
   for (size_t i = 0; i < restore_calls.size(); ++i)
@@ -536,10 +543,10 @@ TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) 
     ResetProcessState();
     FailureMachine();
     before = Snapshot::Take();
-    ApplyPageSettings(kFailureRequest);
+    const RequestBackup b = ApplyPageSettings(kFailureRequest);
     sim::ClearCalls();
     sim::FailNthCall(static_cast<int>(nth));
-    RestorePageSettings();
+    const bool all_back = RestorePageSettings(b);
     const Snapshot after = Snapshot::Take();
     SCOPED_TRACE("restore call " + std::to_string(nth) + " " + restore_calls[nth - 1]);
     EXPECT_EQ(sim::Leaks(), "");
@@ -556,6 +563,10 @@ TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) 
     }
     if (restore_calls[nth - 1] == "SendMessageTimeoutA") {
       EXPECT_TRUE(after == before);
+    }
+    // A restore that says all is back has put everything back.
+    if (all_back) {
+      EXPECT_TRUE(after == before) << "after: " << after.Describe();
     }
   }
 }
@@ -590,10 +601,10 @@ TEST_F(KorvelSettings, FormerDefaultEntryNamingNoPrinterComesBackAsItWas) {
     } else {
       sim::profile::Remove("windows", "device");
     }
-    ApplyPageSettings(Request("", "B", 1, "Letter"));
+    const RequestBackup b = ApplyPageSettings(Request("", "B", 1, "Letter"));
     EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:") << c.what;
     EXPECT_EQ(Orientation("B"), DMORIENT_PORTRAIT) << c.what;
-    RestorePageSettings();
+    EXPECT_TRUE(RestorePageSettings(b)) << c.what;
     EXPECT_EQ(sim::profile::Has("windows", "device"), c.present) << c.what;
     if (c.present) {
       EXPECT_EQ(DefaultEntry(), c.entry) << c.what;
@@ -610,7 +621,9 @@ TEST_F(KorvelSettings, FormerEntryUnreadableIsNeverGuessed) {
   SetDefaultEntry("Gone,winspool,Ne00:");
   // The second read of the entry (the word-for-word one) fails.
   sim::FailCall("GetProfileStringA", 2);
-  ApplyPageSettings(Request("", "B", 2, "A4"));
-  RestorePageSettings();
+  const RequestBackup b = ApplyPageSettings(Request("", "B", 2, "A4"));
+  EXPECT_FALSE(b.device_entry_read);
+  // The default is not put back, and the restore says so.
+  EXPECT_FALSE(RestorePageSettings(b));
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
 }

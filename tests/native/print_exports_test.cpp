@@ -12,6 +12,7 @@
 #include "print_library/browser_host_dialog.h"
 #include "print_library/korvel_state.h"
 #include "print_library/print_exports.h"
+#include "print_library/request_lock.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "print_library/korvel_state.h"
 #include "print_library/page_setup_export.h"
 #include "print_library/print_exports.h"
+#include "print_library/request_lock.h"
 #include "print_library/query_exports.h"
 #include "snapshot/glimmo.h"
 #include "tests/native/glimmo_fixture.h"

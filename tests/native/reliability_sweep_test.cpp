@@ -24,6 +24,8 @@
 #include "print_library/korvel_state.h"
 #include "print_library/page_setup_export.h"
 #include "print_library/print_exports.h"
+#include "print_library/request_journal.h"
+#include "print_library/request_lock.h"
 #include "print_library/query_exports.h"
 #include "snapshot/glimmo.h"
 #include "tests/native/glimmo_fixture.h"
@@ -136,6 +138,7 @@ std::set<size_t> VersionCheckFailures(const std::vector<sim::Call>& calls) {
 // resource, which no caller can act on.
 bool IsRelease(const std::string& name) {
   return IsReleaseCall(name) || name == "CoUninitialize" || name == "SysFreeString" ||
+         name == "ReleaseMutex" ||
          name == "VariantClear" || name == "KillTimer" || name == "ReleaseCapture" ||
          name == "DeleteObject" || name == "EndDialog";
 }
@@ -298,6 +301,7 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
     }
     int swept = 0;
     int losing = 0;
+    int put_back_next = 0;
     for (size_t i = 0; i < normal.calls.size(); ++i) {
       const std::string& name = normal.calls[i].name;
       if (IsRelease(name) || IsTheBrowsersOwn(normal.calls[i])) continue;
@@ -362,10 +366,24 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
         EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
         EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
       }
+      if (e.kind != Kind::Glimmo) {
+        // Whatever the failing run could not put back, the next call of any
+        // export does, and the journal goes with it.
+        const bool lost_some = !(o.after == before);
+        KorvelGetMargins(2, g_buffer);
+        const UserSettings next = UserSettings::Read();
+        EXPECT_TRUE(next == before) << "after the next call: " << next.Describe()
+                                    << "\nwas:  " << before.Describe();
+        if (lost_some && next == before) ++put_back_next;
+        EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalPath));
+        ExpectNothingHeld();
+      }
     }
     total_runs += swept + 1;
-    std::printf("[ sweep    ] %-36s %4zu calls, %4d failing runs, %3d losing a setting\n", e.name,
-                normal.calls.size(), swept, losing);
+    EXPECT_EQ(put_back_next, losing);
+    std::printf("[ sweep    ] %-36s %4zu calls, %4d failing runs, %3d losing a setting, %3d put back by "
+                "the next export call\n",
+                e.name, normal.calls.size(), swept, losing, put_back_next);
   }
   std::printf("[ sweep    ] %d runs in all\n", total_runs);
 }

@@ -105,8 +105,6 @@ std::string DeviceEntry() {
 // Puts a printer's defaults back after a test, with the library's own operation.
 void PutBackDefaults(const std::string& name, const wtest::PrinterDefaults& f) {
     if (!f.ok) return;
-    SavedValueNames.clear();
-    SavedValues.clear();
     SetPrinterPaperAndOrientation(name, f.orientation, f.paper);
 }
 
@@ -285,11 +283,11 @@ TEST(setting_orientation_and_paper_changes_the_printer_defaults) {
     const wtest::PrinterDefaults before = wtest::ReadPrinterDefaults(a);
     REQUIRE(before.ok);
     REQUIRE_EQ(1, SwitchDefaultPrinter(a));
-    SavedValueNames.assign(std::begin(kSettingNames), std::end(kSettingNames));
-    SavedValues.assign(9, std::string());
-    CHECK_EQ(1, SetPrinterPaperAndOrientation(a, 2, 9));
-    CHECK_STR(std::to_string(before.orientation), SavedValues[6]);
-    CHECK_STR(std::to_string(before.paper), SavedValues[7]);
+    std::optional<OrientationAndPaper> former;
+    CHECK_EQ(1, SetPrinterPaperAndOrientation(a, 2, 9, &former));
+    REQUIRE(former.has_value());
+    CHECK_EQ(before.orientation, former->orientation);
+    CHECK_EQ(before.paper, former->paper);
     const wtest::PrinterDefaults after = wtest::ReadPrinterDefaults(a);
     CHECK_EQ(2, after.orientation);
     CHECK_EQ(9, after.paper);
@@ -309,8 +307,6 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     const std::string a = wtest::PrinterA(), b = wtest::PrinterB();
     // A is the default, portrait Letter; B is portrait Letter too.
     REQUIRE_EQ(1, SwitchDefaultPrinter(a));
-    SavedValueNames.clear();
-    SavedValues.clear();
     REQUIRE_EQ(1, SetPrinterPaperAndOrientation(a, 1, 1));
     REQUIRE_EQ(1, SetPrinterPaperAndOrientation(b, 1, 1));
     ClearPageSetup();
@@ -328,7 +324,7 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     s.paper_name = "A4";
     s.orientation = 2;
     s.printer = b;
-    CHECK_EQ(1, ApplyPageSettings(s));
+    const RequestBackup backup = ApplyPageSettings(s);
 
     CHECK_STR("Korvel request header", Text("header"));
     CHECK_STR("", Text("footer"));
@@ -340,7 +336,7 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     ReadDefaultPrinter(&name);
     CHECK_STR(b, name);
     CHECK_STR(b, ActivePrinterName);
-    CHECK_STR(a, PreviousDefaultPrinter);
+    CHECK_STR(a, backup.previous_default_printer);
     const wtest::PrinterDefaults during = wtest::ReadPrinterDefaults(b);
     CHECK_EQ(2, during.orientation);
     CHECK_EQ(9, during.paper);
@@ -355,7 +351,7 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
         CHECK(!"no PDF from printer B");
     }
 
-    RestorePageSettings();
+    CHECK(RestorePageSettings(backup));
     for (int i = 0; i < 6; ++i) CHECK_STR(texts[i], Text(names[i]));
     CHECK_STR("<missing>", Text("orientation"));
     ReadDefaultPrinter(&name);
