@@ -146,6 +146,11 @@ void RunTogether(const std::vector<std::function<void()>>& bodies) {
     for (size_t i = 0; i < bodies.size(); ++i) {
       Proc p;
       p.id = i == 0 ? g_current : g_next_id++;
+      // The others are ready to start as soon as the first one blocks.
+      if (i > 0) {
+        p.waiting = true;
+        p.ready = [] { return true; };
+      }
       s.procs.push_back(p);
     }
     s.together = true;
@@ -159,11 +164,14 @@ void RunTogether(const std::vector<std::function<void()>>& bodies) {
       std::unique_lock<std::mutex> held(S().lock);
       S().turn.wait(held, [id] { return S().running == id; });
       g_current = id;
+      Proc* self = Find(id);
+      self->waiting = false;
+      self->ready = nullptr;
       held.unlock();
       bodies[i]();
       held.lock();
       EndProcess(g_current, false);
-      Proc* self = Find(g_current);
+      self = Find(g_current);
       self->ended = true;
       self->waiting = false;
       // The baton goes on; with every process waiting for ever, the first

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ namespace korvel_test {
 
 constexpr const char* kVersionKey = "Software\\Microsoft\\Internet Explorer\\Version Vector";
 constexpr const char* kPageSetupKey = "Software\\Microsoft\\Internet Explorer\\PageSetup";
+// The library's own key: a request's journal while it runs.
+constexpr const char* kJournalKey = "Software\\Ostrova Quenby\\Korvel\\Journal";
 
 inline void InstallBrowser(const std::string& version) {
   sim::reg::SetText(HKEY_LOCAL_MACHINE, kVersionKey, "IE", version);
@@ -62,6 +66,40 @@ inline bool IsReleaseCall(const std::string& name) {
 inline bool MarginsAre(const MarginRect& m, int left, int top, int right, int bottom) {
   return m.left == left && m.top == top && m.right == right && m.bottom == bottom;
 }
+
+// What a request must leave as it found it: every page-setup value (type and
+// bytes), the default-printer entry, and the printers' orientation, paper and
+// copies.
+struct UserSettings {
+  std::map<std::string, std::pair<DWORD, std::string>> page_setup;
+  std::string default_printer;
+  std::map<std::string, std::vector<short>> device_modes;
+
+  static UserSettings Read(const std::vector<std::string>& printers = {"Laser", "Office"}) {
+    UserSettings s;
+    for (const std::string& name : sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey))
+      s.page_setup[name] = {sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetupKey, name),
+                            sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, name)};
+    s.default_printer = sim::profile::Get("windows", "device");
+    for (const std::string& p : printers) {
+      DEVMODEA dm = sim::spool::DefaultDevMode(p);
+      s.device_modes[p] = {dm.dmOrientation, dm.dmPaperSize, dm.dmCopies};
+    }
+    return s;
+  }
+  bool operator==(const UserSettings& o) const {
+    return page_setup == o.page_setup && default_printer == o.default_printer &&
+           device_modes == o.device_modes;
+  }
+  std::string Describe() const {
+    std::ostringstream out;
+    for (const auto& v : page_setup) out << v.first << "=" << v.second.second.c_str() << "; ";
+    out << "device=" << default_printer << "; ";
+    for (const auto& d : device_modes)
+      out << d.first << " orient " << d.second[0] << " paper " << d.second[1] << "; ";
+    return out.str();
+  }
+};
 
 // Every test starts with the library freshly loaded and ends with every key,
 // printer handle, block and device context released.

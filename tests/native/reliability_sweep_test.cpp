@@ -35,40 +35,6 @@ namespace {
 
 using namespace korvel_test;
 
-const char* const kPrinters[] = {"Laser", "Office"};
-
-// What a request must leave as it found it.
-struct UserSettings {
-  std::map<std::string, std::pair<DWORD, std::string>> page_setup;
-  std::string default_printer;
-  std::map<std::string, std::vector<short>> device_modes;
-
-  static UserSettings Read() {
-    UserSettings s;
-    for (const std::string& name : sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey))
-      s.page_setup[name] = {sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetupKey, name),
-                            sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, name)};
-    s.default_printer = sim::profile::Get("windows", "device");
-    for (const char* p : kPrinters) {
-      DEVMODEA dm = sim::spool::DefaultDevMode(p);
-      s.device_modes[p] = {dm.dmOrientation, dm.dmPaperSize, dm.dmCopies};
-    }
-    return s;
-  }
-  bool operator==(const UserSettings& o) const {
-    return page_setup == o.page_setup && default_printer == o.default_printer &&
-           device_modes == o.device_modes;
-  }
-  std::string Describe() const {
-    std::ostringstream out;
-    for (const auto& v : page_setup) out << v.first << "=" << v.second.second.c_str() << "; ";
-    out << "device=" << default_printer << "; ";
-    for (const auto& d : device_modes)
-      out << d.first << " orient " << d.second[0] << " paper " << d.second[1] << "; ";
-    return out.str();
-  }
-};
-
 // What differs between two states: "page setup" when the values of the key
 // differ as a whole (several values, or the key's set of values), "value X"
 // for a single value, "default printer", "device mode P".
@@ -375,7 +341,7 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
         EXPECT_TRUE(next == before) << "after the next call: " << next.Describe()
                                     << "\nwas:  " << before.Describe();
         if (lost_some && next == before) ++put_back_next;
-        EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalPath));
+        EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
         ExpectNothingHeld();
       }
     }
@@ -386,6 +352,55 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
                 e.name, normal.calls.size(), swept, losing, put_back_next);
   }
   std::printf("[ sweep    ] %d runs in all\n", total_runs);
+}
+
+// A process killed at each platform call of a normal run of a request: from
+// that call on every call of the dying process fails without effect, as
+// nothing of a dead process reaches the machine; then its process state goes
+// (its handles, windows and queue, the library's globals) while the registry,
+// the profile and the spooler stay. A new process's first export call, a
+// query or the same request, leaves everything as it was and no journal.
+TEST(FaultSweep, AKillAtEachCallOfARequestIsPutBackByTheNextProcesssFirstCall) {
+  int total_kills = 0;
+  for (const Export& e : Exports()) {
+    if (e.kind != Kind::Request && e.kind != Kind::ListRequest) continue;
+    SCOPED_TRACE(e.name);
+    sim::Reset();
+    ArrangeMachine(e.platform);
+    e.arrange();
+    const UserSettings before = UserSettings::Read();
+    const Outcome normal = RunOnce(e, 0);
+    int changed_at_kill = 0;
+    int put_back = 0;
+    for (size_t n = 1; n <= normal.calls.size(); ++n) {
+      SCOPED_TRACE("killed at call " + std::to_string(n) + " " + normal.calls[n - 1].name + " " +
+                   normal.calls[n - 1].detail);
+      sim::Reset();
+      ArrangeMachine(e.platform);
+      e.arrange();
+      sim::FailFromNthCall(static_cast<int>(n));
+      e.act();
+      sim::ClearFailures();
+      if (!(UserSettings::Read() == before)) ++changed_at_kill;
+      sim::proc::Kill();
+      ResetProcessState();
+      sim::ClearCalls();  // what the dying process could not do is not the new one's
+      // The new process: half the time a query, half the time the request again.
+      const int result = n % 2 ? KorvelGetPrinterName(g_buffer) : e.act();
+      EXPECT_EQ(result, 1);
+      const UserSettings after = UserSettings::Read();
+      EXPECT_TRUE(after == before) << "left: " << after.Describe() << "\nwas:  " << before.Describe();
+      EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
+      if (after == before && !sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey)) ++put_back;
+      ExpectNothingHeld();
+    }
+    EXPECT_EQ(put_back, static_cast<int>(normal.calls.size()));
+    total_kills += static_cast<int>(normal.calls.size());
+    std::printf("[ kill     ] %-36s %4zu kills, %3d leaving settings changed, %4d with everything "
+                "back after the next process's first call\n",
+                e.name, normal.calls.size(), changed_at_kill, put_back);
+  }
+  std::printf("[ kill     ] %d kills in all\n", total_kills);
 }
 
 TEST(FaultSweep, TheExportsWithoutPlatformCallsHaveNothingToSweep) {

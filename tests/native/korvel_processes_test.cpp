@@ -1,0 +1,198 @@
+// Two host processes printing at once. Each process has a library of its own:
+// the library is loaded twice, from two copies of its file, so each copy has
+// its own globals, and both run on the one simulated machine, one process at
+// a time, the baton passing where a process blocks.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+#include "tests/native/korvel_queries_machine.h"
+
+namespace {
+
+using namespace korvel_test;
+
+using PrintFn = int (*)(const char*, int, const char*, const char*, const char*, const char*, int,
+                        int, const char*);
+using QueryFn = int (*)(char*);
+
+// One process's copy of the library.
+class LoadedLibrary {
+ public:
+  explicit LoadedLibrary(const std::string& tag) {
+    path_ = (std::filesystem::temp_directory_path() /
+             ("korvel_" + tag + "_" + std::to_string(::getpid()) + ".so"))
+                .string();
+    std::filesystem::copy_file(KORVEL_MODULE_PATH, path_,
+                               std::filesystem::copy_options::overwrite_existing);
+    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) ADD_FAILURE() << dlerror();
+  }
+  ~LoadedLibrary() {
+    if (handle_) dlclose(handle_);
+    std::filesystem::remove(path_);
+  }
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+  template <typename Fn>
+  Fn Export(const char* name) const {
+    return handle_ ? reinterpret_cast<Fn>(dlsym(handle_, name)) : nullptr;
+  }
+
+ private:
+  std::string path_;
+  void* handle_ = nullptr;
+};
+
+// What the browser found when one process's print command ran.
+struct Seen {
+  int process;
+  uint64_t time;
+  std::string header;
+  std::string margin_left;
+  std::string device;
+  short orientation;
+  short paper;
+};
+
+std::string Text(const std::string& name) {
+  std::string bytes = sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, name);
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+const std::vector<std::string> kAllPrinters = {"Laser", "Office", "Color"};
+
+TEST(TwoProcesses, TheSecondWaitsBothPrintWithTheirOwnSettingsAndTheUsersComeBack) {
+  // The 95/98 family: each request waits for its job to leave the queue, so
+  // the first is still running when the second starts.
+  sim::ole::SetPlatform(VER_PLATFORM_WIN32_WINDOWS);
+  sim::sys::SetUserName("alice");
+  InstallBrowser("6.0");
+  InstallPrinter(Printer("Laser"), "winspool,LPT1:");
+  InstallPrinter(Printer("Office", DMPAPER_A4, DMORIENT_LANDSCAPE), "winspool,Ne01:");
+  InstallPrinter(Printer("Color", DMPAPER_A3), "winspool,Ne02:");
+  sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
+  for (const char* name : {"header", "footer", "margin_left", "margin_right", "margin_top",
+                           "margin_bottom"})
+    SetPageSetupValue(name, std::string("user ") + name);
+  const UserSettings before = UserSettings::Read(kAllPrinters);
+
+  std::vector<Seen> seen;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    const std::string device = sim::profile::Get("windows", "device");
+    const std::string printer = device.substr(0, device.find(','));
+    const DEVMODEA dm = sim::spool::DefaultDevMode(printer);
+    seen.push_back({sim::proc::Current(), sim::Now(), Text("header"), Text("margin_left"), device,
+                    dm.dmOrientation, dm.dmPaperSize});
+    // The job leaves the spooler 1.5 s later.
+    sim::spool::AddJob(printer, "alice", JOB_STATUS_SPOOLING);
+    sim::msg::PostDelayed(1500, [printer] { sim::spool::ClearJobs(printer); });
+  });
+
+  LoadedLibrary first("first"), second("second");
+  PrintFn print_a = first.Export<PrintFn>("KorvelExecWBPrint");
+  PrintFn print_b = second.Export<PrintFn>("KorvelExecWBPrint");
+  QueryFn printer_b = second.Export<QueryFn>("KorvelGetPrinterName");
+  ASSERT_TRUE(print_a && print_b && printer_b);
+  ASSERT_NE(reinterpret_cast<void*>(print_a), reinterpret_cast<void*>(print_b));
+
+  int a = -1, b = -1, process_a = 0, process_b = 0;
+  uint64_t a_returned = 0;
+  std::vector<uint64_t> answered;
+  char name_b[256] = {0};
+  sim::proc::RunTogether({
+      [&] {
+        process_a = sim::proc::Current();
+        a = print_a("http://a/", 0, "10|10|10|10", "from A", "A footer", "A4", 2, 1, "Office");
+        a_returned = sim::Now();
+      },
+      [&] {
+        process_b = sim::proc::Current();
+        // The second host's window gets a message half a second in, while
+        // its request waits for the first one's.
+        HWND window = sim::user::CreateTopLevel(RECT{0, 0, 50, 50}, RECT{0, 0, 50, 50});
+        sim::msg::SetWindowProcedure(window, [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+          if (msg == WM_USER + 5) answered.push_back(sim::Now());
+          return 0;
+        });
+        sim::msg::PostDelayed(500, [window] { PostMessageA(window, WM_USER + 5, 0, 0); });
+        b = print_b("http://b/", 0, "20|20|20|20", "from B", "B footer", "Legal", 1, 1, "Color");
+        printer_b(name_b);  // the second library's own state: nothing remembered from the first
+      },
+  });
+
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1);
+  ASSERT_EQ(seen.size(), 2u);
+  // The first prints with its settings, then the second with its own, after
+  // the first has put the user's back.
+  EXPECT_EQ(seen[0].process, process_a);
+  EXPECT_EQ(seen[0].header, "from A");
+  EXPECT_EQ(seen[0].margin_left, "0.100000");
+  EXPECT_EQ(seen[0].device.rfind("Office,", 0), 0u);
+  EXPECT_EQ(seen[0].orientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(seen[0].paper, DMPAPER_A4);
+  EXPECT_EQ(seen[1].process, process_b);
+  EXPECT_EQ(seen[1].header, "from B");
+  EXPECT_EQ(seen[1].margin_left, "0.200000");
+  EXPECT_EQ(seen[1].device.rfind("Color,", 0), 0u);
+  EXPECT_EQ(seen[1].orientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(seen[1].paper, DMPAPER_LEGAL);
+  EXPECT_GE(seen[1].time, a_returned);
+  // The waiting process's window answered while the first request ran.
+  EXPECT_EQ(answered, std::vector<uint64_t>{500});
+  EXPECT_LT(answered[0], a_returned);
+  EXPECT_STREQ(name_b, "Laser");
+
+  EXPECT_TRUE(UserSettings::Read(kAllPrinters) == before) << UserSettings::Read(kAllPrinters).Describe();
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
+  EXPECT_EQ(sim::Leaks(), "");
+  EXPECT_EQ(sim::browser::LiveObjects(), 0);
+}
+
+// A second process whose wait for the first request outlasts 60 s gives up
+// having changed nothing, while the first prints as asked.
+TEST(TwoProcesses, TheSecondGivesUpAfterSixtySecondsHavingChangedNothing) {
+  sim::ole::SetPlatform(VER_PLATFORM_WIN32_WINDOWS);
+  sim::sys::SetUserName("alice");
+  InstallBrowser("6.0");
+  InstallPrinter(Printer("Laser"), "winspool,LPT1:");
+  InstallPrinter(Printer("Office", DMPAPER_A4, DMORIENT_LANDSCAPE), "winspool,Ne01:");
+  sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
+  SetPageSetupValue("header", "user header");
+  const UserSettings before = UserSettings::Read();
+  // The first request's job stays in the queue for 90 s.
+  std::vector<std::string> headers;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    headers.push_back(Text("header"));
+    sim::spool::AddJob("Office", "alice", JOB_STATUS_SPOOLING);
+    sim::msg::PostDelayed(90000, [] { sim::spool::ClearJobs("Office"); });
+  });
+  LoadedLibrary first("slow"), second("late");
+  PrintFn print_a = first.Export<PrintFn>("KorvelExecWBPrint");
+  PrintFn print_b = second.Export<PrintFn>("KorvelExecWBPrint");
+  ASSERT_TRUE(print_a && print_b);
+  int a = -1, b = -1;
+  uint64_t b_started = 0, b_returned = 0;
+  sim::proc::RunTogether({
+      [&] { a = print_a("http://a/", 0, "", "from A", "", "", 2, 1, "Office"); },
+      [&] {
+        b_started = sim::Now();
+        b = print_b("http://b/", 0, "", "from B", "", "", 1, 1, "Laser");
+        b_returned = sim::Now();
+      },
+  });
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(b_returned - b_started, 60000u);
+  EXPECT_EQ(headers, std::vector<std::string>{"from A"});
+  EXPECT_TRUE(UserSettings::Read() == before) << UserSettings::Read().Describe();
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
+}  // namespace

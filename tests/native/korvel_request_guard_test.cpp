@@ -1,0 +1,351 @@
+// What guards a request's temporary settings beyond its own process: the
+// journal under the library's key and its recovery by the next export call,
+// the machine's request lock, and the backup that the restore takes as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+#include "print_library/korvel_exports.h"
+#include "print_library/frame/sim/library_load.h"
+#include "print_library/page_setup_export.h"
+#include "print_library/print_exports.h"
+#include "print_library/query_exports.h"
+#include "print_library/request_lock.h"
+#include "tests/native/korvel_queries_machine.h"
+
+namespace {
+
+using namespace korvel_test;
+
+const char kLock[] = "Global\\Ostrova Quenby Korvel request";
+const char kPlainLock[] = "Ostrova Quenby Korvel request";
+
+char g_buffer[512];
+
+// Laser the default (portrait Letter), Office landscape A4, the user's own
+// page setup, a browser of version 6.
+class RequestGuard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::Reset();
+    ResetProcessState();
+    InstallBrowser("6.0");
+    InstallPrinter(Printer("Laser"), "winspool,LPT1:");
+    InstallPrinter(Printer("Office", DMPAPER_A4, DMORIENT_LANDSCAPE), "winspool,Ne01:");
+    sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
+    SetPageSetupValue("header", "user header");
+    SetPageSetupValue("footer", "user footer");
+    for (const char* m : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+      SetPageSetupValue(m, "0.750000");
+    user_ = UserSettings::Read();
+  }
+  void TearDown() override {
+    EXPECT_EQ(sim::Leaks(), "");
+    EXPECT_EQ(sim::browser::LiveObjects(), 0);
+    EXPECT_FALSE(RequestRunning());
+  }
+
+  // Office, portrait A5, margins of a tenth of an inch, the request's header.
+  static int Print() {
+    return KorvelExecWBPrint("http://page/", 0, "10|10|10|10", "request header", "request footer",
+                             "A5", 1, 1, "Office");
+  }
+  // A request whose process is killed while the browser prints: every call
+  // from then on fails without effect, then the process and its state go.
+  static void KilledWhilePrinting() {
+    sim::browser::OnExec([](const sim::browser::ExecCall&) { sim::FailFromNthCall(1); });
+    Print();
+    sim::ClearFailures();
+    sim::browser::OnExec(nullptr);
+    sim::proc::Kill();
+    ResetProcessState();
+  }
+  static bool JournalExists() { return sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey); }
+  static std::string Text(const std::string& name) {
+    std::string bytes = sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, name);
+    return bytes.substr(0, bytes.find('\0'));
+  }
+
+  UserSettings user_;
+};
+
+// ---- the journal and its recovery ----
+
+TEST_F(RequestGuard, TheJournalIsThereOnlyWhileARequestRuns) {
+  bool during = false, is_volatile = true;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    during = JournalExists();
+    is_volatile = sim::reg::IsVolatile(HKEY_CURRENT_USER, kJournalKey);
+  });
+  EXPECT_FALSE(JournalExists());
+  EXPECT_EQ(Print(), 1);
+  EXPECT_TRUE(during);
+  EXPECT_FALSE(is_volatile);  // it must outlive a crash of the machine too
+  EXPECT_FALSE(JournalExists());
+  EXPECT_TRUE(UserSettings::Read() == user_);
+}
+
+TEST_F(RequestGuard, AKilledRequestIsPutBackByTheNextProcesssFirstCallOfAnyExport) {
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+  } cases[] = {
+      {"margins", [] { return KorvelGetMargins(2, g_buffer); }},
+      {"paper size", [] { return KorvelGetPaperSize(2, g_buffer); }},
+      {"paper name", [] { return KorvelGetPaperName(g_buffer); }},
+      {"orientation", [] { return KorvelGetOrientation(); }},
+      {"copies", [] { return KorvelGetCopies(); }},
+      {"printer name", [] { return KorvelGetPrinterName(g_buffer); }},
+      {"page setup", [] { return KorvelExecWBPageSetup("", "", 0, ""); }},
+      {"print", [] { return Print(); }},
+      {"preview", [] { return KorvelExecWBPreview("http://p/", "", "h", "f", "", 1, ""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    KilledWhilePrinting();
+    ASSERT_TRUE(JournalExists());
+    ASSERT_EQ(Text("header"), "request header");
+    ASSERT_EQ(sim::spool::DefaultDevMode("Office").dmOrientation, DMORIENT_PORTRAIT);
+    c.call();
+    EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
+    EXPECT_FALSE(JournalExists());
+  }
+}
+
+TEST_F(RequestGuard, WhatTheUserChangedSinceTheKillIsTheirsAndStays) {
+  KilledWhilePrinting();
+  // Meanwhile the user sets a header of their own and turns Office to landscape Legal.
+  SetPageSetupValue("header", "newer header");
+  sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) {
+    d.dmOrientation = DMORIENT_LANDSCAPE;
+    d.dmPaperSize = DMPAPER_LEGAL;
+  });
+  KorvelGetPrinterName(g_buffer);
+  EXPECT_EQ(Text("header"), "newer header");
+  EXPECT_EQ(Text("footer"), "user footer");
+  EXPECT_EQ(Text("margin_left"), "0.750000");
+  EXPECT_EQ(sim::profile::Get("windows", "device"), "Laser,winspool,LPT1:");
+  EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmPaperSize, DMPAPER_LEGAL);
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(RequestGuard, AJournalWhoseRequestStillRunsIsLeftAlone) {
+  KilledWhilePrinting();
+  const UserSettings during = UserSettings::Read();
+  // Another program's request holds the lock: the journal is taken for its.
+  sim::kernel::HoldByOutsider(kLock);
+  EXPECT_EQ(KorvelGetOrientation(), DMORIENT_PORTRAIT);  // Laser's own
+  EXPECT_TRUE(UserSettings::Read() == during);
+  EXPECT_TRUE(JournalExists());
+  sim::kernel::ReleaseByOutsider(kLock);
+  KorvelGetMargins(2, g_buffer);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(RequestGuard, ALockAbandonedByADeadHolderIsTakenAndItsJournalPutBack) {
+  for (bool request : {false, true}) {
+    SCOPED_TRACE(request ? "a request" : "a query");
+    SetUp();
+    KilledWhilePrinting();
+    sim::kernel::HoldByOutsider(kLock);
+    sim::kernel::AbandonByOutsider(kLock);
+    EXPECT_EQ(request ? Print() : KorvelGetCopies(), 1);
+    EXPECT_TRUE(UserSettings::Read() == user_);
+    EXPECT_FALSE(JournalExists());
+    EXPECT_EQ(sim::kernel::MutexOwner(kLock), 0);
+  }
+}
+
+TEST_F(RequestGuard, CallsFromInsideTheRequestNeverRecoverItsOwnJournal) {
+  std::vector<int> results;
+  int mutexes_inside = -1;
+  UserSettings inside;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    const int before = sim::CountCalls("CreateMutexA");
+    results = {KorvelGetMargins(2, g_buffer), KorvelGetPaperName(g_buffer), KorvelGetOrientation(),
+               KorvelGetCopies(), KorvelGetPrinterName(g_buffer), KorvelExecWBPageSetup("", "", 0, "")};
+    mutexes_inside = sim::CountCalls("CreateMutexA") - before;
+    inside = UserSettings::Read();
+  });
+  EXPECT_EQ(Print(), 1);
+  EXPECT_EQ(results, (std::vector<int>{1, 1, DMORIENT_PORTRAIT, 1, 1, 0}));
+  EXPECT_EQ(mutexes_inside, 0);  // the lock this thread holds is never asked again
+  EXPECT_EQ(inside.page_setup.at("header").second, std::string("request header", 15));
+  EXPECT_EQ(inside.default_printer.rfind("Office,", 0), 0u);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(RequestGuard, LoadingTheLibraryPutsNothingBack) {
+  KilledWhilePrinting();
+  const UserSettings left = UserSettings::Read();
+  sim::ClearCalls();
+  ASSERT_NE(SimulateLibraryLoad(), nullptr);
+  EXPECT_TRUE(UserSettings::Read() == left);
+  EXPECT_TRUE(JournalExists());
+  EXPECT_EQ(sim::CountCalls("RegOpenKeyExA") + sim::CountCalls("CreateMutexA"), 0);
+  SimulateLibraryUnload();
+  KorvelGetMargins(2, g_buffer);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+}
+
+TEST_F(RequestGuard, ASettingThatCannotBePutBackStaysInTheJournalAndHoldsRequestsBack) {
+  KilledWhilePrinting();
+  // The registry refuses every write for a while: the page-setup values and the
+  // journal's own entries stay; the profile and the printer come back.
+  sim::FailCall("RegSetValueExA", 0);
+  KorvelGetPrinterName(g_buffer);
+  EXPECT_EQ(Text("header"), "request header");
+  EXPECT_EQ(sim::profile::Get("windows", "device"), "Laser,winspool,LPT1:");
+  EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_TRUE(JournalExists());
+  // A request would take the request's header for the user's: it refuses.
+  const size_t navigations = sim::browser::Navigations().size();
+  EXPECT_EQ(Print(), 0);
+  EXPECT_EQ(sim::browser::Navigations().size(), navigations);
+  EXPECT_EQ(Text("header"), "request header");
+  sim::ClearFailures();
+  EXPECT_EQ(Print(), 1);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(RequestGuard, APrinterRemovedSinceTheKillNeedsNothingPutBack) {
+  KilledWhilePrinting();
+  // Office is uninstalled: nothing is left to put back to it.
+  sim::spool::PrinterSpec gone = Printer("Office");
+  gone.can_open = false;
+  sim::spool::AddPrinter(gone);
+  sim::profile::Remove("devices", "Office");
+  KorvelGetMargins(2, g_buffer);
+  EXPECT_EQ(Text("header"), "user header");
+  EXPECT_EQ(sim::profile::Get("windows", "device"), "Laser,winspool,LPT1:");
+  EXPECT_FALSE(JournalExists());
+}
+
+// What comes back is what was there, byte for byte: entries the system wrote
+// and entries other programs wrote, values of any type, with or without their
+// terminating zero.
+TEST_F(RequestGuard, TheUsersEntryAndValuesComeBackByteForByte) {
+  const char* entries[] = {"Laser,winspool,LPT1:", "Laser,wineps.drv,CUPS:Laser",
+                           "laser,WINSPOOL,Ne00:", "Laser", "Laser,,", "Laser, spaced driver ,x"};
+  for (const char* entry : entries) {
+    for (const char* printer : {"Office", ""}) {
+      SCOPED_TRACE(std::string(entry) + " / printer \"" + printer + "\"");
+      SetUp();
+      sim::profile::Set("windows", "device", entry);
+      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "header", REG_SZ, "no zero");
+      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "footer", REG_EXPAND_SZ,
+                         std::string("%USERNAME%\0", 11));
+      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_left", REG_BINARY, "0.5");
+      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_right", REG_SZ,
+                         std::string("0.75\0rest\0", 10));
+      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_top", REG_SZ, "");
+      const UserSettings before = UserSettings::Read();
+      std::string seen_header;
+      sim::browser::OnExec([&](const sim::browser::ExecCall&) { seen_header = Text("header"); });
+      EXPECT_EQ(KorvelExecWBPrint("http://page/", 0, "10|10|10|10", "request header", "", "A5", 2, 1,
+                                  printer),
+                1);
+      EXPECT_EQ(seen_header, "request header");
+      EXPECT_TRUE(UserSettings::Read() == before) << UserSettings::Read().Describe();
+      EXPECT_EQ(sim::profile::Get("windows", "device"), entry);
+    }
+  }
+}
+
+// The restore takes the route its apply took, even when a query from inside
+// the request's modal loop finds another browser version meanwhile.
+TEST_F(RequestGuard, TheRestoreTakesTheApplysRouteWhateverTheVersionBecomes) {
+  sim::browser::OnExec([](const sim::browser::ExecCall&) {
+    InstallBrowser("5.5");
+    KorvelGetOrientation();
+  });
+  EXPECT_EQ(Print(), 1);
+  EXPECT_EQ(BrowserVersion, 5.5);
+  EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
+}
+
+// ---- one request at a time on the machine ----
+
+TEST_F(RequestGuard, ARequestWaitsForAnotherProgramsWithItsMessagesAnsweredThenGivesUp) {
+  sim::kernel::HoldByOutsider(kLock);
+  HWND window = sim::user::CreateTopLevel(RECT{0, 0, 100, 100}, RECT{0, 0, 100, 100});
+  std::vector<uint64_t> answered;
+  sim::msg::SetWindowProcedure(window, [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_USER + 1) answered.push_back(sim::Now());
+    return 0;
+  });
+  for (uint64_t at : {1000, 30000, 59000})
+    sim::msg::PostDelayed(at, [window] { PostMessageA(window, WM_USER + 1, 0, 0); });
+  const uint64_t start = sim::Now();
+  EXPECT_EQ(Print(), 0);
+  EXPECT_EQ(sim::Now() - start, 60000u);
+  EXPECT_EQ(answered, (std::vector<uint64_t>{1000, 30000, 59000}));
+  EXPECT_TRUE(sim::browser::Navigations().empty());
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  EXPECT_FALSE(JournalExists());
+  EXPECT_EQ(sim::kernel::OpenHandles(), 0);
+}
+
+TEST_F(RequestGuard, ARequestGoesOnOnceTheOtherEnds) {
+  sim::kernel::HoldByOutsider(kLock);
+  sim::msg::PostDelayed(5000, [] { sim::kernel::ReleaseByOutsider(kLock); });
+  const uint64_t start = sim::Now();
+  EXPECT_EQ(Print(), 1);
+  EXPECT_GE(sim::browser::Execs().front().time - start, 5000u);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+}
+
+TEST_F(RequestGuard, AnotherUsersLockCountsAsHeld) {
+  sim::kernel::OwnedByOtherUser(kLock);
+  EXPECT_EQ(Print(), 0);
+  EXPECT_TRUE(sim::browser::Navigations().empty());
+  // Never its plain-named twin: that would not keep the other user out.
+  for (const std::string& name : sim::kernel::MutexNamesAsked()) EXPECT_EQ(name, kLock);
+  sim::kernel::OwnedByOtherUser(kLock, false);
+  EXPECT_EQ(Print(), 1);
+}
+
+TEST_F(RequestGuard, SystemsWithoutTheMachineWideNamespaceUseThePlainName) {
+  sim::kernel::SetNamespacesSupported(false);
+  bool plain_held = false;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    plain_held = sim::kernel::MutexOwner(kPlainLock) == sim::proc::Current();
+  });
+  EXPECT_EQ(Print(), 1);
+  EXPECT_TRUE(plain_held);
+  EXPECT_EQ(sim::kernel::MutexNamesAsked(), (std::vector<std::string>{kLock, kPlainLock}));
+}
+
+TEST_F(RequestGuard, AQuitMessageEndsTheWaitAndStaysForTheHostsLoop) {
+  sim::kernel::HoldByOutsider(kLock);
+  sim::msg::PostDelayed(2000, [] { PostQuitMessage(7); });
+  const uint64_t start = sim::Now();
+  EXPECT_EQ(Print(), 0);
+  EXPECT_EQ(sim::Now() - start, 2000u);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 7u);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+}
+
+TEST_F(RequestGuard, AFreeLockTakesNoneOfTheHostsMessages) {
+  KilledWhilePrinting();
+  HWND window = sim::user::CreateTopLevel(RECT{0, 0, 10, 10}, RECT{0, 0, 10, 10});
+  PostMessageA(window, WM_USER + 2, 0, 0);
+  sim::ClearCalls();
+  EXPECT_EQ(KorvelGetPrinterName(g_buffer), 1);  // recovers under the free lock
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  EXPECT_EQ(sim::CountCalls("PeekMessageA") + sim::CountCalls("MsgWaitForMultipleObjects"), 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
+}
+
+}  // namespace
