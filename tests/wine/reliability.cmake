@@ -1,7 +1,6 @@
-# Reliability under Wine: bad input through the real library (a test), and
-# the programs of two measurements that are not tests: the soak of
-# bench/soak/wine_soak.sh and the interrupted request of
-# tests/wine/reliability/interrupted.sh.
+# Reliability under Wine: bad input through the real library, a request cut
+# short, two hosts at once (tests), and the program of the soak of
+# bench/soak/wine_soak.sh (a measurement, not a test).
 set(RELIABILITY_DIR ${CMAKE_CURRENT_LIST_DIR}/reliability)
 
 function(reliability_host name)
@@ -21,3 +20,13 @@ suite_wine_test(reliability_bad_input reliability_bad_input_host TIMEOUT 300)
 
 reliability_host(korvel_soak_host ${CMAKE_SOURCE_DIR}/bench/soak/wine_soak.cpp)
 reliability_host(korvel_interrupt_host ${RELIABILITY_DIR}/interrupt_host.cpp)
+
+# A host killed while the stand-in holds its request; the next process's first
+# call of the library puts the user's settings back. And two hosts printing at
+# once, each with its own settings, the second waiting with its window answering.
+foreach(script interrupted two_hosts)
+  add_test(NAME reliability_${script} COMMAND bash ${RELIABILITY_DIR}/${script}.sh)
+  set_tests_properties(reliability_${script} PROPERTIES
+    FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
+    ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};BUILD_WIN=${CMAKE_BINARY_DIR}")
+endforeach()

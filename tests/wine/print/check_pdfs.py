@@ -39,6 +39,23 @@ CASES = {
         "footer_right": "Prompted End",
         "titles": ["Prompted Page"],
     },
+    # Two hosts printing at once (tests/wine/reliability/two_hosts.sh).
+    "first": {
+        "count": 1,
+        "paper": (841.89, 595.28),  # A4 landscape
+        "margin": 1.0,
+        "header": "First host header",
+        "footer": "First host footer",
+        "titles": ["First Host Page"],
+    },
+    "second": {
+        "count": 1,
+        "paper": (612.0, 1008.0),  # Legal portrait
+        "margin": 0.5,
+        "header": "Second host header",
+        "footer": "Second host footer",
+        "titles": ["Second Host Page"],
+    },
     "list": {
         "count": 3,
         "paper": (612.0, 792.0),  # Letter portrait

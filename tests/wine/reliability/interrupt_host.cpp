@@ -9,10 +9,21 @@
 //   korvel_interrupt_host.exe switch      makes printer B the default, as the
 //                                         library does, and nothing else
 //   korvel_interrupt_host.exe report      the settings as they are now
+//   korvel_interrupt_host.exe query       one query of the library (a new
+//                                         process's first export call), then
+//                                         the settings as they are now
 //   korvel_interrupt_host.exe restore     puts the user's settings back
+//   korvel_interrupt_host.exe arrange-other   as arrange, with a default-printer
+//                                         entry as another program wrote it
+//   korvel_interrupt_host.exe print A|B PAGE PAPER ORIENTATION MARGINS HEADER FOOTER [SEND_MS]
+//                                         one print request with real pages; with
+//                                         SEND_MS, another thread sends the host's
+//                                         window a message that many ms after the
+//                                         request started and reports the answer
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,6 +32,75 @@
 namespace {
 
 using PrintFn = int(WINAPI*)(LPCSTR, int, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, LPCSTR);
+using NameFn = int(WINAPI*)(LPSTR);
+
+const UINT kPing = WM_APP + 1;
+const LRESULT kPong = 0x4B4F;
+
+LRESULT CALLBACK HostWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kPing) return kPong;
+  return DefWindowProcA(wnd, msg, wp, lp);
+}
+
+// The host's own window, answering kPing.
+HWND MakeHostWindow() {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = HostWindowProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "KorvelTestHostWindow";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, wc.lpszClassName, "Korvel test host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                         nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+struct Ping {
+  HWND window;
+  DWORD after_ms;
+  DWORD answered_at = 0;
+  bool answered = false;
+};
+
+DWORD WINAPI SendPing(LPVOID context) {
+  Ping* p = static_cast<Ping*>(context);
+  Sleep(p->after_ms);
+  DWORD_PTR result = 0;
+  if (SendMessageTimeoutA(p->window, kPing, 0, 0, SMTO_NORMAL, 5000, &result) && result == kPong) {
+    p->answered = true;
+    p->answered_at = GetTickCount();
+  }
+  return 0;
+}
+
+int PrintMode(int argc, char** argv) {
+  if (argc < 9) {
+    std::printf("usage: korvel_interrupt_host print A|B PAGE PAPER ORIENTATION MARGINS HEADER FOOTER [SEND_MS]\n");
+    return 2;
+  }
+  const std::string printer = std::string(argv[2]) == "A" ? wtest::PrinterA() : wtest::PrinterB();
+  SetEnvironmentVariableA("STANDIN_INSTANT", "0");
+  HMODULE korvel = wtest::LoadBesideExe("Korvel.dll");
+  PrintFn print = wtest::GetExport<PrintFn>(korvel, "KorvelExecWBPrint");
+  if (!print) {
+    std::printf("Korvel.dll's KorvelExecWBPrint could not be loaded\n");
+    return 1;
+  }
+  Ping ping{MakeHostWindow(), argc > 9 ? static_cast<DWORD>(std::atoi(argv[9])) : 0};
+  HANDLE sender = nullptr;
+  std::printf("print-started tick=%lu\n", GetTickCount());
+  std::fflush(stdout);
+  if (ping.after_ms) sender = CreateThread(nullptr, 0, SendPing, &ping, 0, nullptr);
+  const int result = print(argv[3], 0, argv[6], argv[7], argv[8], argv[4], std::atoi(argv[5]), 1,
+                           printer.c_str());
+  std::printf("print-returned tick=%lu result=%d\n", GetTickCount(), result);
+  if (sender) {
+    WaitForSingleObject(sender, 10000);
+    CloseHandle(sender);
+    std::printf("answered=%s tick=%lu\n", ping.answered ? "yes" : "no", ping.answered_at);
+  }
+  if (ping.window) DestroyWindow(ping.window);
+  std::fflush(stdout);
+  return result == 1 ? 0 : 1;
+}
 
 void PrintState(const char* what) {
   for (const std::string& line : reliability::UserState::Read().Lines())
@@ -32,12 +112,14 @@ void PrintState(const char* what) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "arrange" || mode == "restore") {
-    if (!reliability::ArrangeUser()) {
+  if (mode == "arrange" || mode == "arrange-other" || mode == "restore") {
+    // Another program's entry for printer A: its own driver and port texts.
+    const std::string other = wtest::PrinterA() + ",Another Program's Driver,Its Port:";
+    if (!reliability::ArrangeUser(mode == "arrange-other" ? other.c_str() : nullptr)) {
       std::printf("the stand-in could not be registered\n");
       return 1;
     }
-    PrintState(mode == "arrange" ? "before" : "restored");
+    PrintState(mode == "restore" ? "restored" : "before");
     return 0;
   }
   if (mode == "hold") {
@@ -59,6 +141,18 @@ int main(int argc, char** argv) {
     PrintState("after");
     return 0;
   }
+  if (mode == "query") {
+    HMODULE korvel = wtest::LoadBesideExe("Korvel.dll");
+    NameFn name = wtest::GetExport<NameFn>(korvel, "KorvelGetPrinterName");
+    char buffer[1024] = {0};
+    if (!name || name(buffer) != 1) {
+      std::printf("KorvelGetPrinterName failed\n");
+      return 1;
+    }
+    PrintState("after");
+    return 0;
+  }
+  if (mode == "print") return PrintMode(argc, argv);
   if (mode != "request") {
     std::printf("usage: korvel_interrupt_host arrange|request|report|restore\n");
     return 2;
