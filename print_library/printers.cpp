@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 // Announces a change to every top-level window, one second at most each.

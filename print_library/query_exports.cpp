@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "print_library/browser_version.h"
-#include "print_library/frame/export_guard.h"
 #include "print_library/frame/handles.h"
 #include "print_library/korvel_state.h"
 #include "print_library/page_setup_store.h"

@@ -67,16 +67,21 @@ std::string Text(const std::string& name) {
 
 const std::vector<std::string> kAllPrinters = {"Laser", "Office", "Color"};
 
-TEST(TwoProcesses, TheSecondWaitsBothPrintWithTheirOwnSettingsAndTheUsersComeBack) {
-  // The 95/98 family: each request waits for its job to leave the queue, so
-  // the first is still running when the second starts.
+// The 95/98 family, where each request waits for its job to leave the queue;
+// Laser the default, Office landscape A4.
+void ArrangeMachine() {
   sim::ole::SetPlatform(VER_PLATFORM_WIN32_WINDOWS);
   sim::sys::SetUserName("alice");
   InstallBrowser("6.0");
   InstallPrinter(Printer("Laser"), "winspool,LPT1:");
   InstallPrinter(Printer("Office", DMPAPER_A4, DMORIENT_LANDSCAPE), "winspool,Ne01:");
-  InstallPrinter(Printer("Color", DMPAPER_A3), "winspool,Ne02:");
   sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
+}
+
+TEST(TwoProcesses, TheSecondWaitsBothPrintWithTheirOwnSettingsAndTheUsersComeBack) {
+  // The first request is still waiting for its job when the second starts.
+  ArrangeMachine();
+  InstallPrinter(Printer("Color", DMPAPER_A3), "winspool,Ne02:");
   for (const char* name : {"header", "footer", "margin_left", "margin_right", "margin_top",
                            "margin_bottom"})
     SetPageSetupValue(name, std::string("user ") + name);
@@ -158,12 +163,7 @@ TEST(TwoProcesses, TheSecondWaitsBothPrintWithTheirOwnSettingsAndTheUsersComeBac
 // A second process whose wait for the first request outlasts 60 s gives up
 // having changed nothing, while the first prints as asked.
 TEST(TwoProcesses, TheSecondGivesUpAfterSixtySecondsHavingChangedNothing) {
-  sim::ole::SetPlatform(VER_PLATFORM_WIN32_WINDOWS);
-  sim::sys::SetUserName("alice");
-  InstallBrowser("6.0");
-  InstallPrinter(Printer("Laser"), "winspool,LPT1:");
-  InstallPrinter(Printer("Office", DMPAPER_A4, DMORIENT_LANDSCAPE), "winspool,Ne01:");
-  sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
+  ArrangeMachine();
   SetPageSetupValue("header", "user header");
   const UserSettings before = UserSettings::Read();
   // The first request's job stays in the queue for 90 s.

@@ -220,6 +220,14 @@ Outcome RunOnce(const Export& e, int fail_nth) {
   return o;
 }
 
+// The user's settings on the machine the export runs on.
+UserSettings UsersOwn(const Export& e) {
+  sim::Reset();
+  ArrangeMachine(e.platform);
+  e.arrange();
+  return UserSettings::Read();
+}
+
 // Everything a run obtained has been given back, and nothing of a request is
 // left running.
 void ExpectNothingHeld() {
@@ -237,10 +245,7 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
   int total_runs = 0;
   for (const Export& e : Exports()) {
     SCOPED_TRACE(e.name);
-    sim::Reset();
-    ArrangeMachine(e.platform);
-    e.arrange();
-    const UserSettings before = UserSettings::Read();
+    const UserSettings before = UsersOwn(e);
     const Outcome normal = RunOnce(e, 0);
     ASSERT_FALSE(normal.calls.empty());
     ExpectNothingHeld();
@@ -365,10 +370,7 @@ TEST(FaultSweep, AKillAtEachCallOfARequestIsPutBackByTheNextProcesssFirstCall) {
   for (const Export& e : Exports()) {
     if (e.kind != Kind::Request && e.kind != Kind::ListRequest) continue;
     SCOPED_TRACE(e.name);
-    sim::Reset();
-    ArrangeMachine(e.platform);
-    e.arrange();
-    const UserSettings before = UserSettings::Read();
+    const UserSettings before = UsersOwn(e);
     const Outcome normal = RunOnce(e, 0);
     int changed_at_kill = 0;
     int put_back = 0;

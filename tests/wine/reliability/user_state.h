@@ -55,21 +55,6 @@ inline bool KeyExists(HKEY root, const char* path) {
   return true;
 }
 
-inline std::string ReadValue(HKEY root, const char* path, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "(no key)";
-  DWORD size = 0, type = 0;
-  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
-    RegCloseKey(key);
-    return "(missing)";
-  }
-  std::string data(size, '\0');
-  RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size);
-  RegCloseKey(key);
-  data.resize(size);
-  return data.substr(0, data.find('\0'));
-}
-
 inline void WriteValue(HKEY root, const char* path, const char* name, const std::string& text) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)

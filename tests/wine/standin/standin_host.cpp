@@ -662,6 +662,16 @@ std::string TestPrinter() {
 }
 
 // Makes `printer` the default and sets its default orientation and paper.
+// A printer's level-2 information (a PRINTER_INFO_2A at its start); empty
+// when the spooler gives none.
+std::vector<BYTE> PrinterInfo2(HANDLE h) {
+    DWORD need = 0;
+    GetPrinterA(h, 2, nullptr, 0, &need);
+    std::vector<BYTE> info(need ? need : 1);
+    if (!need || !GetPrinterA(h, 2, info.data(), need, &need)) info.clear();
+    return info;
+}
+
 // Saves the profile's default printer and a printer's default device mode,
 // and puts both back when it goes.
 class SavedPrinterState {
@@ -672,10 +682,8 @@ public:
         device_ = buf;
         HANDLE h = nullptr;
         if (!OpenPrinterA(const_cast<char*>(printer.c_str()), &h, nullptr)) return;
-        DWORD need = 0;
-        GetPrinterA(h, 2, nullptr, 0, &need);
-        std::vector<BYTE> info(need ? need : 1);
-        if (need && GetPrinterA(h, 2, info.data(), need, &need)) {
+        std::vector<BYTE> info = PrinterInfo2(h);
+        if (!info.empty()) {
             const auto* pi = reinterpret_cast<const PRINTER_INFO_2A*>(info.data());
             if (pi->pDevMode) {
                 const BYTE* b = reinterpret_cast<const BYTE*>(pi->pDevMode);
@@ -690,10 +698,8 @@ public:
         HANDLE h = nullptr;
         PRINTER_DEFAULTSA pd = {nullptr, nullptr, PRINTER_ALL_ACCESS};
         if (!OpenPrinterA(const_cast<char*>(printer_.c_str()), &h, &pd)) return;
-        DWORD need = 0;
-        GetPrinterA(h, 2, nullptr, 0, &need);
-        std::vector<BYTE> info(need ? need : 1);
-        if (need && GetPrinterA(h, 2, info.data(), need, &need)) {
+        std::vector<BYTE> info = PrinterInfo2(h);
+        if (!info.empty()) {
             auto* pi = reinterpret_cast<PRINTER_INFO_2A*>(info.data());
             pi->pDevMode = reinterpret_cast<DEVMODEA*>(devmode_.data());
             pi->pSecurityDescriptor = nullptr;
@@ -998,10 +1004,8 @@ public:
         entry_ = entry;
         HANDLE h = nullptr;
         if (!OpenPrinterA(const_cast<char*>(printer_.c_str()), &h, nullptr)) return;
-        DWORD needed = 0;
-        GetPrinterA(h, 2, nullptr, 0, &needed);
-        std::vector<BYTE> buf(needed ? needed : 1);
-        if (needed && GetPrinterA(h, 2, buf.data(), needed, &needed)) {
+        std::vector<BYTE> buf = PrinterInfo2(h);
+        if (!buf.empty()) {
             auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buf.data());
             const std::string device = printer_ + "," + info->pDriverName + "," + info->pPortName;
             WriteProfileStringA("windows", "device", device.c_str());
@@ -1029,10 +1033,8 @@ public:
         if (orientation_ == 0) return;
         HANDLE h = nullptr;
         if (!OpenPrinterA(const_cast<char*>(printer_.c_str()), &h, nullptr)) return;
-        DWORD needed = 0;
-        GetPrinterA(h, 2, nullptr, 0, &needed);
-        std::vector<BYTE> buf(needed ? needed : 1);
-        if (needed && GetPrinterA(h, 2, buf.data(), needed, &needed)) {
+        std::vector<BYTE> buf = PrinterInfo2(h);
+        if (!buf.empty()) {
             auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buf.data());
             if (info->pDevMode) SetDefaults(h, info, orientation_, paper_);
         }
