@@ -7,6 +7,8 @@
 // Prints lines of figures in the form of the stand-in host's --bench:
 //   library requests=N failures=N median_ms=... p10_ms=... p90_ms=... min_ms=... max_ms=...
 //   query requests=N failures=N median_ms=... (KorvelGetOrientation)
+//   guard requests=N failures=N median_ms=... (this build's lock and journal alone, as
+//                                              a request on these settings takes them)
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "print_library/key_walk.h"
+#include "print_library/request_journal.h"
+#include "print_library/request_lock.h"
 #include "tests/wine/harness/host_util.h"
 
 namespace {
@@ -98,5 +103,32 @@ int main(int argc, char** argv) {
     query_times.push_back(now_ms() - t0);
   }
   if (!query_times.empty()) Report("query", query_times, query_failures);
-  return failures || query_failures ? 1 : 0;
+
+  // What the lock and the journal add to one request: the lock taken, the
+  // journal looked for, written as this request writes it (six page-setup
+  // values, the default printer, the printer's defaults), removed, the lock let go.
+  std::vector<double> guard_times;
+  int guard_failures = 0;
+  char entry[1024] = {0};
+  GetProfileStringA("windows", "device", "", entry, sizeof entry);
+  const std::string former_entry = entry;
+  for (int i = 0; i < count; ++i) {
+    const double t0 = now_ms();
+    {
+      RequestSlot slot;
+      RequestLock lock = RequestLock::Acquire(kRequestLockWaitMs);
+      if (!slot.held() || !lock.held() || JournalExists()) ++guard_failures;
+      RequestJournal journal;
+      for (const char* name : {"header", "footer", "margin_left", "margin_right", "margin_top",
+                               "margin_bottom"})
+        journal.RecordPageSetupValue(name, RegistryData::Sz("0.500000"), "0.750000");
+      journal.RecordDefaultPrinter("A", &former_entry, printer + ",winspool,LPT1:");
+      journal.RecordPrinterDefaults(printer, OrientationAndPaper{1, 1}, OrientationAndPaper{2, 9});
+      journal.Close();
+      journal.Remove();
+    }
+    guard_times.push_back(now_ms() - t0);
+  }
+  Report("guard", guard_times, guard_failures);
+  return failures || query_failures || guard_failures ? 1 : 0;
 }

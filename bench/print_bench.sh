@@ -68,6 +68,8 @@ for mode in $modes; do
         status=1
         continue
     fi
+    g=$(median "$library" guard)
+    [ -n "$g" ] && echo "$mode: this build's lock and journal alone = $g ms per request"
     awk -v l="$l" -v d="$d" -v f="$f" -v m="$mode" 'BEGIN {
         printf "%s: ratio library/floor (medians) = %.3f\n", m, (f > 0 ? l / f : 0);
         printf "%s: ratio library/direct (medians) = %.2f\n", m, (d > 0 ? l / d : 0);

@@ -258,6 +258,25 @@ TEST_F(RequestGuard, TheUsersEntryAndValuesComeBackByteForByte) {
   }
 }
 
+// Records that do not read whole (cut short, of another type, or holding
+// nonsense) were never completed: they put nothing back and go.
+TEST_F(RequestGuard, AJournalOfBrokenRecordsChangesNothingAndGoes) {
+  const std::string cut("\x01\x00\x00\x00\x05\x00\x00", 7);
+  const std::string long_text("\x01\x00\x00\x00\xff\xff\xff\x7f", 8);
+  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PageSetup header", REG_BINARY, cut);
+  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PageSetup footer", REG_SZ, "user footer");
+  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PageSetup margin_left", REG_BINARY, long_text);
+  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "DefaultPrinter", REG_BINARY, "");
+  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PrinterDefaults", REG_BINARY, cut + cut);
+  sim::ClearCalls();
+  EXPECT_EQ(KorvelGetMargins(2, g_buffer), 1);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  EXPECT_EQ(sim::CountCalls("RegSetValueExA") + sim::CountCalls("WriteProfileStringA") +
+                sim::CountCalls("SetPrinterA"),
+            0);
+  EXPECT_FALSE(JournalExists());
+}
+
 // The restore takes the route its apply took, even when a query from inside
 // the request's modal loop finds another browser version meanwhile.
 TEST_F(RequestGuard, TheRestoreTakesTheApplysRouteWhateverTheVersionBecomes) {

@@ -32,7 +32,8 @@ endforeach()
 
 # The library half of bench/print_bench.sh (a benchmark, not a test).
 add_executable(korvel_print_bench ${CMAKE_SOURCE_DIR}/bench/print_bench.cpp)
-target_link_libraries(korvel_print_bench PRIVATE wtest_harness)
+# It also times this build's journal and lock on their own, from the library's code.
+target_link_libraries(korvel_print_bench PRIVATE korvel_objs wtest_harness)
 target_link_options(korvel_print_bench PRIVATE ${SUITE_LINK_STATIC})
 foreach(dll Korvel standin_browser)
   add_dependencies(korvel_print_bench ${dll})
