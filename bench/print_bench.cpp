@@ -33,11 +33,15 @@ void SetText(HKEY root, const char* path, const char* name, const char* text) {
   RegCloseKey(key);
 }
 
-void Report(const char* half, std::vector<double> times, int failures) {
+// One line of figures, and every sample in the order taken.
+void Report(const char* half, const std::vector<double>& samples, int failures) {
+  std::vector<double> times = samples;
   std::sort(times.begin(), times.end());
   auto at = [&times](double q) { return times[static_cast<size_t>(q * (times.size() - 1) + 0.5)]; };
-  std::printf("%s requests=%zu failures=%d median_ms=%.3f p10_ms=%.3f p90_ms=%.3f min_ms=%.3f max_ms=%.3f\n",
+  std::printf("%s requests=%zu failures=%d median_ms=%.3f p10_ms=%.3f p90_ms=%.3f min_ms=%.3f max_ms=%.3f samples_ms=",
               half, times.size(), failures, at(0.5), at(0.1), at(0.9), times.front(), times.back());
+  for (size_t i = 0; i < samples.size(); ++i) std::printf("%s%.3f", i ? "," : "", samples[i]);
+  std::printf("\n");
 }
 
 }  // namespace

@@ -1,27 +1,34 @@
 #!/bin/bash
-# Benchmark of KorvelExecWBPrint under Wine (not a test): median and spread
-# over N requests (default 50) in three halves, in one run of one environment:
+# Benchmark of KorvelExecWBPrint under Wine (not a test): medians and spread
+# over N requests (default 50) of each half, in one environment:
 #
-#   library  the real Korvel.dll, one print request with its own margins,
-#            header, footer, paper, orientation and printer (then N queries)
-#   direct   the same stand-in control driven by a host without the library
-#   floor    the direct half plus the platform calls a request cannot do
-#            without (page-setup texts, default printer, printer defaults and
-#            their broadcasts, each put back), made bare, without the library
+#   library   the real Korvel.dll: one print request with its own margins,
+#             header, footer, paper, orientation and printer (then as many
+#             queries, and this build's lock and journal timed alone)
+#   baseline  another Korvel.dll the same way, when KORVEL_BASELINE_DLL names one
+#   direct    the same stand-in control driven by a host without the library
+#   floor     the direct half plus the platform calls a request cannot do
+#             without (page-setup texts, default printer, printer defaults and
+#             their broadcasts, each put back), made bare, without the library
 #
 # in two modes: "instant" (the stand-in reads what a print would use but
 # neither renders nor spools) and "real" (each page rendered and spooled to a
-# PDF printer). Prints every half's figures, then per mode the ratios of the
-# medians and the library's own cost over the floor.
+# PDF printer). The halves take turns in batches (BENCH_ROUNDS rounds, default
+# 10), so a machine that slows down or speeds up meanwhile weighs on each half
+# alike. Prints each half's figures over all its requests, then per mode the
+# ratios of the medians.
 #
 #   bench/print_bench.sh [requests] [modes]     modes: "instant real" (default)
-#   KORVEL_DLL=path/Korvel.dll bench/print_bench.sh ...   measure another build of the library
+#   KORVEL_DLL=path/Korvel.dll                  measure another build as the library half
+#   KORVEL_BASELINE_DLL=path/Korvel.dll         and this one beside it
 #
 # (product build in $BUILD_WIN, default build/win)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-50}
 modes=${2:-instant real}
+rounds=${BENCH_ROUNDS:-10}
+batch=$(( (count + rounds - 1) / rounds ))
 build=${BUILD_WIN:-${SUITE_BUILD:-$root/build}/win}
 env_script=$root/tests/wine/env/suite_env.sh
 export SUITE_ENV_DIR=${SUITE_BUILD:-$root/build}/bench-env
@@ -34,18 +41,24 @@ trap 'bash "$env_script" stop >/dev/null 2>&1' EXIT
 # shellcheck disable=SC1091
 . "$SUITE_ENV_DIR/env.sh"
 
-# The library half runs from a folder of its own, beside the Korvel.dll measured.
-libdir=$SUITE_ENV_DIR/bench-library
-mkdir -p "$libdir"
-cp "$build/tests/wine/korvel_print_bench.exe" "$build/tests/wine/standin_browser.dll" "$libdir/"
-cp "${KORVEL_DLL:-$build/tests/wine/Korvel.dll}" "$libdir/Korvel.dll"
+# Each library half runs from a folder of its own, beside the Korvel.dll it measures.
+halves="library"
+prepare() {
+    mkdir -p "$SUITE_ENV_DIR/bench-$1"
+    cp "$build/tests/wine/korvel_print_bench.exe" "$build/tests/wine/standin_browser.dll" "$SUITE_ENV_DIR/bench-$1/"
+    cp "$2" "$SUITE_ENV_DIR/bench-$1/Korvel.dll"
+}
+prepare library "${KORVEL_DLL:-$build/tests/wine/Korvel.dll}"
+if [ -n "${KORVEL_BASELINE_DLL:-}" ]; then
+    prepare baseline "$KORVEL_BASELINE_DLL"
+    halves="$halves baseline"
+fi
+halves="$halves direct floor"
 
 # One page for every half: a title, a paragraph and two frames.
 page=$SUITE_ENV_DIR/bench_page.html
 printf '<html><head><title>Bench Page</title></head><body><p>Benchmark page.</p><iframe src="about:blank"></iframe><iframe src="about:blank"></iframe></body></html>\n' >"$page"
 winpage="Z:$(echo "$page" | tr '/' '\\')"
-
-median() { echo "$1" | sed -n "s/^$2 requests.*median_ms=\([0-9.]*\).*/\1/p"; }
 
 export SUITE_RUN_TIMEOUT=1800
 status=0
@@ -55,26 +68,51 @@ for mode in $modes; do
         real) lib_arg=real; direct_arg=--bench-real; floor_arg=--floor-real ;;
         *) echo "unknown mode $mode" >&2; exit 2 ;;
     esac
-    echo "== mode $mode"
-    library=$(bash "$env_script" run "$libdir/korvel_print_bench.exe" "$count" "$winpage" "$SUITE_PRINTER_B" $lib_arg | tr -d '\r')
-    direct=$(bash "$env_script" run "$build/tests/wine/standin_host.exe" $direct_arg "$count" "$winpage" | tr -d '\r')
-    floor=$(bash "$env_script" run "$build/tests/wine/standin_host.exe" $floor_arg "$count" "$winpage" "$SUITE_PRINTER_B" | tr -d '\r')
-    echo "$library"
-    echo "$direct"
-    echo "$floor"
-    l=$(median "$library" library) d=$(median "$direct" direct) f=$(median "$floor" floor)
-    if [ -z "$l" ] || [ -z "$d" ] || [ -z "$f" ]; then
-        echo "a half of the benchmark gave no figures" >&2
-        status=1
-        continue
-    fi
-    g=$(median "$library" guard)
-    [ -n "$g" ] && echo "$mode: this build's lock and journal alone = $g ms per request"
-    awk -v l="$l" -v d="$d" -v f="$f" -v m="$mode" 'BEGIN {
-        printf "%s: ratio library/floor (medians) = %.3f\n", m, (f > 0 ? l / f : 0);
-        printf "%s: ratio library/direct (medians) = %.2f\n", m, (d > 0 ? l / d : 0);
-        printf "%s: library own cost over the floor = %.1f ms per request\n", m, l - f;
-        printf "%s: the floor'"'"'s settings work = %.1f ms per request\n", m, f - d;
-    }'
+    lines=$(mktemp)
+    for _ in $(seq 1 "$rounds"); do
+        for half in $halves; do
+            case $half in
+                library|baseline)
+                    bash "$env_script" run "$SUITE_ENV_DIR/bench-$half/korvel_print_bench.exe" "$batch" "$winpage" \
+                        "$SUITE_PRINTER_B" $lib_arg | tr -d '\r' | sed "s/^library /$half /; s/^query /$half-query /; s/^guard /$half-guard /" |
+                        grep -v '^baseline-guard ' ;;  # the guard is this build's code whichever library is loaded
+                direct) bash "$env_script" run "$build/tests/wine/standin_host.exe" $direct_arg "$batch" "$winpage" | tr -d '\r' ;;
+                floor) bash "$env_script" run "$build/tests/wine/standin_host.exe" $floor_arg "$batch" "$winpage" "$SUITE_PRINTER_B" | tr -d '\r' ;;
+            esac
+        done >>"$lines"
+    done
+    echo "== mode $mode ($rounds rounds of $batch requests each half)"
+    python3 - "$mode" "$lines" <<'EOF' || status=1
+import re, statistics, sys
+mode, path = sys.argv[1], sys.argv[2]
+samples, failures = {}, {}
+for line in open(path):
+    m = re.match(r"(\S+) requests=\d+ failures=(\d+) .*samples_ms=([\d.,]+)", line)
+    if m:
+        samples.setdefault(m.group(1), []).extend(float(x) for x in m.group(3).split(","))
+        failures[m.group(1)] = failures.get(m.group(1), 0) + int(m.group(2))
+def at(v, q):
+    v = sorted(v)
+    return v[int(q * (len(v) - 1) + 0.5)]
+for half, v in samples.items():
+    print(f"{half:<16} requests={len(v)} failures={failures[half]} median_ms={statistics.median(v):.3f} "
+          f"p10_ms={at(v, 0.1):.3f} p90_ms={at(v, 0.9):.3f}")
+med = {h: statistics.median(v) for h, v in samples.items()}
+if not all(h in med for h in ("library", "direct", "floor")):
+    print("a half of the benchmark gave no figures", file=sys.stderr)
+    sys.exit(1)
+print(f"{mode}: ratio library/floor (medians) = {med['library'] / med['floor']:.3f}")
+print(f"{mode}: ratio library/direct (medians) = {med['library'] / med['direct']:.2f}")
+print(f"{mode}: library own cost over the floor = {med['library'] - med['floor']:.1f} ms per request")
+print(f"{mode}: the floor's settings work = {med['floor'] - med['direct']:.1f} ms per request")
+if "library-guard" in med:
+    print(f"{mode}: this build's lock and journal alone = {med['library-guard']:.3f} ms per request")
+if "baseline" in med:
+    print(f"{mode}: ratio baseline/floor (medians) = {med['baseline'] / med['floor']:.3f}")
+    print(f"{mode}: library over baseline = {med['library'] - med['baseline']:+.1f} ms per request, "
+          f"queries {med['library-query'] - med['baseline-query']:+.3f} ms")
+sys.exit(1 if any(failures.values()) else 0)
+EOF
+    rm -f "$lines"
 done
 exit $status

@@ -1128,8 +1128,10 @@ int Bench(int count, const std::string& page, const std::string& floor_printer) 
     std::sort(sorted.begin(), sorted.end());
     auto at = [&sorted](double q) { return sorted[static_cast<size_t>(q * (sorted.size() - 1) + 0.5)]; };
     const char* half = floor_printer.empty() ? "direct" : "floor";
-    std::printf("%s requests=%d failures=%d median_ms=%.3f p10_ms=%.3f p90_ms=%.3f min_ms=%.3f max_ms=%.3f\n", half,
-                count, failures, at(0.5), at(0.1), at(0.9), sorted.front(), sorted.back());
+    std::printf("%s requests=%d failures=%d median_ms=%.3f p10_ms=%.3f p90_ms=%.3f min_ms=%.3f max_ms=%.3f samples_ms=",
+                half, count, failures, at(0.5), at(0.1), at(0.9), sorted.front(), sorted.back());
+    for (size_t i = 0; i < total.size(); ++i) std::printf("%s%.3f", i ? "," : "", total[i]);
+    std::printf("\n");
     std::printf("%s stages median_ms: start=%.3f load=%.3f print=%.3f teardown=%.3f\n", half, Median(start),
                 Median(load), Median(print), Median(teardown));
     return failures ? 1 : 0;
