@@ -227,10 +227,10 @@ TEST_F(PageSetupExport, SizeQueryAfterACancelReplacesThePassedPaper) {
   EXPECT_STREQ(text, "A4");
 
   PageSettings request{"", "", "", "", 1, ""};
-  ApplyPageSettings(request);
+  const RequestBackup backup = ApplyPageSettings(request);
   EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmPaperSize, DMPAPER_A4);
   EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmOrientation, DMORIENT_PORTRAIT);
-  RestorePageSettings();
+  RestorePageSettings(backup);
 }
 
 TEST_F(PageSetupExport, OkRemembersEverythingTheDialogChose) {
