@@ -12,16 +12,14 @@ std::atomic<bool> g_request_running{false};
 // How long a lock that cannot be opened (another user's) waits before trying again.
 constexpr DWORD kRetryMs = 100;
 
-// The lock's mutex, or null: the machine-wide name first; a system that does
-// not know the namespace refuses the name, and the plain name is the lock
-// there. Access refused means another user's request holds it.
+// The lock's mutex, or null: the machine-wide name first. Access refused
+// means another user's request holds it. Any other refusal is a system that
+// knows no such namespace (the oldest of both families refuse the backslash,
+// each with an error of its own), where the plain name is the lock.
 HANDLE OpenLockMutex() {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, kRequestLockName);
-  if (mutex) return mutex;
-  const DWORD error = GetLastError();
-  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME)
-    return CreateMutexA(nullptr, FALSE, kRequestLockPlainName);
-  return nullptr;
+  if (mutex || GetLastError() == ERROR_ACCESS_DENIED) return mutex;
+  return CreateMutexA(nullptr, FALSE, kRequestLockPlainName);
 }
 
 // Dispatches what the thread's queue holds; false when it held WM_QUIT, which
