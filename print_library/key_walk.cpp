@@ -48,7 +48,11 @@ ValueRead QueryValueData(HKEY key, const std::string& name, RegistryData* data) 
 }
 
 bool WriteValueData(HKEY key, const std::string& name, const RegistryData& data) {
-  return RegSetValueExA(key, name.c_str(), 0, data.type,
-                        reinterpret_cast<const BYTE*>(data.bytes.data()),
+  // The platform takes a zero that follows a text's bytes in the buffer for
+  // part of the text; a byte after them that is not zero keeps the value
+  // exactly as long as it was.
+  std::string buffer = data.bytes;
+  buffer.push_back('\x01');
+  return RegSetValueExA(key, name.c_str(), 0, data.type, reinterpret_cast<const BYTE*>(buffer.data()),
                         static_cast<DWORD>(data.bytes.size())) == ERROR_SUCCESS;
 }

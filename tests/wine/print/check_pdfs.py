@@ -45,7 +45,9 @@ CASES = {
         "paper": (841.89, 595.28),  # A4 landscape
         "margin": 1.0,
         "header": "First host header",
+        "header_right": "First Right",
         "footer": "First host footer",
+        "footer_right": "First End",
         "titles": ["First Host Page"],
     },
     "second": {
@@ -53,7 +55,9 @@ CASES = {
         "paper": (612.0, 1008.0),  # Legal portrait
         "margin": 0.5,
         "header": "Second host header",
+        "header_right": "Second Right",
         "footer": "Second host footer",
+        "footer_right": "Second End",
         "titles": ["Second Host Page"],
     },
     "list": {

@@ -40,7 +40,7 @@ pdfs_b_before=$(ls "$SUITE_PDF_DIR_B" 2>/dev/null)
 out1=$(mktemp) out2=$(mktemp)
 (export STANDIN_LOG='C:\first.log' STANDIN_DELAY_MS=4000
  RUN_TIMEOUT=120 bare_to "$out1" print B 'C:\first.html' A4 2 "100|100|100|100" \
-     "First host header" "First host footer") &
+     "First host header&bFirst Right" "First host footer&bFirst End") &
 first=$!
 for _ in $(seq 1 150); do
     grep -q '^navigate ' "$drive/first.log" 2>/dev/null && break
@@ -51,7 +51,7 @@ grep -q '^navigate ' "$drive/first.log" 2>/dev/null || bad "the first request ne
 # window is sent a message while it waits.
 (export STANDIN_LOG='C:\second.log'
  RUN_TIMEOUT=120 bare_to "$out2" print A 'C:\second.html' Legal 1 "50|50|50|50" \
-     "Second host header" "Second host footer" 1000) &
+     "Second host header&bSecond Right" "Second host footer&bSecond End" 1000) &
 second=$!
 wait "$first"
 rc1=$?

@@ -64,11 +64,14 @@ inline void WriteValue(HKEY root, const char* path, const char* name, const std:
   RegCloseKey(key);
 }
 
+// Exactly these bytes: a byte that is not zero follows them in the buffer, or
+// the platform would count a zero there as part of a text.
 inline void WriteData(HKEY root, const char* path, const char* name, DWORD type, const std::string& bytes) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
-  RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+  const std::string buffer = bytes + '\x01';
+  RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(buffer.data()),
                  static_cast<DWORD>(bytes.size()));
   RegCloseKey(key);
 }
