@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/control/all.h"
 #include "platform/win.h"
 #include "tests/native/korvel_queries_machine.h"
 

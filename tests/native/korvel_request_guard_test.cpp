@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/control/all.h"
+#include "platform/sim/frame/library_load.h"
 #include "platform/win.h"
 #include "print_library/korvel_exports.h"
-#include "print_library/frame/sim/library_load.h"
 #include "print_library/page_setup_export.h"
 #include "print_library/print_exports.h"
 #include "print_library/query_exports.h"
