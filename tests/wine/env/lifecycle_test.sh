@@ -43,6 +43,13 @@ display_before=$DISPLAY
 . "$env_file"
 [ "$DISPLAY" = "$display_before" ] || fail "second start moved the display"
 
+# A queue of ours that lost its cups-pdf configuration (a run cut short
+# while the scheduler was down) gets it back at the next start.
+rm -f "/etc/cups/cups-pdf-$SUITE_PRINTER_B.conf"
+bash "$script" start >/dev/null || fail "start after a lost configuration"
+grep -qx "Out $SUITE_PDF_DIR_B" "/etc/cups/cups-pdf-$SUITE_PRINTER_B.conf" 2>/dev/null \
+    || fail "printer B's cups-pdf configuration not written again on reuse"
+
 # A record whose pid now belongs to another process (same pid, other start
 # time) must not get that process stopped.
 if [ ! -f "$SUITE_ENV_DIR/state/cupsd.pid" ]; then

@@ -131,14 +131,19 @@ cups_pdf_ppd() {
 
 # add_printer NAME OUTDIR: a cups-pdf queue writing into OUTDIR. The device URI
 # cups-pdf:/NAME makes the backend read /etc/cups/cups-pdf-NAME.conf.
-add_printer() {
-    local name=$1 out=$2 ppd
-    ppd=$(cups_pdf_ppd) || die "no cups-pdf PPD found (is printer-driver-cups-pdf installed?)"
+write_pdf_conf() {
+    local name=$1 out=$2
     mkdir -p "$out"
     cat >"/etc/cups/cups-pdf-$name.conf" <<CONF
 Out $out
 AnonDirName $out
 CONF
+}
+
+add_printer() {
+    local name=$1 out=$2 ppd
+    ppd=$(cups_pdf_ppd) || die "no cups-pdf PPD found (is printer-driver-cups-pdf installed?)"
+    write_pdf_conf "$name" "$out"
     lpadmin -p "$name" -E -v "cups-pdf:/$name" -P "$ppd" -o printer-error-policy=abort-job \
         || die "lpadmin could not add $name"
     cupsenable "$name" 2>/dev/null
@@ -152,9 +157,23 @@ start_printers() {
     PRINTER_B=SuitePDF_B_$tag
     PDF_A=$ENV_DIR/pdf/A
     PDF_B=$ENV_DIR/pdf/B
-    lpstat -p "$PRINTER_A" >/dev/null 2>&1 || add_printer "$PRINTER_A" "$PDF_A"
-    lpstat -p "$PRINTER_B" >/dev/null 2>&1 || add_printer "$PRINTER_B" "$PDF_B"
-    mkdir -p "$PDF_A" "$PDF_B"
+    reuse_or_add_printer "$PRINTER_A" "$PDF_A"
+    reuse_or_add_printer "$PRINTER_B" "$PDF_B"
+}
+
+# A queue of this environment that CUPS still knows (from a run cut short, say
+# while the scheduler was down, so stop could not remove it) is reused, with
+# its configuration written again: without it cups-pdf writes into its own
+# default folder. It is this environment's (its name carries the tag), so
+# stop removes it.
+reuse_or_add_printer() {
+    local name=$1 out=$2
+    if lpstat -p "$name" >/dev/null 2>&1; then
+        write_pdf_conf "$name" "$out"
+        grep -qx "$name" "$STATE/printers" 2>/dev/null || echo "$name" >>"$STATE/printers"
+    else
+        add_printer "$name" "$out"
+    fi
 }
 
 wine_env() {
