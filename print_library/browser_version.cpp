@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "print_library/frame/handles.h"
+#include "platform/owners.h"
 #include "print_library/frame/message_box.h"
 #include "print_library/key_walk.h"
 #include "print_library/korvel_state.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "print_library/frame/handles.h"
+#include "platform/owners.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/win.h"
-#include "print_library/frame/handles.h"
+#include "platform/owners.h"
 
 constexpr REGSAM kReadWriteAccess = KEY_READ | KEY_WRITE;
 

@@ -1,7 +1,7 @@
 #include "print_library/page_settings.h"
 
 #include "print_library/browser_version.h"
-#include "print_library/frame/handles.h"
+#include "platform/owners.h"
 #include "print_library/korvel_state.h"
 #include "print_library/page_setup_store.h"
 #include "print_library/printers.h"

@@ -4,7 +4,7 @@
 
 #include "print_library/browser_version.h"
 #include "print_library/frame/export_guard.h"
-#include "print_library/frame/handles.h"
+#include "platform/owners.h"
 #include "print_library/frame/message_box.h"
 #include "print_library/frame/text_args.h"
 #include "print_library/korvel_state.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/win.h"
-#include "print_library/frame/handles.h"
+#include "platform/owners.h"
 #include "print_library/key_walk.h"
 
 // Opens (creating missing levels of) the page-setup key; empty when any level

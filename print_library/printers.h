@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/win.h"
-#include "print_library/frame/handles.h"
+#include "platform/owners.h"
 
 // The default printer's name: 1 and `name` set, or 0 and `name` untouched.
 // A missing entry gives ",,,".

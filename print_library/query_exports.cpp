@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "print_library/browser_version.h"
-#include "print_library/frame/handles.h"
+#include "platform/owners.h"
 #include "print_library/korvel_state.h"
 #include "print_library/page_setup_store.h"
 #include "print_library/paper_sizes.h"

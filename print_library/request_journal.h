@@ -10,7 +10,7 @@
 #include <string>
 
 #include "print_library/frame/export_guard.h"
-#include "print_library/frame/handles.h"
+#include "platform/owners.h"
 #include "print_library/key_walk.h"
 #include "print_library/printers.h"
 

@@ -1,5 +1,5 @@
-// Owners of the platform handles the library opens: each closes its handle
-// when it goes out of scope, so "released on every path" holds by
+// Owners of the platform handles that every deliverable opens: each releases
+// its handle when it goes out of scope, so "released on every path" holds by
 // construction. Move-only; release() hands the handle on.
 #pragma once
 
