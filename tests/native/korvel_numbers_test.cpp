@@ -38,6 +38,9 @@ TEST(KorvelNumbers, LeadingDecimalNumber) {
       {"1e", 1.0},           {"1e+", 1.0},        {"2E-1x", 0.2},
       {".", 0.0},            {"-", 0.0},          {"5.01", 5.01},
       {"1,5", 1.0},
+      // An exponent's sign: "+" as well as "-".
+      {"1e+2", 100.0},       {"1E+02x", 100.0},   {"-2.5e+1", -25.0},
+      {"5e-1", 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -54,7 +54,7 @@ TEST(InchesTextToThousandthsTest, AtofTimesThousandTruncatedTowardZero) {
   } cases[] = {
       {"0.750000", 750}, {"1.234000", 1234}, {"", 0},        {"abc", 0},
       {"-0.0015", -1},   {"0.9999", 999},    {"1e3", 1000000}, {"  2.5in", 2500},
-      {"1e300", INT_MAX}, {"-1e300", INT_MIN},
+      {"1e300", INT_MAX}, {"-1e300", INT_MIN}, {"0.0075e+2", 750}, {"2.5E+1", 25000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
