@@ -326,6 +326,9 @@ bool HasValue(HKEY root, const std::string& path, const std::string& name) {
   Key* k = Find(Root(root), path);
   return k && k->values.count(name);
 }
+void DeleteValue(HKEY root, const std::string& path, const std::string& name) {
+  if (Key* k = Find(Root(root), path)) k->values.erase(name);
+}
 DWORD ValueType(HKEY root, const std::string& path, const std::string& name) {
   Key* k = Find(Root(root), path);
   if (!k) return REG_NONE;

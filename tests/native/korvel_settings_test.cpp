@@ -410,6 +410,25 @@ TEST_F(KorvelSettings, KeyUnreachableAtApplyIsNotWrittenAtRestore) {
   EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
 }
 
+// A value deleted while the request ran (by the user, or another program) stays
+// deleted: the restore puts back only values that are still there.
+TEST_F(KorvelSettings, ValueDeletedDuringTheRequestIsNotCreatedAgain) {
+  StandardMachine();
+  SetPageSetupValue("orientation", "1");
+  const RequestBackup b = ApplyPageSettings(Request("50|50|50|50", "B", 2));
+  for (const char* name : {"footer", "margin_top", "orientation"})
+    sim::reg::DeleteValue(HKEY_CURRENT_USER, kPageSetup, name);
+  RestorePageSettings(b);
+  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup),
+            (std::vector<std::string>{"header", "margin_bottom", "margin_left", "margin_right"}));
+  EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
+  for (const char* m : {"margin_left", "margin_right", "margin_bottom"})
+    EXPECT_EQ(PageSetupText(m), "0.750000") << m;
+  // The printer's own orientation comes back all the same.
+  EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
+}
+
 struct StartState {
   const char* what;
   bool values_present;

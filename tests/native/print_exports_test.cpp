@@ -12,6 +12,7 @@
 #include "print_library/browser_host_dialog.h"
 #include "print_library/korvel_state.h"
 #include "print_library/print_exports.h"
+#include "print_library/query_exports.h"
 #include "print_library/request_lock.h"
 
 namespace {
@@ -154,6 +155,23 @@ TEST_F(PrintExportsTest, FailuresInsideTheRequestGiveZeroAndRestoreEverything) {
     ExpectUserSettings();
     EXPECT_EQ(PageSetupText("header"), "user header") << c.what;
   }
+}
+
+// A page-setup value that goes while the browser prints (the user clears it in
+// another program) is not brought back: not by the request's restore, nor by
+// the next export, which puts back what the restore left undone.
+TEST_F(PrintExportsTest, ValueDeletedWhileThePagePrintsStaysDeleted) {
+  sim::browser::OnExec([](const sim::browser::ExecCall&) {
+    sim::reg::DeleteValue(HKEY_CURRENT_USER, kPageSetup, "footer");
+  });
+  EXPECT_EQ(KorvelExecWBPrint("http://host/", 0, "", "new header", "new footer", "", 1, 1, ""), 1);
+  EXPECT_FALSE(sim::reg::HasValue(HKEY_CURRENT_USER, kPageSetup, "footer"));
+  EXPECT_EQ(PageSetupText("header"), "user header");
+  char margins[64] = "";
+  EXPECT_EQ(KorvelGetMargins(2, margins), 1);
+  EXPECT_FALSE(sim::reg::HasValue(HKEY_CURRENT_USER, kPageSetup, "footer"));
+  EXPECT_EQ(PageSetupText("header"), "user header");
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, "Software\\Ostrova Quenby\\Korvel\\Journal"));
 }
 
 TEST_F(PrintExportsTest, FailedVersionCheckTouchesNothing) {

@@ -28,6 +28,8 @@ void SetValue(HKEY root, const std::string& path, const std::string& name, DWORD
 // A REG_SZ text with its terminating zero.
 void SetText(HKEY root, const std::string& path, const std::string& name, const std::string& text);
 bool HasValue(HKEY root, const std::string& path, const std::string& name);
+// Removes a value, as another program (or the user) may at any time.
+void DeleteValue(HKEY root, const std::string& path, const std::string& name);
 DWORD ValueType(HKEY root, const std::string& path, const std::string& name);
 // Raw data bytes of a value; empty when missing.
 std::string ValueBytes(HKEY root, const std::string& path, const std::string& name);
