@@ -15,6 +15,7 @@ struct Block {
   bool moveable;
   bool local;
   int locks;
+  bool lock_fails;
 };
 
 std::map<const void*, Block>& Blocks() {
@@ -43,7 +44,7 @@ HGLOBAL Alloc(UINT flags, SIZE_T bytes, bool local) {
   bool moveable = (flags & GMEM_MOVEABLE) != 0;
   unsigned char* data = NewData(bytes, (flags & GMEM_ZEROINIT) != 0);
   const void* handle = moveable ? sim::NewHandle() : data;
-  Blocks()[handle] = {data, bytes, moveable, local, 0};
+  Blocks()[handle] = {data, bytes, moveable, local, 0, false};
   sim::Acquire(local ? sim::Res::LocalBlock : sim::Res::GlobalBlock, handle);
   return const_cast<void*>(handle);
 }
@@ -89,7 +90,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
 LPVOID GlobalLock(HGLOBAL mem) {
   if (sim::Enter("GlobalLock")) return nullptr;
   Block* b = Find(mem);
-  if (!b) return nullptr;
+  if (!b || b->lock_fails) return nullptr;
   if (b->moveable) ++b->locks;
   return b->data;
 }
@@ -152,6 +153,9 @@ HGLOBAL MakeBlock(UINT flags, const void* data, SIZE_T bytes) {
   HGLOBAL h = Alloc(flags, bytes, false);
   if (data && bytes) std::memcpy(Find(h)->data, data, bytes);
   return h;
+}
+void FailLocks(HGLOBAL mem) {
+  if (Block* b = Find(mem)) b->lock_fails = true;
 }
 }  // namespace mem
 }  // namespace sim

@@ -157,6 +157,12 @@ BOOL PageSetupDlgA(LPPAGESETUPDLGA record) {
     record->hDevNames = DevNamesFor(answer);
   }
   EditDevMode(record->hDevMode, answer);
+  if (answer.devnames) {
+    if (record->hDevNames) GlobalFree(record->hDevNames);
+    record->hDevNames =
+        answer.devnames->empty() ? nullptr : NewMoveable(answer.devnames->data(), answer.devnames->size());
+  }
+  if (answer.devnames_lock_fails && record->hDevNames) sim::mem::FailLocks(record->hDevNames);
   if (!answer.keeps_margins) record->rtMargin = answer.margins;
   record->ptPaperSize = answer.paper_size;
   S().last_error = 0;

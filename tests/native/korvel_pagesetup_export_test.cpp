@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "korvel_queries_machine.h"
 #include "platform/sim/control/all.h"
@@ -260,6 +262,39 @@ TEST_F(PageSetupExport, OkAfterChoosingAnotherPrinter) {
   EXPECT_EQ(RememberedPrinterName, "Printer B");
   EXPECT_EQ(RememberedDeviceSettings.copies, 2);
   // The blocks the dialog handed back are freed too (checked at tear-down).
+}
+
+// After OK the remembered printer is the device that the dialog's device names
+// give. Device names that cannot be read give none: the printer remembered
+// before the dialog is not kept in its place, and the next printer query asks
+// for the default printer again.
+TEST_F(PageSetupExport, OkWithUnreadableDeviceNamesForgetsThePrinter) {
+  const struct {
+    const char* what;
+    std::optional<std::vector<BYTE>> devnames;
+    bool lock_fails;
+  } cases[] = {
+      {"the block cannot be locked", std::nullopt, true},
+      {"no block", std::vector<BYTE>{}, false},
+      {"shorter than its offsets", std::vector<BYTE>{8, 0, 9, 0, 10}, false},
+      {"device offset past its end", std::vector<BYTE>{8, 0, 0x40, 0, 0x41, 0, 0, 0, 'w', 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Reset();
+    SetUp();
+    Answer a = Ok();
+    a.copies = 2;
+    a.devnames = c.devnames;
+    a.devnames_lock_fails = c.lock_fails;
+    sim::pagesetup::QueueAnswer(a);
+    EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, "Printer B"), 1);
+    EXPECT_EQ(RememberedPrinterName, "");
+    EXPECT_EQ(RememberedDeviceSettings.copies, 2);  // the other choices are taken
+    char name[300] = "unchanged";
+    EXPECT_EQ(KorvelGetPrinterName(name), 1);
+    EXPECT_STREQ(name, "Office");
+  }
 }
 
 TEST_F(PageSetupExport, PrinterChoiceGivenThenRememberedThenDefault) {

@@ -16,5 +16,8 @@ bool IsMoveable(HGLOBAL mem);
 // Makes a block the way the platform hands one to a caller (for instance a
 // device mode that a common dialog returns); the caller frees it.
 HGLOBAL MakeBlock(UINT flags, const void* data, SIZE_T bytes);
+// Every GlobalLock of this block fails from now on (as for a block whose
+// memory is gone); it can still be freed.
+void FailLocks(HGLOBAL mem);
 }  // namespace mem
 }  // namespace sim

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct Answer {
   std::string device;
   std::string driver = "winspool";
   std::string port = "LPT1:";
+  // Ok: the device-names block handed back holds these bytes in place of the
+  // one the dialog would give (empty: the dialog gives no block at all).
+  std::optional<std::vector<BYTE>> devnames;
+  // Ok: locking the device-names block handed back fails.
+  bool devnames_lock_fails = false;
   // Fail: what CommDlgExtendedError gives.
   DWORD error = CDERR_INITIALIZATION;
 };
