@@ -73,12 +73,14 @@ HGLOBAL DevModeFor(const sim::pagesetup::Answer& a) {
   return NewMoveable(&dm, sizeof dm);
 }
 
-// The user's edits to the device mode the dialog holds, within the block.
+// The user's edits to the device mode the dialog holds, within the block and
+// within its public part.
 void EditDevMode(HGLOBAL block, const sim::pagesetup::Answer& a) {
   if (!block || !sim::mem::IsBlock(block)) return;
   SIZE_T size = GlobalSize(block);
   auto* dm = static_cast<DEVMODEA*>(GlobalLock(block));
   if (!dm) return;
+  if (size >= offsetof(DEVMODEA, dmSize) + sizeof(WORD) && dm->dmSize < size) size = dm->dmSize;
   if (a.orientation && size >= offsetof(DEVMODEA, dmOrientation) + sizeof(short))
     dm->dmOrientation = a.orientation;
   if (a.paper_code && size >= offsetof(DEVMODEA, dmPaperSize) + sizeof(short))

@@ -79,6 +79,11 @@ Printer* FromHandle(HANDLE h) {
 
 DWORD DevModeBytes(const Printer& p) { return sizeof(DEVMODEA) + p.devmode.dmDriverExtra; }
 
+// The driver's public part, no longer than the full layout.
+WORD PublicSize(const Printer& p) {
+  return p.wanted.public_size < sizeof(DEVMODEA) ? p.wanted.public_size : WORD(sizeof(DEVMODEA));
+}
+
 // Lays strings out after a fixed part in a caller's buffer.
 class Packer {
  public:
@@ -256,7 +261,8 @@ LONG DocumentPropertiesA(HWND wnd, HANDLE printer, LPSTR device_name, PDEVMODEA 
     sim::SetError(ERROR_INVALID_HANDLE);
     return -1;
   }
-  if (mode == 0) return p->wanted.devmode_size_zero ? 0 : static_cast<LONG>(DevModeBytes(*p));
+  if (mode == 0)
+    return p->wanted.devmode_size_zero ? 0 : static_cast<LONG>(PublicSize(*p) + p->devmode.dmDriverExtra);
   if (!(mode & DM_OUT_BUFFER) || !out) {
     sim::SetError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -284,10 +290,13 @@ LONG DocumentPropertiesA(HWND wnd, HANDLE printer, LPSTR device_name, PDEVMODEA 
     }
     if (p->check && !p->check(result)) return -1;
   }
-  // The full result: the public part and the driver's private bytes.
+  // The whole result: the public part, as long as the driver's layout has
+  // it, and the driver's private bytes right after.
+  const WORD public_size = PublicSize(*p);
+  result.dmSize = public_size;
   std::string extra = p->extra;
-  std::memcpy(out, &result, sizeof(DEVMODEA));
-  std::memcpy(reinterpret_cast<char*>(out) + sizeof(DEVMODEA), extra.data(), extra.size());
+  std::memcpy(out, &result, public_size);
+  std::memcpy(reinterpret_cast<char*>(out) + public_size, extra.data(), extra.size());
   return 1;  // IDOK
 }
 

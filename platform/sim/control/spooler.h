@@ -26,6 +26,11 @@ struct PrinterSpec {
   // Paper codes the driver accepts in a merge; empty: every code from 1 to 118.
   std::vector<short> papers;
   WORD driver_extra = 16;         // private bytes after the public device mode
+  // The public part of the device modes DocumentPropertiesA gives (their
+  // dmSize): a driver of an older, shorter layout ends it early, the members
+  // past it are not there and its private bytes follow at once. The
+  // spooler's level-2 record keeps the full layout.
+  WORD public_size = sizeof(DEVMODEA);
   bool info_has_devmode = true;   // level 2 carries pDevMode
   bool devmode_size_zero = false; // DocumentPropertiesA mode 0 reports 0
   bool can_open = true;
