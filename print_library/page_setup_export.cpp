@@ -56,8 +56,6 @@ HGLOBAL MoveableCopy(const void* data, SIZE_T bytes) {
   return block.release();
 }
 
-bool HasMember(DWORD size, size_t offset) { return size >= offset + sizeof(short); }
-
 std::string ProfileText(LPCSTR key) {
   std::string text(kDevicesBufferSize, '\0');
   DWORD n = GetProfileStringA("devices", key, "", &text[0], kDevicesBufferSize);
@@ -122,11 +120,11 @@ void PrepareRecord(PAGESETUPDLGA* psd, const std::string& p, UniquePrinter* prin
 
   DEVMODEA* dm = BlockAs<DEVMODEA>(devmode);
   short orient = orientation == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-  if (HasMember(size, offsetof(DEVMODEA, dmOrientation))) dm->dmOrientation = orient;
+  if (DevModeHasMember(dm, size, offsetof(DEVMODEA, dmOrientation))) dm->dmOrientation = orient;
   RememberedDeviceSettings.orientation = orient;
 
   int32_t paper = InitialPaperCode(paper_name);
-  if (paper != 0 && HasMember(size, offsetof(DEVMODEA, dmPaperSize)))
+  if (paper != 0 && DevModeHasMember(dm, size, offsetof(DEVMODEA, dmPaperSize)))
     dm->dmPaperSize = static_cast<short>(paper);
 
   DevicesEntry entry = ParseDevicesEntry(ProfileText(p.c_str()));
@@ -142,10 +140,10 @@ void RememberChoices(const PAGESETUPDLGA& psd) {
   if (psd.hDevMode) {
     SIZE_T size = GlobalSize(psd.hDevMode);
     if (const auto* dm = static_cast<const DEVMODEA*>(GlobalLock(psd.hDevMode))) {
-      DWORD n = static_cast<DWORD>(size);
-      if (HasMember(n, offsetof(DEVMODEA, dmOrientation))) s.orientation = dm->dmOrientation;
-      if (HasMember(n, offsetof(DEVMODEA, dmCopies))) s.copies = dm->dmCopies;
-      if (HasMember(n, offsetof(DEVMODEA, dmPaperSize))) s.paper_code = dm->dmPaperSize;
+      auto has = [&](size_t offset) { return DevModeHasMember(dm, size, offset); };
+      if (has(offsetof(DEVMODEA, dmOrientation))) s.orientation = dm->dmOrientation;
+      if (has(offsetof(DEVMODEA, dmCopies))) s.copies = dm->dmCopies;
+      if (has(offsetof(DEVMODEA, dmPaperSize))) s.paper_code = dm->dmPaperSize;
       GlobalUnlock(psd.hDevMode);
     }
   }

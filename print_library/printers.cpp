@@ -1,5 +1,6 @@
 #include "print_library/printers.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -115,6 +116,12 @@ UniqueGlobal GetPrinterDeviceMode(const std::string& name, HANDLE printer, DWORD
     return UniqueGlobal();
   if (size) *size = static_cast<DWORD>(bytes);
   return block;
+}
+
+bool DevModeHasMember(const DEVMODEA* dm, size_t size, size_t offset) {
+  if (!dm || size < offsetof(DEVMODEA, dmSize) + sizeof(dm->dmSize)) return false;
+  const size_t public_size = dm->dmSize < size ? dm->dmSize : size;
+  return public_size >= offset + sizeof(short);
 }
 
 int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code,

@@ -39,6 +39,11 @@ bool PrinterInstalled(const std::string& name);
 // or an empty owner. `size` (optional) receives the block's size, 0 on failure.
 UniqueGlobal GetPrinterDeviceMode(const std::string& name, HANDLE printer, DWORD* size = nullptr);
 
+// Whether a device mode of `size` bytes holds the 16-bit public member at
+// `offset`: inside the block and inside its public part (dmSize), past which
+// a driver keeps its private bytes.
+bool DevModeHasMember(const DEVMODEA* dm, size_t size, size_t offset);
+
 // A printer's default orientation and paper code (dmOrientation, dmPaperSize).
 struct OrientationAndPaper {
   int32_t orientation = 0;

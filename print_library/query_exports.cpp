@@ -51,13 +51,11 @@ bool ReadPrinterDefaults(const std::string& name, PrinterDefaults* out) {
   UniqueGlobal block = GetPrinterDeviceMode(name, printer.get(), &size);
   if (!block) return false;
   const DEVMODEA* dm = BlockAs<DEVMODEA>(block);
-  // Members beyond a short block's end are not read.
-  auto member = [size](size_t offset, short value) -> int32_t {
-    return size >= offset + sizeof(short) ? value : 0;
-  };
-  out->orientation = member(offsetof(DEVMODEA, dmOrientation), dm->dmOrientation);
-  out->paper_code = member(offsetof(DEVMODEA, dmPaperSize), dm->dmPaperSize);
-  out->copies = member(offsetof(DEVMODEA, dmCopies), dm->dmCopies);
+  // A member the driver's device mode does not hold is not read: it is unset.
+  auto has = [&](size_t offset) { return DevModeHasMember(dm, size, offset); };
+  out->orientation = has(offsetof(DEVMODEA, dmOrientation)) ? dm->dmOrientation : 0;
+  out->paper_code = has(offsetof(DEVMODEA, dmPaperSize)) ? dm->dmPaperSize : 0;
+  out->copies = has(offsetof(DEVMODEA, dmCopies)) ? dm->dmCopies : 0;
   return true;
 }
 

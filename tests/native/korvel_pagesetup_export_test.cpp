@@ -180,6 +180,57 @@ TEST_F(PageSetupExport, DeviceModeCopiedAtTheReportedSize) {
   EXPECT_EQ(shown.DevMode().dmPaperSize, DMPAPER_LEGAL);
 }
 
+// A driver whose device mode ends early: the dialog gets the block as the
+// driver gave it, with the members it holds set and its private bytes
+// untouched; after OK only the members it holds are read back, and the
+// others keep what was remembered before the dialog (copies: unset).
+TEST_F(PageSetupExport, ShortDeviceModeIsEditedAndReadOnlyWhereItHoldsTheMember) {
+  const struct {
+    WORD public_size;
+    WORD driver_extra;
+    short shown_orientation, shown_paper;  // 0: the block does not hold it
+    int orientation, paper_code, copies;   // remembered after OK
+  } cases[] = {
+      {44, 0, 0, 0, 2, 5, 0},    // ends before dmOrientation
+      {44, 16, 0, 0, 2, 5, 0},
+      {46, 16, 2, 0, 1, 5, 0},   // dmOrientation only
+      {48, 16, 2, 5, 1, 8, 0},   // and dmPaperSize
+      {55, 0, 2, 5, 1, 8, 0},    // half of dmCopies
+      {56, 16, 2, 5, 1, 8, 4},   // up to dmCopies
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.public_size) + "+" + std::to_string(c.driver_extra));
+    sim::Reset();
+    SetUp();
+    sim::spool::PrinterSpec wanted = Printer("Short", DMPAPER_A4);
+    wanted.copies = 3;
+    wanted.public_size = c.public_size;
+    wanted.driver_extra = c.driver_extra;
+    InstallPrinter(wanted, "winspool,LPT2:");
+    Answer a = Ok();
+    a.orientation = DMORIENT_PORTRAIT;
+    a.paper_code = DMPAPER_A3;
+    a.copies = 4;
+    sim::pagesetup::QueueAnswer(a);
+    EXPECT_EQ(KorvelExecWBPageSetup("", "Legal", 2, "Short"), 1);
+
+    const auto& shown = Dialog();
+    ASSERT_EQ(shown.devmode.size(), size_t(c.public_size) + c.driver_extra);
+    const std::string driver_private(shown.devmode.begin() + c.public_size, shown.devmode.end());
+    EXPECT_EQ(driver_private, std::string("abcdefghijklmnop", c.driver_extra));
+    if (c.shown_orientation) {
+      EXPECT_EQ(shown.DevMode().dmOrientation, c.shown_orientation);
+    }
+    if (c.shown_paper) {
+      EXPECT_EQ(shown.DevMode().dmPaperSize, c.shown_paper);
+    }
+    EXPECT_EQ(RememberedDeviceSettings.orientation, c.orientation);
+    EXPECT_EQ(RememberedDeviceSettings.paper_code, c.paper_code);
+    EXPECT_EQ(RememberedDeviceSettings.copies, c.copies);
+    EXPECT_EQ(RememberedPrinterName, "Short");
+  }
+}
+
 TEST_F(PageSetupExport, CancelKeepsWhatWasRememberedBeforeTheDialog) {
   RememberedDeviceSettings.copies = 4;
   RememberedDeviceSettings.paper_width = 1234;
