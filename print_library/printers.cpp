@@ -138,12 +138,21 @@ int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, 
   auto* info = BlockAs<PRINTER_INFO_2A>(info_block);
   if (!GetPrinterA(printer.get(), 2, reinterpret_cast<LPBYTE>(info), needed, &needed)) return 0;
   UniqueGlobal own_devmode;  // freed with the record at the end
+  size_t devmode_size = 0;
   if (!info->pDevMode) {
-    own_devmode = GetPrinterDeviceMode(name, printer.get());
+    DWORD size = 0;
+    own_devmode = GetPrinterDeviceMode(name, printer.get(), &size);
     if (!own_devmode) return 0;
     info->pDevMode = BlockAs<DEVMODEA>(own_devmode);
+    devmode_size = size;
+  } else {
+    devmode_size = info->pDevMode->dmSize;  // the spooler's record: as long as it says
   }
   DEVMODEA* dm = info->pDevMode;
+  // A device mode that does not hold both members has nothing to read or set.
+  if (!DevModeHasMember(dm, devmode_size, offsetof(DEVMODEA, dmOrientation)) ||
+      !DevModeHasMember(dm, devmode_size, offsetof(DEVMODEA, dmPaperSize)))
+    return 0;
   const OrientationAndPaper former{dm->dmOrientation, dm->dmPaperSize};
   if (before) *before = former;
   if (!(dm->dmFields & DM_ORIENTATION) || !(dm->dmFields & DM_PAPERSIZE)) return 0;

@@ -305,6 +305,34 @@ TEST_F(KorvelPrinters, LevelTwoWithoutDeviceModeAsksTheDriver) {
             (std::vector<std::string>{"Bare mode=0", "Bare mode=2", "Bare mode=10"}));
 }
 
+// A driver's device mode that ends before the orientation or the paper (its
+// public part is shorter, its private bytes follow) gives neither: nothing is
+// read from past its end, nothing is set, and the printer keeps its values.
+TEST_F(KorvelPrinters, ShortDeviceModeWithoutBothMembersChangesNothing) {
+  const struct {
+    WORD public_size;
+    WORD driver_extra;
+  } cases[] = {{44, 0}, {44, 16}, {46, 0}, {46, 16}, {47, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.public_size) + "+" + std::to_string(c.driver_extra));
+    sim::Reset();
+    sim::spool::PrinterSpec wanted;
+    wanted.name = "Old";
+    wanted.info_has_devmode = false;  // the driver's own device mode is used
+    wanted.orientation = DMORIENT_LANDSCAPE;
+    wanted.paper_size = DMPAPER_LETTER;
+    wanted.public_size = c.public_size;
+    wanted.driver_extra = c.driver_extra;
+    sim::spool::AddPrinter(wanted);
+    std::optional<OrientationAndPaper> before;
+    EXPECT_EQ(SetPrinterPaperAndOrientation("Old", 1, DMPAPER_A4, &before), 0);
+    EXPECT_FALSE(before.has_value());
+    EXPECT_EQ(Orientation("Old"), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(Paper("Old"), DMPAPER_LETTER);
+    EXPECT_EQ(sim::Leaks(), "");
+  }
+}
+
 TEST_F(KorvelPrinters, UnknownPrinterChangesNothing) {
   std::optional<OrientationAndPaper> before;
   EXPECT_EQ(SetPrinterPaperAndOrientation("Nowhere", 2, 9, &before), 0);
