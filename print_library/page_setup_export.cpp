@@ -20,7 +20,8 @@ namespace {
 // Profile reads of section "devices" go through buffers of this size.
 constexpr DWORD kDevicesBufferSize = 5000;
 
-bool IsBlank(char c) { return c == ',' || c == ' ' || c == '\t'; }
+// Tokens of a "devices" entry are separated by runs of commas and blanks.
+bool IsDevicesSeparator(char c) { return c == ',' || c == ' '; }
 
 // The page-setup dialog's record; the device-mode and device-names blocks it
 // holds when the call ends (the ones handed in, or the ones the dialog put in
@@ -211,9 +212,9 @@ DevicesEntry ParseDevicesEntry(const std::string& entry) {
   std::string* tokens[] = {&result.driver, &result.port};
   size_t i = 0;
   for (std::string* token : tokens) {
-    while (i < entry.size() && IsBlank(entry[i])) ++i;
+    while (i < entry.size() && IsDevicesSeparator(entry[i])) ++i;
     size_t start = i;
-    while (i < entry.size() && !IsBlank(entry[i])) ++i;
+    while (i < entry.size() && !IsDevicesSeparator(entry[i])) ++i;
     token->assign(entry, start, i - start);
   }
   return result;

@@ -1,16 +1,14 @@
 #include "print_library/frame/text_args.h"
 
-namespace {
-bool IsBlank(char c) {
+bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-}  // namespace
 
 std::string TrimText(const std::string& text) {
   size_t begin = 0;
-  while (begin < text.size() && IsBlank(text[begin])) ++begin;
+  while (begin < text.size() && IsWhiteSpace(text[begin])) ++begin;
   size_t end = text.size();
-  while (end > begin && IsBlank(text[end - 1])) --end;
+  while (end > begin && IsWhiteSpace(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
 

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The white space that trimming removes and that number reading skips:
+// space, tab, LF, VT, FF, CR.
+bool IsWhiteSpace(char c);
 // The trimmed text of an export's argument.
 std::string TrimmedArg(const char* text);
 // The same rule for a text already held.

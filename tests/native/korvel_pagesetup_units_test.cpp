@@ -121,8 +121,12 @@ TEST(ParseDevicesEntryTest, TokensSeparatedByRunsOfCommasAndBlanks) {
       {"winspool, LPT1:, FILE:", "winspool", "LPT1:"},
       {"", "", ""},
       {"winspool", "winspool", ""},
-      {",, winspool ,,\tLPT2:,", "winspool", "LPT2:"},
+      {",, winspool ,,LPT2:,", "winspool", "LPT2:"},
       {" , ,", "", ""},
+      // A tab is part of a token, not a separator.
+      {"winspool,\tLPT2:", "winspool", "\tLPT2:"},
+      {"winspool\tNe00:", "winspool\tNe00:", ""},
+      {"\t,LPT1:", "\t", "LPT1:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
