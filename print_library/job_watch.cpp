@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/owners.h"
+#include "print_library/printers.h"
 
 namespace {
 
@@ -25,18 +26,10 @@ DWORD PendingMask(DWORD attributes) {
 }  // namespace
 
 int UserJobPending(const std::string& printer_name) {
-  HANDLE raw = nullptr;
-  if (!OpenPrinterA(const_cast<LPSTR>(printer_name.c_str()), &raw, nullptr) || !raw) return 0;
-  UniquePrinter printer(raw);
-
-  DWORD needed = 0;
-  if (!GetPrinterA(printer.get(), 2, nullptr, 0, &needed) &&
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-    return 0;
-  if (needed == 0) return 0;
-  UniqueGlobal info_block = AllocZeroedBlock(needed);
+  UniquePrinter printer = OpenPrinterByName(printer_name);
+  if (!printer) return 0;
+  UniqueGlobal info_block = FetchPrinterInfo2(printer.get());
   if (!info_block) return 0;
-  if (!GetPrinterA(printer.get(), 2, BlockAs<BYTE>(info_block), needed, &needed)) return 0;
   const DWORD attributes = BlockAs<PRINTER_INFO_2A>(info_block)->Attributes;
 
   DWORD job_bytes = 0;

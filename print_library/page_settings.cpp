@@ -10,13 +10,7 @@
 
 namespace {
 
-bool PrinterExists(const std::string& name) {
-  if (name.empty()) return false;
-  HANDLE raw = nullptr;
-  if (!OpenPrinterA(const_cast<LPSTR>(name.c_str()), &raw, nullptr) || !raw) return false;
-  UniquePrinter close_now(raw);
-  return true;
-}
+bool PrinterExists(const std::string& name) { return static_cast<bool>(OpenPrinterByName(name)); }
 
 // Sets the request's orientation and paper on a printer, keeping the
 // printer's own former values in the backup.

@@ -50,9 +50,9 @@ class PageSetupRecord {
 HGLOBAL MoveableCopy(const void* data, SIZE_T bytes) {
   UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes));
   if (!block) return nullptr;
-  void* p = GlobalLock(block.get());
-  if (!p) return nullptr;
-  std::memcpy(p, data, bytes);
+  void* memory = GlobalLock(block.get());
+  if (!memory) return nullptr;
+  std::memcpy(memory, data, bytes);
   GlobalUnlock(block.get());
   return block.release();
 }
@@ -73,10 +73,6 @@ std::string ChoosePrinter(const std::string& printer) {
   if (IsExactly55(BrowserVersion)) name = ReadPageSetupValue("printer");
   if (name.empty()) ReadDefaultPrinter(&name);
   return name;
-}
-
-bool OpenByName(const std::string& name, UniquePrinter* printer) {
-  return OpenPrinterA(const_cast<LPSTR>(name.c_str()), printer->put(), nullptr) && *printer;
 }
 
 MarginRect InitialMargins(const std::string& margins) {
@@ -103,12 +99,12 @@ int32_t InitialPaperCode(const std::string& paper_name) {
   return 0;
 }
 
-// Fills the record from printer P's device mode; P's handle is open. Nothing
-// here is remembered when the device mode cannot be had.
-void PrepareRecord(PAGESETUPDLGA* psd, const std::string& p, UniquePrinter* printer,
+// Fills the record from the named printer's device mode; `printer` is its open
+// handle. Nothing here is remembered when the device mode cannot be had.
+void PrepareRecord(PAGESETUPDLGA* psd, const std::string& printer_name, HANDLE printer,
                    const std::string& margins, const std::string& paper_name, int orientation) {
   DWORD size = 0;
-  UniqueGlobal devmode = GetPrinterDeviceMode(p, printer->get(), &size);
+  UniqueGlobal devmode = GetPrinterDeviceMode(printer_name, printer, &size);
   if (!devmode) return;
   psd->Flags |= PSD_INTHOUSANDTHSOFINCHES;
 
@@ -128,8 +124,8 @@ void PrepareRecord(PAGESETUPDLGA* psd, const std::string& p, UniquePrinter* prin
   if (paper != 0 && DevModeHasMember(dm, size, offsetof(DEVMODEA, dmPaperSize)))
     dm->dmPaperSize = static_cast<short>(paper);
 
-  DevicesEntry entry = ParseDevicesEntry(ProfileText(p.c_str()));
-  std::vector<unsigned char> names = BuildDevNames(entry.driver, p, entry.port);
+  DevicesEntry entry = ParseDevicesEntry(ProfileText(printer_name.c_str()));
+  std::vector<unsigned char> names = BuildDevNames(entry.driver, printer_name, entry.port);
   if (!names.empty()) psd->hDevNames = MoveableCopy(names.data(), names.size());
 
   psd->hDevMode = MoveableCopy(dm, size);
@@ -175,27 +171,27 @@ int ExecPageSetup(LPCSTR margins_arg, LPCSTR paper_arg, int orientation, LPCSTR 
   if (!CheckBrowserVersion()) return 0;
   std::string margins = TrimmedArg(margins_arg);
   std::string paper_name = TrimmedArg(paper_arg);
-  std::string printer_name = TrimmedArg(printer_arg);
+  std::string requested_printer = TrimmedArg(printer_arg);
 
   PageSetupRecord record;
   PAGESETUPDLGA* psd = record.get();
 
-  std::string p = ChoosePrinter(printer_name);
-  UniquePrinter printer;
-  bool ready = OpenByName(p, &printer);
-  if (!ready) {
-    p.clear();
-    ReadDefaultPrinter(&p);
-    ready = OpenByName(p, &printer);
+  std::string printer_name = ChoosePrinter(requested_printer);
+  UniquePrinter printer = OpenPrinterByName(printer_name);
+  if (!printer) {
+    printer_name.clear();
+    ReadDefaultPrinter(&printer_name);
+    printer = OpenPrinterByName(printer_name);
   }
+  bool ready = static_cast<bool>(printer);
   if (ProfileText(nullptr).empty()) {
     LibraryMessageBox("No Printer", MB_OK);
     ready = false;
     printer.reset();
   }
   if (ready) {
-    RememberedPrinterName = p;
-    PrepareRecord(psd, p, &printer, margins, paper_name, orientation);
+    RememberedPrinterName = printer_name;
+    PrepareRecord(psd, printer_name, printer.get(), margins, paper_name, orientation);
     printer.reset();
   }
 

@@ -12,19 +12,30 @@ void Broadcast(UINT msg, LPARAM lparam) {
 
 bool HasText(const char* s) { return s && *s; }
 
-// Opens a printer with the spooler's default access; empty on failure.
-UniquePrinter OpenNamedPrinter(const std::string& name) {
-  HANDLE raw = nullptr;
-  if (!OpenPrinterA(const_cast<LPSTR>(name.c_str()), &raw, nullptr) || !raw) return UniquePrinter();
-  return UniquePrinter(raw);
-}
-
 // The entry's text as it is; an empty text removes the entry.
 bool WriteDeviceEntryText(const std::string& entry) {
   return WriteProfileStringA("windows", "device", entry.empty() ? nullptr : entry.c_str()) != FALSE;
 }
 
 }  // namespace
+
+UniquePrinter OpenPrinterByName(const std::string& name) {
+  if (name.empty()) return UniquePrinter();
+  HANDLE raw = nullptr;
+  if (!OpenPrinterA(const_cast<LPSTR>(name.c_str()), &raw, nullptr) || !raw) return UniquePrinter();
+  return UniquePrinter(raw);
+}
+
+UniqueGlobal FetchPrinterInfo2(HANDLE printer) {
+  DWORD needed = 0;
+  SetLastError(0);
+  const BOOL sized = GetPrinterA(printer, 2, nullptr, 0, &needed);
+  if ((!sized && GetLastError() != ERROR_INSUFFICIENT_BUFFER) || needed == 0) return UniqueGlobal();
+  UniqueGlobal block = AllocZeroedBlock(needed);
+  if (!block) return UniqueGlobal();
+  if (!GetPrinterA(printer, 2, BlockAs<BYTE>(block), needed, &needed)) return UniqueGlobal();
+  return block;
+}
 
 std::string PrinterNameFromDeviceEntry(const std::string& entry) {
   for (size_t i = 1; i < entry.size(); ++i)
@@ -64,16 +75,11 @@ int WriteDeviceEntry(const std::string& entry) {
 }
 
 int SwitchDefaultPrinter(const std::string& name, const DeviceEntryHook& before_write) {
-  if (name.empty()) return 0;
-  UniquePrinter printer = OpenNamedPrinter(name);
+  UniquePrinter printer = OpenPrinterByName(name);
   if (!printer) return 0;
-  DWORD needed = 0;
-  GetPrinterA(printer.get(), 2, nullptr, 0, &needed);
-  if (needed == 0) return 0;
-  UniqueGlobal info_block = AllocZeroedBlock(needed);
+  UniqueGlobal info_block = FetchPrinterInfo2(printer.get());
   if (!info_block) return 0;
-  auto* info = BlockAs<PRINTER_INFO_2A>(info_block);
-  if (!GetPrinterA(printer.get(), 2, reinterpret_cast<LPBYTE>(info), needed, &needed)) return 0;
+  const auto* info = BlockAs<PRINTER_INFO_2A>(info_block);
   if (!HasText(info->pDriverName) || !HasText(info->pPortName)) return 0;
   // The entry is built from the name as given, not as the spooler spells it.
   const size_t driver_len = std::strlen(info->pDriverName);
@@ -127,16 +133,11 @@ bool DevModeHasMember(const DEVMODEA* dm, size_t size, size_t offset) {
 int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code,
                                   std::optional<OrientationAndPaper>* before,
                                   const DefaultsHook& before_set) {
-  UniquePrinter printer = OpenNamedPrinter(name);
+  UniquePrinter printer = OpenPrinterByName(name);
   if (!printer) return 0;
-  DWORD needed = 0;
-  SetLastError(0);
-  BOOL sized = GetPrinterA(printer.get(), 2, nullptr, 0, &needed);
-  if ((!sized && GetLastError() != ERROR_INSUFFICIENT_BUFFER) || needed == 0) return 0;
-  UniqueGlobal info_block = AllocZeroedBlock(needed);
+  UniqueGlobal info_block = FetchPrinterInfo2(printer.get());
   if (!info_block) return 0;
   auto* info = BlockAs<PRINTER_INFO_2A>(info_block);
-  if (!GetPrinterA(printer.get(), 2, reinterpret_cast<LPBYTE>(info), needed, &needed)) return 0;
   UniqueGlobal own_devmode;  // freed with the record at the end
   size_t devmode_size = 0;
   if (!info->pDevMode) {

@@ -10,6 +10,16 @@
 #include "platform/win.h"
 #include "platform/owners.h"
 
+// Opens a printer by its name with the spooler's default access (no
+// defaults record). An empty name opens nothing: to the spooler it would
+// mean the print server, not a printer.
+UniquePrinter OpenPrinterByName(const std::string& name);
+
+// The printer's level-2 information in a new fixed block (a PRINTER_INFO_2A
+// at its start), or an empty owner. The size is asked first; a size query
+// that fails other than for want of a buffer, or gives no size, gives none.
+UniqueGlobal FetchPrinterInfo2(HANDLE printer);
+
 // The default printer's name: 1 and `name` set, or 0 and `name` untouched.
 // A missing entry gives ",,,".
 int ReadDefaultPrinter(std::string* name);

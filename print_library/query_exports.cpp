@@ -45,8 +45,7 @@ struct PrinterDefaults {
 // The printer's current device mode; false when the printer gives none. The
 // open is not tested: a printer that cannot be opened gives no device mode.
 bool ReadPrinterDefaults(const std::string& name, PrinterDefaults* out) {
-  UniquePrinter printer;
-  OpenPrinterA(const_cast<LPSTR>(name.c_str()), printer.put(), nullptr);
+  UniquePrinter printer = OpenPrinterByName(name);
   DWORD size = 0;
   UniqueGlobal block = GetPrinterDeviceMode(name, printer.get(), &size);
   if (!block) return false;

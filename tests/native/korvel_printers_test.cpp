@@ -58,6 +58,49 @@ TEST_F(KorvelPrinters, ReadDefaultPrinter) {
   EXPECT_EQ(name, "untouched");
 }
 
+TEST_F(KorvelPrinters, OpenPrinterByName) {
+  struct Case {
+    const char* name;
+    bool opened;
+    std::vector<std::string> opens;  // what the spooler was asked to open
+  } cases[] = {
+      // An empty name would open the print server: it is not asked at all.
+      {"", false, {}},
+      {"Office", true, {"Office no-defaults"}},
+      {"Nowhere", false, {"Nowhere no-defaults"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    AddPrinter("Office");
+    {
+      UniquePrinter printer = OpenPrinterByName(c.name);
+      EXPECT_EQ(static_cast<bool>(printer), c.opened);
+      EXPECT_EQ(sim::CallDetails("OpenPrinterA"), c.opens);
+    }
+    EXPECT_EQ(sim::Leaks(), "");
+  }
+}
+
+TEST_F(KorvelPrinters, FetchPrinterInfo2) {
+  AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4, "winspool", "Ne01:");
+  UniquePrinter printer = OpenPrinterByName("Office");
+  ASSERT_TRUE(printer);
+  UniqueGlobal info = FetchPrinterInfo2(printer.get());
+  ASSERT_TRUE(info);
+  EXPECT_STREQ(BlockAs<PRINTER_INFO_2A>(info)->pDriverName, "winspool");
+  EXPECT_STREQ(BlockAs<PRINTER_INFO_2A>(info)->pPortName, "Ne01:");
+  EXPECT_EQ(BlockAs<PRINTER_INFO_2A>(info)->pDevMode->dmPaperSize, DMPAPER_A4);
+
+  // The size query refused, or the read itself: no information, nothing held.
+  for (int nth : {1, 2}) {
+    SCOPED_TRACE(nth);
+    sim::FailCall("GetPrinterA", nth);
+    EXPECT_FALSE(FetchPrinterInfo2(printer.get()));
+    sim::ClearFailures();
+  }
+}
+
 TEST_F(KorvelPrinters, ReadDefaultPrinterTakesAtMost249Characters) {
   std::string long_name(300, 'p');
   SetDefaultEntry(long_name + ",drv,port");

@@ -331,6 +331,15 @@ TEST_F(Queries, UnsetCopiesMeetTheVersionCheckThroughThePrinterName) {
   EXPECT_EQ(sim::user::MessageBoxes().size(), 1u);
 }
 
+TEST_F(Queries, ExactlyFiveFiveEmptyPrinterValueOpensNoPrinterForTheCopies) {
+  InstallBrowser("5.5");
+  SetPageSetupValue("printer", "");
+  // No printer, no device mode, no copies; an empty name would have opened
+  // the print server rather than a printer.
+  EXPECT_EQ(KorvelGetCopies(), 0);
+  EXPECT_EQ(sim::CountCalls("OpenPrinterA"), 0);
+}
+
 TEST_F(Queries, CopiesIgnoreExactlyFiveFive) {
   InstallBrowser("5.5");
   SetPageSetupValue("printer", "Office");
