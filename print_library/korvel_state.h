@@ -14,6 +14,11 @@ struct MarginRect {
   int32_t bottom;
 };
 
+// Whether any of the four margins is set (all four zero is unset).
+inline bool AnyMarginSet(const MarginRect& m) {
+  return m.left != 0 || m.top != 0 || m.right != 0 || m.bottom != 0;
+}
+
 // Choices carried from the page-setup dialog and the queries; a zero field is unset.
 struct DeviceSettings {
   int32_t paper_width;   // thousandths of an inch

@@ -77,14 +77,8 @@ std::string ChoosePrinter(const std::string& printer) {
 
 MarginRect InitialMargins(const std::string& margins) {
   if (!margins.empty()) return MarginsFromText(margins);
-  const MarginRect& r = RememberedMargins;
-  if (r.left || r.top || r.right || r.bottom) return r;
-  MarginRect m{};
-  m.left = InchesTextToThousandths(ReadPageSetupValue("margin_left"));
-  m.right = InchesTextToThousandths(ReadPageSetupValue("margin_right"));
-  m.top = InchesTextToThousandths(ReadPageSetupValue("margin_top"));
-  m.bottom = InchesTextToThousandths(ReadPageSetupValue("margin_bottom"));
-  return m;
+  if (AnyMarginSet(RememberedMargins)) return RememberedMargins;
+  return ReadPageSetupMargins();
 }
 
 // The paper the dialog opens on: the named one, the remembered one, or the

@@ -1,5 +1,7 @@
 #include "print_library/page_setup_store.h"
 
+#include "print_library/setting_units.h"
+
 UniqueKey OpenPageSetupKey() {
   return WalkFromSoftware(HKEY_CURRENT_USER, {"Microsoft", "Internet Explorer", "PageSetup"});
 }
@@ -17,6 +19,15 @@ std::string ReadPageSetupValue(const std::string& name) {
   std::string text;
   QueryPageSetupValue(key.get(), name, &text);
   return text;
+}
+
+MarginRect ReadPageSetupMargins() {
+  MarginRect m{};
+  m.left = InchesTextToThousandths(ReadPageSetupValue("margin_left"));
+  m.right = InchesTextToThousandths(ReadPageSetupValue("margin_right"));
+  m.top = InchesTextToThousandths(ReadPageSetupValue("margin_top"));
+  m.bottom = InchesTextToThousandths(ReadPageSetupValue("margin_bottom"));
+  return m;
 }
 
 bool WritePageSetupValue(HKEY key, const std::string& name, const std::string& text) {

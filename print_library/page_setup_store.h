@@ -8,6 +8,7 @@
 #include "platform/win.h"
 #include "platform/owners.h"
 #include "print_library/key_walk.h"
+#include "print_library/korvel_state.h"
 
 // Opens (creating missing levels of) the page-setup key; empty when any level
 // cannot be reached.
@@ -18,6 +19,10 @@ bool QueryPageSetupValue(HKEY key, const std::string& name, std::string* text);
 
 // The value's text; empty when the key or the value is missing.
 std::string ReadPageSetupValue(const std::string& name);
+
+// The four page-setup margins (inch texts) in thousandths of an inch, read in
+// the order left, right, top, bottom; a missing value reads as 0.
+MarginRect ReadPageSetupMargins();
 
 // Writes `text` as a REG_SZ value: true when the registry took it.
 bool WritePageSetupValue(HKEY key, const std::string& name, const std::string& text);

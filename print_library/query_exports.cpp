@@ -66,20 +66,10 @@ std::string PrinterNameForQuery() {
   return name;
 }
 
-bool MarginsUnset() {
-  return RememberedMargins.left == 0 && RememberedMargins.top == 0 &&
-         RememberedMargins.right == 0 && RememberedMargins.bottom == 0;
-}
-
 int GetMargins(int unit, LPSTR buffer) {
   ScreenDpi dpi = ReadScreenDpi();
-  if (MarginsUnset()) {
-    // All four zero leaves them unset, so the next call reads them again.
-    RememberedMargins.left = InchesTextToThousandths(ReadPageSetupValue("margin_left"));
-    RememberedMargins.right = InchesTextToThousandths(ReadPageSetupValue("margin_right"));
-    RememberedMargins.top = InchesTextToThousandths(ReadPageSetupValue("margin_top"));
-    RememberedMargins.bottom = InchesTextToThousandths(ReadPageSetupValue("margin_bottom"));
-  }
+  // All four zero leaves them unset, so the next call reads them again.
+  if (!AnyMarginSet(RememberedMargins)) RememberedMargins = ReadPageSetupMargins();
   CopyOut(buffer, FormatMargins(RememberedMargins, unit, dpi.x, dpi.y));
   return 1;
 }

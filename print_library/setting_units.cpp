@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "print_library/settings_texts.h"
 #include "print_library/text_numbers.h"
 
 namespace {
@@ -11,16 +12,6 @@ int32_t Clamp32(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
-}
-
-// Cuts the text before the first "|" off `rest`; with no "|" the field is
-// empty and `rest` stays whole.
-std::string CutField(std::string* rest) {
-  size_t bar = rest->find('|');
-  if (bar == std::string::npos) return std::string();
-  std::string field = rest->substr(0, bar);
-  rest->erase(0, bar + 1);
-  return field;
 }
 
 int32_t HundredthsToThousandths(const std::string& field) {
@@ -32,15 +23,12 @@ std::string Format6(int32_t v) { return PaddedIntText(v, 6); }
 }  // namespace
 
 MarginRect MarginsFromText(const std::string& text) {
-  std::string rest = text;
-  std::string left = CutField(&rest);
-  std::string right = CutField(&rest);
-  std::string top = CutField(&rest);
+  const MarginParts parts = SplitMargins(text);
   MarginRect m{};
-  m.left = HundredthsToThousandths(left);
-  m.right = HundredthsToThousandths(right);
-  m.top = HundredthsToThousandths(top);
-  m.bottom = HundredthsToThousandths(rest);
+  m.left = HundredthsToThousandths(parts.left);
+  m.right = HundredthsToThousandths(parts.right);
+  m.top = HundredthsToThousandths(parts.top);
+  m.bottom = HundredthsToThousandths(parts.bottom);
   return m;
 }
 

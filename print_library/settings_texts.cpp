@@ -26,7 +26,7 @@ std::string MarginText(const std::string& part, int32_t remembered_side, bool an
 }
 
 MarginParts MarginTexts(const std::string& margins, const MarginRect& remembered) {
-  const bool any = remembered.left || remembered.top || remembered.right || remembered.bottom;
+  const bool any = AnyMarginSet(remembered);
   MarginParts parts = SplitMargins(margins);
   return MarginParts{MarginText(parts.left, remembered.left, any),
                      MarginText(parts.right, remembered.right, any),

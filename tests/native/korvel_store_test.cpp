@@ -56,6 +56,28 @@ TEST_F(KorvelStore, DataUpToTheFirstZeroOrWhole) {
   }
 }
 
+TEST_F(KorvelStore, MarginsInThousandthsMissingOnesZero) {
+  korvel_test::SetPageSetupValue("margin_left", "0.750000");
+  korvel_test::SetPageSetupValue("margin_right", "1.5");
+  korvel_test::SetPageSetupValue("margin_bottom", "0.0005");
+  const MarginRect m = ReadPageSetupMargins();  // no "margin_top"
+  EXPECT_EQ(m.left, 750);
+  EXPECT_EQ(m.right, 1500);
+  EXPECT_EQ(m.top, 0);
+  EXPECT_EQ(m.bottom, 0);
+}
+
+TEST(AnyMarginSet, OneSideIsEnough) {
+  const struct {
+    MarginRect margins;  // left, top, right, bottom
+    bool set;
+  } cases[] = {
+      {{0, 0, 0, 0}, false}, {{1, 0, 0, 0}, true},  {{0, 1, 0, 0}, true},
+      {{0, 0, 1, 0}, true},  {{0, 0, 0, -1}, true}, {{750, 500, 750, 1000}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AnyMarginSet(c.margins), c.set);
+}
+
 TEST_F(KorvelStore, QueryOfAMissingValueSaysSoAndEmptiesTheText) {
   sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetup);
   UniqueKey key = OpenPageSetupKey();
