@@ -1,7 +1,6 @@
 #include "print_library/browser_version.h"
 
 #include <cstring>
-#include <vector>
 
 #include "platform/owners.h"
 #include "print_library/frame/message_box.h"
@@ -19,23 +18,15 @@ int CheckBrowserVersion() {
     return 0;
   }
   if (key) {
-    DWORD type = 0;
-    DWORD size = 0;
-    LONG query = RegQueryValueExA(key.get(), "IE", nullptr, &type, nullptr, &size);
-    if (query != ERROR_SUCCESS) {
+    RegistryData data;
+    LONG query = ERROR_SUCCESS;
+    const ValueRead read = QueryValueData(key.get(), "IE", &data, &query);
+    if (read == ValueRead::Missing) {
       ShowSystemErrorMessage(static_cast<DWORD>(query));
       return 0;
     }
-    // The buffer starts out holding "6.0", which a failed read leaves in place.
-    std::vector<char> data(static_cast<size_t>(size) + 4, 0);
-    std::memcpy(data.data(), "6.0", 4);
-    DWORD got = size;
-    if (RegQueryValueExA(key.get(), "IE", nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                         &got) == ERROR_SUCCESS) {
-      if (got > size) got = size;
-      const void* zero = std::memchr(data.data(), 0, got);
-      version.assign(data.data(), zero ? static_cast<const char*>(zero) - data.data() : got);
-    }
+    // A value whose data cannot be fetched leaves "6.0" in place.
+    if (read == ValueRead::Read) version = data.Text();
   }
   BrowserVersion = TextToDouble(version);
   return 1;

@@ -1,8 +1,9 @@
 // The run's options: the registry store under HKEY_LOCAL_MACHINE, the command
 // line, and the options dialog.
 #include <cstring>
-#include <new>
+#include <string>
 
+#include "platform/registry_value.h"
 #include "snapshot/glimmo.h"
 
 SnapshotFlags SnapshotOptions = {1, 1, 1};
@@ -63,32 +64,15 @@ int ReadRegistryText(LPCSTR key_path, LPCSTR value_name, char text[kRegistryText
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_path ? key_path : "", 0, KEY_ALL_ACCESS, &key) !=
       ERROR_SUCCESS)
     return 0;
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key, value_name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      type != REG_SZ) {
-    RegCloseKey(key);
-    return 0;
-  }
-  BYTE* data = new (std::nothrow) BYTE[size ? size : 1];
-  if (!data) {
-    RegCloseKey(key);
-    return 0;
-  }
-  DWORD read = size;
-  LONG status = RegQueryValueExA(key, value_name, nullptr, &type, data, &read);
+  RegistryData data;
+  const ValueRead read = QueryValueData(key, value_name ? value_name : "", &data);
   RegCloseKey(key);
-  if (status != ERROR_SUCCESS || type != REG_SZ) {
-    delete[] data;
-    return 0;
-  }
-  if (read > size) read = size;
+  if (read != ValueRead::Read || data.type != REG_SZ) return 0;
   // The text ends at the first zero among the stored bytes, or after them; a
   // text longer than the buffer holds is cut after 255 characters.
-  DWORD n = 0;
-  while (n < read && data[n] != 0 && n < kRegistryTextSize - 1) ++n;
-  std::memcpy(text, data, n);
-  text[n] = 0;
-  delete[] data;
+  const std::string value = data.Text().substr(0, kRegistryTextSize - 1);
+  std::memcpy(text, value.data(), value.size());
+  text[value.size()] = 0;
   return 1;
 }
 
