@@ -11,7 +11,9 @@
 #include "platform/win.h"
 #include "print_library/frame/host_dialog.h"
 
-enum RequestMode : int32_t { Preview = 0, PrintQuiet = 1, PrintPrompt = 2 };
+// What the dialog does when the page is complete: show the preview, print
+// silently (`copies` times), or print through the browser's print dialog.
+enum RequestMode : int32_t { NoRequestMode = -1, Preview = 0, PrintQuiet = 1, PrintPrompt = 2 };
 
 constexpr int kBrowserHostDialogId = 14000;
 constexpr int kBrowserWindowId = 999;
@@ -27,11 +29,11 @@ class BrowserHostDialog : public HostDialog {
   BrowserHostDialog();
   ~BrowserHostDialog() override;
 
-  void SetRequestMode(int32_t mode) { mode_ = mode; }
+  void SetRequestMode(RequestMode mode) { mode_ = mode; }
   void SetUrl(const std::string& url) { url_ = url; }
   void SetCopies(int32_t copies) { copies_ = copies; }
 
-  int32_t mode() const { return mode_; }
+  RequestMode mode() const { return mode_; }
   bool preview_open() const { return preview_open_ != 0; }
   int32_t copies() const { return copies_; }
   int32_t printed_copies() const { return printed_copies_; }
@@ -58,7 +60,7 @@ class BrowserHostDialog : public HostDialog {
   HRESULT Exec(OLECMDID command, OLECMDEXECOPT option, bool wait);
 
   IWebBrowser2* browser_ = nullptr;
-  int32_t mode_ = -1;
+  RequestMode mode_ = NoRequestMode;
   int32_t preview_open_ = 0;
   int32_t copies_ = 1;
   int32_t printed_copies_ = 0;

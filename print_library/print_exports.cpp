@@ -53,10 +53,12 @@ PageSettings BuildSettings(const char* margins, const char* header, const char* 
   return s;
 }
 
-int32_t PrintMode(int show_print_dialog) { return show_print_dialog == 0 ? PrintQuiet : PrintPrompt; }
+RequestMode PrintMode(int show_print_dialog) {
+  return show_print_dialog == 0 ? PrintQuiet : PrintPrompt;
+}
 
 // The single-page request after the version checks.
-int RunSinglePage(const std::string& url, int32_t mode, int copies, const PageSettings& settings) {
+int RunSinglePage(const std::string& url, RequestMode mode, int copies, const PageSettings& settings) {
   AppliedSettings applied(settings);
   BrowserHostDialog dialog;
   dialog.SetRequestMode(mode);
@@ -66,7 +68,7 @@ int RunSinglePage(const std::string& url, int32_t mode, int copies, const PageSe
 }
 
 // The list request after the version checks: one dialog object for every page.
-int RunList(const char* url_list, int32_t mode, int copies, const PageSettings& settings) {
+int RunList(const char* url_list, RequestMode mode, int copies, const PageSettings& settings) {
   AppliedSettings applied(settings);
   BrowserHostDialog dialog;
   dialog.SetRequestMode(mode);
@@ -92,8 +94,10 @@ bool PreviewAllowed() {
 // (waiting for another process's request, messages pumped, then giving up
 // having changed nothing); what an earlier request left in the journal put
 // back; the version check, for previews the 5.5 gate, then the request itself.
+enum class RequestKind { Print, Preview };
+
 template <typename Run>
-int Request(bool preview, Run run) {
+int Request(RequestKind kind, Run run) {
   return GuardedExport(0, [&] {
     RequestSlot slot;
     if (!slot.held()) return 0;
@@ -103,7 +107,7 @@ int Request(bool preview, Run run) {
     // user's: the request waits for the next call rather than lose them.
     if (JournalExists() && !RecoverJournal()) return 0;
     if (!CheckBrowserVersion()) return 0;
-    if (preview && !PreviewAllowed()) return 0;
+    if (kind == RequestKind::Preview && !PreviewAllowed()) return 0;
     return run();
   });
 }
@@ -142,7 +146,7 @@ extern "C" {
 int WINAPI KorvelExecWBPrint(const char* url, int show_print_dialog, const char* margins,
                              const char* header, const char* footer, const char* paper_name,
                              int orientation, int copies, const char* printer) {
-  return Request(false, [&] {
+  return Request(RequestKind::Print, [&] {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterName(printer));
     return RunSinglePage(TrimmedArg(url), PrintMode(show_print_dialog), copies, settings);
@@ -152,7 +156,7 @@ int WINAPI KorvelExecWBPrint(const char* url, int show_print_dialog, const char*
 int WINAPI KorvelExecWBPreview(const char* url, const char* margins, const char* header,
                                const char* footer, const char* paper_name, int orientation,
                                const char* printer) {
-  return Request(true, [&] {
+  return Request(RequestKind::Preview, [&] {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, TrimmedArg(printer));
     return RunSinglePage(TrimmedArg(url), Preview, 1, settings);
@@ -163,7 +167,7 @@ int WINAPI KorvelExecWBPrintList(const char* url_list, int show_print_dialog,
                                  const char* margins, const char* header, const char* footer,
                                  const char* paper_name, int orientation, int copies,
                                  const char* printer) {
-  return Request(false, [&] {
+  return Request(RequestKind::Print, [&] {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterName(printer));
     return RunList(url_list, PrintMode(show_print_dialog), copies, settings);
@@ -174,7 +178,7 @@ int WINAPI KorvelExecWBPreviewList(const char* url_list, const char* margins,
                                    const char* header, const char* footer,
                                    const char* paper_name, int orientation,
                                    const char* printer) {
-  return Request(true, [&] {
+  return Request(RequestKind::Preview, [&] {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, TrimmedArg(printer));
     return RunList(url_list, Preview, 0, settings);

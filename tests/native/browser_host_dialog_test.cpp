@@ -48,7 +48,7 @@ struct EndingMessage {
 const EndingMessage kEndingMessages[] = {
     {WM_COMMAND, IDOK, IDOK}, {WM_COMMAND, IDCANCEL, IDCANCEL}, {WM_CLOSE, 0, IDCANCEL}};
 
-INT_PTR RunDialog(int32_t mode, int32_t copies, const std::string& url = "http://host/page.html") {
+INT_PTR RunDialog(RequestMode mode, int32_t copies, const std::string& url = "http://host/page.html") {
   BrowserHostDialog dialog;
   dialog.SetRequestMode(mode);
   dialog.SetUrl(url);
@@ -432,7 +432,7 @@ TEST_F(JobWatchTest, FailingLaterCopyStopsTheWatchAndEndsWithCancel) {
 }
 
 TEST_F(JobWatchTest, FailingFirstPrintEndsWithCancelWithoutWatching) {
-  for (int32_t mode : {PrintQuiet, PrintPrompt}) {
+  for (RequestMode mode : {PrintQuiet, PrintPrompt}) {
     sim::Reset();
     SetUp();
     sim::browser::QueueExecResult(E_FAIL);

@@ -429,7 +429,7 @@ class JobWatchFaults : public ::testing::Test {
     ActivePrinterName = "Office";
   }
   void TearDown() override { ExpectNothingHeld(); }
-  static int Run(int32_t mode, int copies) {
+  static int Run(RequestMode mode, int copies) {
     BrowserHostDialog dialog;
     dialog.SetRequestMode(mode);
     dialog.SetUrl("http://host/");
@@ -439,7 +439,7 @@ class JobWatchFaults : public ::testing::Test {
 };
 
 TEST_F(JobWatchFaults, AWatchWhoseTimerCannotBeHadEndsTheRunInsteadOfWaitingForEver) {
-  for (int32_t mode : {PrintQuiet, PrintPrompt}) {
+  for (RequestMode mode : {PrintQuiet, PrintPrompt}) {
     SCOPED_TRACE(mode);
     sim::Reset();
     SetUp();
