@@ -20,25 +20,33 @@ namespace {
 constexpr size_t kPrinterNameBuffer = 2048;
 constexpr DWORD kListSettleMs = 1000;
 
-// Restores the settings on every path once they were applied. The journal
-// goes only when everything the apply changed is back; otherwise the next
-// export call puts back what is left.
+// The settings applied for a request. Restore() puts them back once, where
+// the request's steps call for it; a path that leaves before that restores
+// on the way out. The journal goes only when everything the apply changed is
+// back; otherwise the next export call puts back what is left.
 class AppliedSettings {
  public:
   explicit AppliedSettings(const PageSettings& settings)
       : backup_(ApplyPageSettings(settings, &journal_)) {}
   ~AppliedSettings() {
     try {
-      if (RestorePageSettings(backup_)) journal_.Remove();
+      Restore();
     } catch (...) {
     }
   }
   AppliedSettings(const AppliedSettings&) = delete;
   AppliedSettings& operator=(const AppliedSettings&) = delete;
 
+  void Restore() {
+    if (restored_) return;
+    restored_ = true;
+    if (RestorePageSettings(backup_)) journal_.Remove();
+  }
+
  private:
   RequestJournal journal_;
   const RequestBackup backup_;
+  bool restored_ = false;
 };
 
 PageSettings BuildSettings(const char* margins, const char* header, const char* footer,
@@ -57,17 +65,21 @@ RequestMode PrintMode(int show_print_dialog) {
   return show_print_dialog == 0 ? PrintQuiet : PrintPrompt;
 }
 
-// The single-page request after the version checks.
+// The single-page request after the version checks: apply, run the dialog,
+// restore, then destroy the dialog.
 int RunSinglePage(const std::string& url, RequestMode mode, int copies, const PageSettings& settings) {
   AppliedSettings applied(settings);
   BrowserHostDialog dialog;
   dialog.SetRequestMode(mode);
   dialog.SetUrl(url);
   if (mode != Preview) dialog.SetCopies(copies);
-  return dialog.DoModal() == IDOK ? 1 : 0;
+  const INT_PTR result = dialog.DoModal();
+  applied.Restore();
+  return result == IDOK ? 1 : 0;
 }
 
-// The list request after the version checks: one dialog object for every page.
+// The list request after the version checks: one dialog object for every
+// page, destroyed after the restore.
 int RunList(const char* url_list, RequestMode mode, int copies, const PageSettings& settings) {
   AppliedSettings applied(settings);
   BrowserHostDialog dialog;
@@ -78,6 +90,7 @@ int RunList(const char* url_list, RequestMode mode, int copies, const PageSettin
     dialog.DoModal();
   }
   Sleep(kListSettleMs);
+  applied.Restore();
   return 1;
 }
 

@@ -257,11 +257,19 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
     if (e.kind != Kind::Glimmo && e.kind != Kind::Query) {
       EXPECT_FALSE(version_check.empty());
     }
-    // The restore starts once the last dialog has let go of COM.
+    // The restore starts once the last dialog run has ended (for a list,
+    // after the wait): its first call opens the page-setup key.
     size_t restore_start = normal.calls.size();
     if (e.kind == Kind::Request || e.kind == Kind::ListRequest) {
+      size_t last_run = 0;
       for (size_t i = 0; i < normal.calls.size(); ++i)
-        if (normal.calls[i].name == "CoUninitialize") restore_start = i + 1;
+        if (normal.calls[i].name == "EndDialog" || normal.calls[i].name == "Sleep") last_run = i;
+      for (size_t i = last_run; i < normal.calls.size(); ++i)
+        if (normal.calls[i].name == "RegOpenKeyExA") {
+          restore_start = i;
+          break;
+        }
+      EXPECT_LT(restore_start, normal.calls.size());
     }
     size_t first_check_end = 0;
     for (size_t i = 0; i < normal.calls.size(); ++i) {
