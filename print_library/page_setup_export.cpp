@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "print_library/browser_version.h"
+#include "print_library/frame/dialog_owner.h"
 #include "print_library/frame/export_guard.h"
 #include "platform/owners.h"
 #include "print_library/frame/message_box.h"
@@ -156,11 +157,6 @@ void RememberChoices(const PAGESETUPDLGA& psd) {
   RememberedPrinterName = device;
 }
 
-HWND DialogOwner() {
-  HWND active = GetActiveWindow();
-  return active ? GetLastActivePopup(active) : nullptr;
-}
-
 int ExecPageSetup(LPCSTR margins_arg, LPCSTR paper_arg, int orientation, LPCSTR printer_arg) {
   if (!CheckBrowserVersion()) return 0;
   std::string margins = TrimmedArg(margins_arg);
@@ -189,8 +185,13 @@ int ExecPageSetup(LPCSTR margins_arg, LPCSTR paper_arg, int orientation, LPCSTR 
     printer.reset();
   }
 
-  psd->hwndOwner = DialogOwner();
-  if (!PageSetupDlgA(psd)) return 0;
+  psd->hwndOwner = ChooseDialogOwner();
+  BOOL confirmed;
+  {
+    OwnerTopLevelDisabled top_level(psd->hwndOwner);
+    confirmed = PageSetupDlgA(psd);
+  }
+  if (!confirmed) return 0;
   RememberChoices(*psd);
   return 1;
 }

@@ -7,15 +7,17 @@
 #include <sstream>
 
 #include "platform/sim/control/core.h"
+#include "platform/sim/sim_msgloop.h"
 
 namespace {
 
 struct Window {
   RECT frame{};
   RECT client{};
-  HWND owner = nullptr;
+  HWND owner = nullptr;  // a child window's parent, a top-level window's owner
   HWND last_popup = nullptr;
   bool enabled = true;
+  bool child = false;
 };
 
 struct User {
@@ -84,6 +86,20 @@ HWND GetParent(HWND wnd) {
   sim::Enter("GetParent");
   Window* w = Find(wnd);
   return w ? w->owner : nullptr;
+}
+
+LONG GetWindowLongA(HWND wnd, int index) {
+  if (sim::Enter("GetWindowLongA", std::to_string(index))) return 0;
+  Window* w = Find(wnd);
+  if (!w || index != GWL_STYLE) return 0;
+  return static_cast<LONG>(w->child ? WS_CHILD | WS_VISIBLE : WS_POPUP | WS_VISIBLE);
+}
+
+HWND GetWindow(HWND wnd, UINT command) {
+  if (sim::Enter("GetWindow", std::to_string(command))) return nullptr;
+  Window* w = Find(wnd);
+  if (!w || command != GW_OWNER || w->child) return nullptr;
+  return w->owner;
 }
 
 BOOL IsWindow(HWND wnd) { return Find(wnd) != nullptr; }
@@ -208,6 +224,11 @@ HWND CreateTopLevel(const RECT& frame, const RECT& client, HWND owner) {
   w.client = client;
   w.owner = owner;
   U().windows[h] = w;
+  return h;
+}
+HWND CreateChild(const RECT& frame, HWND parent) {
+  HWND h = CreateTopLevel(frame, frame, parent);
+  U().windows[h].child = true;
   return h;
 }
 void SetForeground(HWND wnd) { U().foreground = wnd; }

@@ -27,7 +27,14 @@ HWND GetDesktopWindow(void);
 HWND GetForegroundWindow(void);
 HWND GetActiveWindow(void);
 HWND GetLastActivePopup(HWND wnd);
+// A child window's parent, or a top-level window's owner.
 HWND GetParent(HWND wnd);
+#define GWL_STYLE (-16)
+// GWL_STYLE: WS_CHILD for a child window, WS_POPUP for a top-level one.
+LONG GetWindowLongA(HWND wnd, int index);
+#define GW_OWNER 4
+// GW_OWNER: a top-level window's owner (a child window has none).
+HWND GetWindow(HWND wnd, UINT command);
 BOOL IsWindow(HWND wnd);
 BOOL IsWindowEnabled(HWND wnd);
 BOOL EnableWindow(HWND wnd, BOOL enable);

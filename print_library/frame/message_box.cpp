@@ -1,6 +1,7 @@
 #include "print_library/frame/message_box.h"
 
 #include "print_library/frame/app.h"
+#include "print_library/frame/dialog_owner.h"
 
 std::string CaptionFromModulePath(const std::string& path) {
   size_t slash = path.find_last_of("\\/:");
@@ -25,8 +26,8 @@ int LibraryMessageBox(const std::string& text, UINT type) {
   if ((type & kIconMask) == 0 &&
       ((type & kButtonMask) == MB_OK || (type & kButtonMask) == MB_OKCANCEL))
     type |= MB_ICONEXCLAMATION;
-  HWND owner = GetActiveWindow();
-  if (owner) owner = GetLastActivePopup(owner);
-  std::string caption = LibraryCaption();
+  const HWND owner = ChooseDialogOwner();
+  const std::string caption = LibraryCaption();
+  OwnerTopLevelDisabled top_level(owner);
   return MessageBoxA(owner, text.c_str(), caption.c_str(), type);
 }

@@ -1,6 +1,7 @@
 // The library's message box: OK button and exclamation icon for a plain box,
 // captioned with the library's file name without extension, owned by the
-// last active popup of the calling thread's active window (or by no window).
+// last active popup of the calling thread's active window (or by no window),
+// whose top-level window is disabled too while the box is up.
 #pragma once
 
 #include <string>

@@ -25,6 +25,8 @@ void SetScreen(int width, int height);
 // A top-level window: its frame rectangle and client rectangle, both in screen
 // coordinates.
 HWND CreateTopLevel(const RECT& frame, const RECT& client, HWND owner = nullptr);
+// A child window of `parent` (its rectangles in screen coordinates).
+HWND CreateChild(const RECT& frame, HWND parent);
 void SetForeground(HWND wnd);
 // The calling thread's active window; null for none.
 void SetActive(HWND wnd);

@@ -6,6 +6,7 @@
 
 #include "platform/sim/control/all.h"
 #include "platform/win.h"
+#include "print_library/frame/dialog_owner.h"
 #include "print_library/frame/host_dialog.h"
 
 struct HostDialog::Platform {
@@ -54,8 +55,10 @@ HWND HostDialog::Window() const { return platform_ ? platform_->dialog : nullptr
 INT_PTR HostDialog::DoModal() {
   platform_.reset(new Platform);
   Platform& p = *platform_;
-  HWND active = GetActiveWindow();
-  HWND owner = active ? GetLastActivePopup(active) : nullptr;
+  const HWND owner = ChooseDialogOwner();
+  // Like DialogBoxParamA, the run disables its owner; the owner's top-level
+  // window too.
+  OwnerTopLevelDisabled top_level(owner);
   bool disabled_owner = owner && IsWindowEnabled(owner);
   if (disabled_owner) EnableWindow(owner, FALSE);
 
@@ -117,7 +120,7 @@ bool HostDialog::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, in
       !unknown)
     return false;
   p.control = static_cast<IUnknown*>(unknown);
-  p.control_window = sim::user::CreateTopLevel(rect, rect, p.dialog);
+  p.control_window = sim::user::CreateChild(rect, p.dialog);
   sim::Acquire(sim::Res::Window, p.control_window, "control host " + std::to_string(child_id));
   HostDialog* self = this;
   HRESULT hr = sim::browser::Attach(p.control, p.control_window,

@@ -5,6 +5,7 @@
 
 #include "platform/win.h"
 #include "print_library/frame/app.h"
+#include "print_library/frame/dialog_owner.h"
 #include "print_library/frame/host_dialog.h"
 
 namespace {
@@ -20,17 +21,6 @@ const IID kEventsIid = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xA
 HMODULE ThisModule() {
   HMODULE module = LibraryModule();
   return module ? module : GetModuleHandleA(nullptr);
-}
-
-// The top-level window of a window: its chain of parents walked up to the
-// first window that is not a child (GetAncestor's GA_ROOT, which NT 4.0 lacks).
-HWND TopLevelWindow(HWND window) {
-  while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
-    HWND parent = GetParent(window);
-    if (!parent || parent == GetDesktopWindow()) break;
-    window = parent;
-  }
-  return window;
 }
 
 bool RegisterHostClass() {
@@ -265,15 +255,14 @@ HWND HostDialog::Window() const { return platform_ ? platform_->dialog : nullptr
 
 INT_PTR HostDialog::DoModal() {
   platform_.reset(new Platform);
-  HWND active = GetActiveWindow();
-  HWND owner = active ? GetLastActivePopup(active) : nullptr;
-  // The dialog box disables its owner; the owner's top-level window too.
-  HWND top = owner ? TopLevelWindow(owner) : nullptr;
-  bool disabled_top = top && top != owner && IsWindowEnabled(top);
-  if (disabled_top) EnableWindow(top, FALSE);
-  INT_PTR result = DialogBoxParamA(ThisModule(), MAKEINTRESOURCEA(resource_id_), owner,
-                                   &Platform::Proc, reinterpret_cast<LPARAM>(this));
-  if (disabled_top) EnableWindow(top, TRUE);
+  const HWND owner = ChooseDialogOwner();
+  INT_PTR result;
+  {
+    // The dialog box disables its owner; the owner's top-level window too.
+    OwnerTopLevelDisabled top_level(owner);
+    result = DialogBoxParamA(ThisModule(), MAKEINTRESOURCEA(resource_id_), owner, &Platform::Proc,
+                             reinterpret_cast<LPARAM>(this));
+  }
   DestroyControl();
   platform_->dialog = nullptr;
   return result;

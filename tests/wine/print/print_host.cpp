@@ -307,7 +307,9 @@ TEST(print_on_b_a4_landscape_two_copies_and_restore) {
 
 struct PreviewWatch {
   HWND owner = nullptr;
+  HWND main_window = nullptr;  // the owner's own owner, when the host calls from a tool window
   bool owner_ok = false;
+  bool main_window_disabled = false;
   bool dialog_ok = false;
   bool closed = false;
   int overlapping_result = -1;
@@ -333,6 +335,7 @@ DWORD WINAPI ClosePreview(LPVOID p) {
                    r.left == -200 && r.top == -200 && !IsWindowEnabled(dialog);
     // Owned by the host's active window, which stays disabled meanwhile.
     w->owner_ok = GetWindow(dialog, GW_OWNER) == w->owner && !IsWindowEnabled(w->owner);
+    w->main_window_disabled = w->main_window && !IsWindowEnabled(w->main_window);
     // A second request from this thread while the preview's request runs is
     // refused at once and leaves the running request's settings alone.
     w->header_before = ReadValue(HKEY_CURRENT_USER, kPageSetupKey, "header");
@@ -374,6 +377,41 @@ TEST(preview_closed_by_the_user_gives_1) {
   CHECK_EQ(static_cast<size_t>(1), LogLines("navigate").size());
   CHECK_EQ(1, result);
   CHECK_EQ(static_cast<size_t>(1), LogLines("preview-closed").size());
+  CheckRestored(before);
+}
+
+// A host calling from a tool window owned by its main window: the main window
+// too stays disabled while the request runs, so it cannot be closed under it.
+TEST(preview_from_a_tool_window_disables_the_main_window_meanwhile) {
+  Arrange();
+  UserState before = Capture();
+  std::string page = MakePage("tool_window", "Tool Window Page");
+  HWND host = CreateWindowExA(0, "STATIC", "Print Host Window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                              200, nullptr, nullptr, nullptr, nullptr);
+  REQUIRE(host != nullptr);
+  HWND tool = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "Print Host Tool", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              40, 40, 200, 120, host, nullptr, nullptr, nullptr);
+  REQUIRE(tool != nullptr);
+  CHECK(GetWindow(tool, GW_OWNER) == host);
+  SetActiveWindow(tool);
+  SetForegroundWindow(tool);
+  PreviewWatch watch;
+  watch.owner = GetActiveWindow();
+  watch.main_window = host;
+  CHECK(watch.owner == tool);
+  HANDLE closer = CreateThread(nullptr, 0, ClosePreview, &watch, 0, nullptr);
+  int result = g_preview(page.c_str(), "100|100|100|100", "Tool Header", "Tool Footer", "Letter", 1,
+                         wtest::PrinterB().c_str());
+  WaitForSingleObject(closer, 30000);
+  CloseHandle(closer);
+  CHECK(watch.closed);
+  CHECK(watch.owner_ok);
+  CHECK(watch.main_window_disabled);
+  CHECK(IsWindowEnabled(tool));
+  CHECK(IsWindowEnabled(host));
+  DestroyWindow(tool);
+  DestroyWindow(host);
+  CHECK_EQ(1, result);
   CheckRestored(before);
 }
 
