@@ -11,6 +11,10 @@ const CLSID kWebBrowserClsid = {0x8856F961, 0x340A, 0x11D0,
 const IID kWebBrowser2Iid = {0xD30C1661, 0xCDAF, 0x11D0,
                              {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
 
+namespace {
+
+// Whether GetVersionExA names the Windows 95/98 family (platform identifier 1);
+// anything else, a failed query included, is the NT family.
 bool IsWindows9xFamily() {
   OSVERSIONINFOA info = {};
   info.dwOSVersionInfoSize = sizeof(info);
@@ -18,6 +22,7 @@ bool IsWindows9xFamily() {
   return info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
 }
 
+// The address as a BSTR in the ANSI code page; the caller frees it.
 BSTR AnsiToBstr(const std::string& text) {
   int chars = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
   if (chars <= 0) return SysAllocString(L"");
@@ -26,6 +31,8 @@ BSTR AnsiToBstr(const std::string& text) {
     return SysAllocString(L"");
   return SysAllocString(wide.data());
 }
+
+}  // namespace
 
 BrowserHostDialog::BrowserHostDialog() : HostDialog(kBrowserHostDialogId) {
   CoInitialize(nullptr);

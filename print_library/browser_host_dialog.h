@@ -35,9 +35,7 @@ class BrowserHostDialog : public HostDialog {
 
   RequestMode mode() const { return mode_; }
   bool preview_open() const { return preview_open_ != 0; }
-  int32_t copies() const { return copies_; }
   int32_t printed_copies() const { return printed_copies_; }
-  const std::string& url() const { return url_; }
   IWebBrowser2* browser() const { return browser_; }
 
  protected:
@@ -67,10 +65,3 @@ class BrowserHostDialog : public HostDialog {
   bool watching_ = false;  // the job watch's timer, capture and wait cursor are held
   std::string url_;
 };
-
-// Whether GetVersionExA names the Windows 95/98 family (platform identifier 1);
-// anything else, a failed query included, is the NT family.
-bool IsWindows9xFamily();
-
-// The address as a BSTR in the ANSI code page; the caller frees it.
-BSTR AnsiToBstr(const std::string& text);

@@ -1,9 +1,5 @@
-// Exports of the library (stdcall, undecorated names through Korvel.def).
-// Each area declares its own exports here as it lands them.
+// Korvel's exports, declared once: the public header that hosts include.
 #pragma once
 
-#include "platform/win.h"
-
-extern "C" {
-int WINAPI KorvelDummy(void);
-}
+#include "platform/win.h"  // first: the platform's headers as the product wants them
+#include "include/korvel.h"

@@ -7,13 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win.h"
-
-extern "C" {
-// 1 when the user confirmed the dialog, else 0.
-int WINAPI KorvelExecWBPageSetup(LPCSTR margins, LPCSTR paper_name, int orientation,
-                                 LPCSTR printer);
-}
+#include "print_library/korvel_exports.h"
 
 // Driver and port of a printer's entry in profile section "devices": the first
 // and second tokens, tokens being separated by runs of commas and blanks.

@@ -58,6 +58,22 @@ bool ReadPrinterDefaults(const std::string& name, PrinterDefaults* out) {
   return true;
 }
 
+// The printer's name: 1 and `name` set, or 0 with `name` untouched (the
+// version check failed).
+int QueryPrinterName(std::string* name) {
+  if (!CheckBrowserVersion()) return 0;
+  if (RememberedPrinterName.empty()) {
+    // Either source may leave it empty; the next call then tries again.
+    if (!IsExactly55(BrowserVersion)) {
+      ReadDefaultPrinter(&RememberedPrinterName);
+    } else {
+      RememberedPrinterName = ReadPageSetupValue("printer");
+    }
+  }
+  *name = RememberedPrinterName;
+  return 1;
+}
+
 // The printer name as the queries ask for it themselves: empty when the
 // version check fails.
 std::string PrinterNameForQuery() {
@@ -145,20 +161,6 @@ int GetCopies() {
 }
 
 }  // namespace
-
-int QueryPrinterName(std::string* name) {
-  if (!CheckBrowserVersion()) return 0;
-  if (RememberedPrinterName.empty()) {
-    // Either source may leave it empty; the next call then tries again.
-    if (!IsExactly55(BrowserVersion)) {
-      ReadDefaultPrinter(&RememberedPrinterName);
-    } else {
-      RememberedPrinterName = ReadPageSetupValue("printer");
-    }
-  }
-  *name = RememberedPrinterName;
-  return 1;
-}
 
 extern "C" {
 

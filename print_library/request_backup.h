@@ -6,10 +6,13 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
-#include "print_library/frame/string_list.h"
 #include "print_library/key_walk.h"
 #include "print_library/printers.h"
+
+// A list of texts (the saved values of a request, in setting order).
+using StringList = std::vector<std::string>;
 
 struct RequestBackup {
   // One setting of the page-setup key, at its position in kSettingNames.

@@ -1,17 +1,24 @@
 #include "print_library/frame/app.h"
 
+#include "print_library/korvel_exports.h"
 #include "print_library/korvel_state.h"
 
 namespace {
 HINSTANCE g_module = nullptr;
 long g_live_ole_objects = 0;
+
+// The one application object of the process.
+PrintLibraryApp& TheApp() {
+  static PrintLibraryApp app;
+  return app;
+}
 }  // namespace
 
 bool PrintLibraryApp::InitInstance() {
-  // OLE first (its failure is ignored), then control containment so dialogs
-  // can host ActiveX controls, then COM on the loading thread (result ignored).
+  // OLE first (its failure is ignored), then COM on the loading thread
+  // (result ignored). The frame's dialogs always contain their control:
+  // there is no containment to switch on.
   ole_initialised_ = SUCCEEDED(OleInitialize(nullptr));
-  control_containment_ = true;
   CoInitialize(nullptr);
   // The library has no class factories to register.
   return true;
@@ -20,13 +27,7 @@ bool PrintLibraryApp::InitInstance() {
 int PrintLibraryApp::ExitInstance() {
   if (ole_initialised_) OleUninitialize();
   ole_initialised_ = false;
-  control_containment_ = false;
   return 0;
-}
-
-PrintLibraryApp& TheApp() {
-  static PrintLibraryApp app;
-  return app;
 }
 
 bool LibraryProcessAttach(HINSTANCE module) {
@@ -47,11 +48,13 @@ void AddLiveOleObject() { ++g_live_ole_objects; }
 void ReleaseLiveOleObject() {
   if (g_live_ole_objects > 0) --g_live_ole_objects;
 }
-long LiveOleObjects() { return g_live_ole_objects; }
 
 HRESULT ClassObjectAnswer(void** out) {
   if (out) *out = nullptr;
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT CanUnloadAnswer() { return LiveOleObjects() > 0 ? S_FALSE : S_OK; }
+HRESULT CanUnloadAnswer() { return g_live_ole_objects > 0 ? S_FALSE : S_OK; }
+
+// An export that does nothing, kept for the hosts that bind it.
+extern "C" int WINAPI KorvelDummy(void) { return 0; }

@@ -13,13 +13,12 @@
 
 namespace {
 
-TEST(KorvelFrame, LoadInitialisesOleThenComAndEnablesContainment) {
+TEST(KorvelFrame, LoadInitialisesOleThenCom) {
   ASSERT_NE(SimulateLibraryLoad(), nullptr);
   std::vector<std::string> order;
   for (const sim::Call& c : sim::Calls())
     if (c.name == "OleInitialize" || c.name == "CoInitialize") order.push_back(c.name);
   EXPECT_EQ(order, (std::vector<std::string>{"OleInitialize", "CoInitialize"}));
-  EXPECT_TRUE(TheApp().control_containment());
   EXPECT_EQ(sim::ole::OleDepth(), 1);
   SimulateLibraryUnload();
   EXPECT_EQ(sim::ole::OleDepth(), 0);
@@ -32,7 +31,6 @@ TEST(KorvelFrame, FailingOleOrComDoesNotFailTheLoad) {
     sim::FailCall(call);
     SCOPED_TRACE(call);
     EXPECT_NE(SimulateLibraryLoad(), nullptr);
-    EXPECT_TRUE(TheApp().control_containment());
     SimulateLibraryUnload();
     // Only an initialisation that succeeded is ended.
     EXPECT_EQ(sim::CountCalls("OleUninitialize"), std::string(call) == "OleInitialize" ? 0 : 1);
