@@ -82,6 +82,23 @@ std::string PrinterNameForQuery() {
   return name;
 }
 
+// A device setting as the next request finds it: on exactly 5.5 the browser's
+// page-setup value `value_name`, else the printer's device-mode `member`
+// (`printer_name` gives the printer, asked only then). False when the
+// printer gives no device mode.
+template <typename PrinterName>
+bool ReadDeviceSetting(PrinterName printer_name, const char* value_name,
+                       int32_t PrinterDefaults::*member, int32_t* out) {
+  if (IsExactly55(BrowserVersion)) {
+    *out = TextToInt(ReadPageSetupValue(value_name));
+    return true;
+  }
+  PrinterDefaults d{};
+  if (!ReadPrinterDefaults(printer_name(), &d)) return false;
+  *out = d.*member;
+  return true;
+}
+
 int GetMargins(int unit, LPSTR buffer) {
   ScreenDpi dpi = ReadScreenDpi();
   // All four zero leaves them unset, so the next call reads them again.
@@ -93,15 +110,9 @@ int GetMargins(int unit, LPSTR buffer) {
 int GetOrientation() {
   if (!CheckBrowserVersion()) return 0;
   DeviceSettings& s = RememberedDeviceSettings;
-  if (s.orientation == 0) {
-    if (!IsExactly55(BrowserVersion)) {
-      PrinterDefaults d{};
-      if (!ReadPrinterDefaults(PrinterNameForQuery(), &d)) return 0;
-      s.orientation = d.orientation;
-    } else {
-      s.orientation = TextToInt(ReadPageSetupValue("orientation"));
-    }
-  }
+  if (s.orientation == 0 && !ReadDeviceSetting(PrinterNameForQuery, "orientation",
+                                                &PrinterDefaults::orientation, &s.orientation))
+    return 0;
   return s.orientation;
 }
 
@@ -111,14 +122,10 @@ int GetPaperSize(int unit, LPSTR buffer) {
   ScreenDpi dpi = ReadScreenDpi();
   DeviceSettings& s = RememberedDeviceSettings;
   if (s.paper_width == 0 && s.paper_height == 0) {
-    int32_t code;
-    if (!IsExactly55(BrowserVersion)) {
-      PrinterDefaults d{};
-      if (!ReadPrinterDefaults(printer, &d)) return 0;
-      code = d.paper_code;
-    } else {
-      code = TextToInt(ReadPageSetupValue("paper_size"));
-    }
+    int32_t code = 0;
+    if (!ReadDeviceSetting([&] { return printer; }, "paper_size", &PrinterDefaults::paper_code,
+                           &code))
+      return 0;
     s.paper_code = code;
     if (const PaperSize* paper = FindPaperSize(code)) {
       if (GetOrientation() == 1) {
@@ -138,13 +145,9 @@ int GetPaperName(LPSTR buffer) {
   DeviceSettings& s = RememberedDeviceSettings;
   if (s.paper_code == 0) {
     if (!CheckBrowserVersion()) return 0;
-    if (!IsExactly55(BrowserVersion)) {
-      PrinterDefaults d{};
-      if (!ReadPrinterDefaults(PrinterNameForQuery(), &d)) return 0;
-      s.paper_code = d.paper_code;
-    } else {
-      s.paper_code = TextToInt(ReadPageSetupValue("paper_size"));
-    }
+    if (!ReadDeviceSetting(PrinterNameForQuery, "paper_size", &PrinterDefaults::paper_code,
+                           &s.paper_code))
+      return 0;
   }
   CopyOut(buffer, PaperNameFromCode(s.paper_code));
   return 1;
