@@ -23,7 +23,7 @@ const RECT kRect{0, 0, 400, 300};
 struct During {
   bool seen = false;
   bool main_enabled = true;
-  bool tool_enabled = true;
+  bool owner_enabled = true;
 };
 
 // Shows one thing and calls `look` while it is up.
@@ -65,73 +65,51 @@ class DialogOwner : public KorvelMachine {
   }
 };
 
+// The host's windows: a main window, a tool window it owns (the active
+// window), and maybe a popup of the tool window (its last active popup).
+struct Arrangement {
+  const char* what;
+  bool with_popup;
+  bool main_disabled_before;  // by the host itself
+};
+
 // A host calling from a tool window owned by its main window: the main window
-// cannot be closed under the running request.
-TEST_F(DialogOwner, AToolWindowsMainWindowIsDisabledWhileItIsUp) {
-  for (const Showing& s : kShowings) {
-    SCOPED_TRACE(s.what);
-    sim::Reset();
-    SetUp();
-    HWND main = sim::user::CreateTopLevel(kRect, kRect);
-    HWND tool = sim::user::CreateTopLevel(kRect, kRect, main);
-    sim::user::SetActive(tool);
-    During during;
-    s.show([&] {
-      during.seen = true;
-      during.main_enabled = IsWindowEnabled(main) != 0;
-      during.tool_enabled = IsWindowEnabled(tool) != 0;
-    });
-    ASSERT_TRUE(during.seen);
-    EXPECT_FALSE(during.tool_enabled);
-    EXPECT_FALSE(during.main_enabled);
-    EXPECT_TRUE(IsWindowEnabled(tool));
-    EXPECT_TRUE(IsWindowEnabled(main));
-  }
-}
-
-// The owner's chain of owners is walked to its end: a popup of a tool window
-// of the main window.
-TEST_F(DialogOwner, TheWholeChainOfOwnersEndsAtTheMainWindow) {
-  for (const Showing& s : kShowings) {
-    SCOPED_TRACE(s.what);
-    sim::Reset();
-    SetUp();
-    HWND main = sim::user::CreateTopLevel(kRect, kRect);
-    HWND tool = sim::user::CreateTopLevel(kRect, kRect, main);
-    HWND popup = sim::user::CreateTopLevel(kRect, kRect, tool);
-    sim::user::SetActive(tool);
-    sim::user::SetLastActivePopup(tool, popup);
-    During during;
-    s.show([&] {
-      during.seen = true;
-      during.main_enabled = IsWindowEnabled(main) != 0;
-    });
-    ASSERT_TRUE(during.seen);
-    EXPECT_FALSE(during.main_enabled);
-    EXPECT_TRUE(IsWindowEnabled(main));
-    EXPECT_TRUE(IsWindowEnabled(popup));
-  }
-}
-
-// A main window the host had disabled itself stays disabled afterwards.
-TEST_F(DialogOwner, OnlyWhatWasDisabledIsEnabledAgain) {
-  for (const Showing& s : kShowings) {
-    SCOPED_TRACE(s.what);
-    sim::Reset();
-    SetUp();
-    HWND main = sim::user::CreateTopLevel(kRect, kRect);
-    HWND tool = sim::user::CreateTopLevel(kRect, kRect, main);
-    sim::user::SetEnabled(main, false);
-    sim::user::SetActive(tool);
-    During during;
-    s.show([&] {
-      during.seen = true;
-      during.main_enabled = IsWindowEnabled(main) != 0;
-    });
-    ASSERT_TRUE(during.seen);
-    EXPECT_FALSE(during.main_enabled);
-    EXPECT_FALSE(IsWindowEnabled(main));
-    EXPECT_TRUE(IsWindowEnabled(tool));
+// cannot be closed under the running request, and afterwards it is as the
+// host left it.
+TEST_F(DialogOwner, TheOwnersTopLevelWindowIsDisabledWhileItIsUp) {
+  const Arrangement arrangements[] = {
+      {"the tool window owns it", false, false},
+      {"a popup of the tool window owns it", true, false},
+      {"the host had disabled its main window", false, true},
+  };
+  for (const Arrangement& a : arrangements) {
+    for (const Showing& s : kShowings) {
+      SCOPED_TRACE(std::string(a.what) + ", " + s.what);
+      sim::Reset();
+      SetUp();
+      HWND main = sim::user::CreateTopLevel(kRect, kRect);
+      HWND tool = sim::user::CreateTopLevel(kRect, kRect, main);
+      HWND owner = tool;
+      if (a.with_popup) {
+        owner = sim::user::CreateTopLevel(kRect, kRect, tool);
+        sim::user::SetLastActivePopup(tool, owner);
+      }
+      if (a.main_disabled_before) sim::user::SetEnabled(main, false);
+      sim::user::SetActive(tool);
+      During during;
+      s.show([&] {
+        during.seen = true;
+        during.main_enabled = IsWindowEnabled(main) != 0;
+        during.owner_enabled = IsWindowEnabled(owner) != 0;
+      });
+      ASSERT_TRUE(during.seen);
+      EXPECT_FALSE(during.owner_enabled);
+      EXPECT_FALSE(during.main_enabled);
+      EXPECT_TRUE(IsWindowEnabled(owner));
+      EXPECT_TRUE(IsWindowEnabled(tool));
+      // Only what was disabled for the dialog or box is enabled again.
+      EXPECT_EQ(IsWindowEnabled(main) != 0, !a.main_disabled_before);
+    }
   }
 }
 
