@@ -158,12 +158,9 @@ TEST_F(BadInput, EveryTextParameterTakesNullAndBadTextsAndGivesTheSettingsBack) 
     for (size_t i = 0; i < texts.size(); ++i) {
       SCOPED_TRACE(std::string(door.name) + " with " + (i ? BadTexts()[i - 1].what : "null"));
       Fresh();
-      const int result = door.call(texts[i]);
-      // The page-setup dialog is cancelled (none queued): 0 whatever the text.
-      EXPECT_TRUE(result == 0 || result == 1) << result;
-      if (door.normal == 0) {
-        EXPECT_EQ(result, 0);
-      }
+      // A bad text is still a text: each call gives what a sound one gives
+      // (the page-setup dialog is cancelled, none queued: 0 whatever the text).
+      EXPECT_EQ(door.call(texts[i]), door.normal);
       ExpectUserSettingsBack();
       EXPECT_EQ(sim::Leaks(), "");
       EXPECT_FALSE(RequestRunning());
@@ -331,12 +328,15 @@ TEST_F(BadInput, QueriesReadPageSetupValuesOfEveryShape) {
     const char* what;
     DWORD type;
     std::string data;
+    const char* margins;  // in hundredths of an inch
   } cases[] = {
-      {"text without its zero", REG_SZ, "0.5"},
-      {"a number of type DWORD", REG_DWORD, std::string("\x01\0\0\0", 4)},
-      {"a megabyte of digits", REG_SZ, std::string(1 << 20, '7')},
-      {"bytes 0x80-0xFF", REG_BINARY, kHigh},
-      {"empty", REG_SZ, ""},
+      {"text without its zero", REG_SZ, "0.5", "000050|000050|000050|000050"},
+      {"a number of type DWORD", REG_DWORD, std::string("\x01\0\0\0", 4), "000000|000000|000000|000000"},
+      // The value stops at the largest int (2147483647 thousandths).
+      {"a megabyte of digits", REG_SZ, std::string(1 << 20, '7'),
+       "214748364|214748364|214748364|214748364"},
+      {"bytes 0x80-0xFF", REG_BINARY, kHigh, "000000|000000|000000|000000"},
+      {"empty", REG_SZ, "", "000000|000000|000000|000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,11 +346,7 @@ TEST_F(BadInput, QueriesReadPageSetupValuesOfEveryShape) {
     char buffer[64];
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(KorvelGetMargins(2, buffer), 1);
-    // Four fields of at least six digits, whatever the values held.
-    std::string text(buffer, strnlen(buffer, sizeof buffer));
-    ASSERT_LT(text.size(), sizeof buffer);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 3) << text;
-    EXPECT_GE(text.size(), 27u) << text;
+    EXPECT_EQ(std::string(buffer, strnlen(buffer, sizeof buffer)), c.margins);
   }
 }
 
@@ -360,13 +356,16 @@ TEST_F(BadInput, MalformedDefaultPrinterEntries) {
   struct Case {
     const char* what;
     std::string entry;
+    std::string name;  // the printer name query's answer
   } cases[] = {
-      {"empty", ""},
-      {"commas only", ",,,"},
-      {"no commas", "NoSuchPrinter"},
-      {"leading comma", ",winspool,LPT1:"},
-      {"a long name", std::string(5000, 'n') + ",winspool,LPT1:"},
-      {"bytes 0x80-0xFF", kHigh + ",winspool,LPT1:"},
+      {"empty", "", ""},
+      {"commas only", ",,,", ",,,"},
+      {"no commas", "NoSuchPrinter", "NoSuchPrinter"},
+      // The name ends at the first comma after one that is not a comma.
+      {"leading comma", ",winspool,LPT1:", ",winspool"},
+      // The entry is read into 250 bytes: 249 and the zero.
+      {"a long name", std::string(5000, 'n') + ",winspool,LPT1:", std::string(249, 'n')},
+      {"bytes 0x80-0xFF", kHigh + ",winspool,LPT1:", kHigh.substr(0, 249)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -377,28 +376,38 @@ TEST_F(BadInput, MalformedDefaultPrinterEntries) {
     const std::string before = Snapshot(NoDefaultPrinter);
     char buffer[8192];
     std::memset(buffer, '#', sizeof buffer);
-    const int named = KorvelGetPrinterName(buffer);
-    EXPECT_TRUE(named == 0 || named == 1);
-    if (named) {
-      // The name and its zero, within what the profile read could hold.
-      EXPECT_LT(strnlen(buffer, sizeof buffer), 250u);
-    }
-    EXPECT_GE(KorvelGetCopies(), 0);
-    EXPECT_GE(KorvelGetOrientation(), 0);
+    EXPECT_EQ(KorvelGetPrinterName(buffer), 1);
+    EXPECT_EQ(std::string(buffer, strnlen(buffer, sizeof buffer)), c.name);
+    // No installed printer has that name: no device mode, so no answer.
+    EXPECT_EQ(KorvelGetCopies(), 0);
+    EXPECT_EQ(KorvelGetOrientation(), 0);
     EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "h", "", "", 1, 1, "Office"), 1);
     EXPECT_EQ(Snapshot(NoDefaultPrinter), before);
   }
 }
 
 TEST_F(BadInput, MalformedDevicesEntries) {
-  const std::string entries[] = {"", ",", ",,,", "winspool", " , ,", std::string(6000, ','),
-                                 "winspool," + std::string(6000, 'p'), kHigh};
-  for (const std::string& entry : entries) {
+  struct Case {
+    std::string entry;
+    std::string driver, port;
+  } cases[] = {
+      {"", "", ""},
+      {",", "", ""},
+      {",,,", "", ""},
+      {"winspool", "winspool", ""},
+      {" , ,", "", ""},
+      {std::string(6000, ','), "", ""},
+      {"winspool," + std::string(6000, 'p'), "winspool", std::string(6000, 'p')},
+      {kHigh, kHigh, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string& entry = c.entry;
     SCOPED_TRACE(entry.substr(0, 20));
     Fresh();
     sim::profile::Set("devices", "Laser", entry);
     const DevicesEntry parsed = ParseDevicesEntry(entry);
-    EXPECT_LE(parsed.driver.size() + parsed.port.size(), entry.size());
+    EXPECT_EQ(parsed.driver, c.driver);
+    EXPECT_EQ(parsed.port, c.port);
     sim::pagesetup::Answer ok;
     ok.kind = sim::pagesetup::Answer::Ok;
     sim::pagesetup::QueueAnswer(ok);
@@ -502,30 +511,21 @@ TEST_F(BadSnapshotRun, StoredOptionsOfEveryShape) {
       {"blank then 1", REG_SZ, " 1", 0},
       {"a DWORD 0", REG_DWORD, std::string(4, '\0'), 1},
       {"binary 1", REG_BINARY, "1", 1},
-      {"a megabyte of ones", REG_SZ, std::string(1 << 20, '1'), -1},
+      // Longer than the 256-byte buffer: unreadable, so off.
+      {"a megabyte of ones", REG_SZ, std::string(1 << 20, '1'), 0},
       {"255 characters", REG_SZ, std::string(255, '1'), 0},
-      {"256 characters", REG_SZ, std::string(256, '1'), -1},
-      {"bytes 0x80-0xFF", REG_SZ, kHigh, -1},
+      {"256 characters", REG_SZ, std::string(256, '1'), 0},
+      {"bytes 0x80-0xFF", REG_SZ, kHigh, 0},
   };
-  std::vector<int> too_long;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     sim::reg::SetValue(HKEY_LOCAL_MACHINE, kOptionsKey, "FitToPage", c.type, c.data);
     LoadSnapshotOptions();
-    // -1: longer than the 256-byte buffer; unreadable or a text other than
-    // "1" are both sound, but all such values must count the same.
-    if (c.on >= 0) {
-      EXPECT_EQ(SnapshotOptions.FitToPage, c.on);
-    } else {
-      too_long.push_back(SnapshotOptions.FitToPage);
-    }
+    EXPECT_EQ(SnapshotOptions.FitToPage, c.on);
     EXPECT_EQ(SnapshotOptions.Center, 1);
     EXPECT_EQ(sim::Leaks(), "");
   }
-  ASSERT_FALSE(too_long.empty());
-  EXPECT_EQ(std::count(too_long.begin(), too_long.end(), too_long[0]),
-            static_cast<long>(too_long.size()));
 }
 
 TEST(BadSnapshotInput, LayoutAndBitmapArithmeticAtTheEdgesOfTheRange) {
@@ -539,7 +539,10 @@ TEST(BadSnapshotInput, LayoutAndBitmapArithmeticAtTheEdgesOfTheRange) {
     WORD planes, bits, count;
   } cases[] = {{1, 32, 24}, {1, 8, 8}, {256, 256, 1}, {65535, 43776, 24}, {0, 0, 1}};
   for (const Case& c : cases) EXPECT_EQ(DibBitCount(c.planes, c.bits), c.count) << c.planes;
-  EXPECT_EQ(DibRowBytes(24, INT_MAX) % 4, 0u);
+  // Row sizes are 32-bit: the widest 24-bit row that fits, and one so wide
+  // that the product of bits and width wraps (to a size of 0).
+  EXPECT_EQ(DibRowBytes(24, 178956969), 536870908u);
+  EXPECT_EQ(DibRowBytes(24, INT_MAX), 0u);
 }
 
 }  // namespace
