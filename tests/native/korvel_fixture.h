@@ -1,22 +1,31 @@
-// Shared arrangements for Korvel's native tests: printers, the default-printer
-// entry, page-setup values, and a run of an operation with one platform call
-// made to fail.
+// Shared arrangements for Korvel's native tests: a simulated machine with the
+// browser's version and page-setup values, installed printers with their
+// "devices" entries, the default printer, and the user's settings that a
+// request must leave as it found them.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/control/all.h"
 #include "platform/win.h"
 #include "print_library/korvel_state.h"
+#include "tests/native/fault_injection.h"
 
 namespace korvel_test {
 
-const char kPageSetup[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
-const char kVersionKey[] = "Software\\Microsoft\\Internet Explorer\\Version Vector";
+constexpr const char* kVersionKey = "Software\\Microsoft\\Internet Explorer\\Version Vector";
+constexpr const char* kPageSetupKey = "Software\\Microsoft\\Internet Explorer\\PageSetup";
+// The library's own key: a request's journal while it runs.
+constexpr const char* kJournalKey = "Software\\Ostrova Quenby\\Korvel\\Journal";
+
+using fault_test::ForEachInjectedFailure;
+using fault_test::InjectedCall;
 
 inline void AddPrinter(const std::string& name, short orientation = DMORIENT_PORTRAIT,
                        short paper = DMPAPER_LETTER, const std::string& driver = "Sim Driver",
@@ -36,11 +45,11 @@ inline void SetDefaultEntry(const std::string& entry) {
 inline std::string DefaultEntry() { return sim::profile::Get("windows", "device"); }
 
 inline void SetPageSetupValue(const std::string& name, const std::string& text) {
-  sim::reg::SetText(HKEY_CURRENT_USER, kPageSetup, name, text);
+  sim::reg::SetText(HKEY_CURRENT_USER, kPageSetupKey, name, text);
 }
 // The value's text without its terminating zero.
 inline std::string PageSetupText(const std::string& name) {
-  std::string bytes = sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, name);
+  std::string bytes = sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, name);
   if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
   return bytes;
 }
@@ -52,45 +61,79 @@ inline short Paper(const std::string& printer) {
   return sim::spool::DefaultDevMode(printer).dmPaperSize;
 }
 
-// Calls whose failure cannot be acted on (releases) are not injected.
-inline bool IsRelease(const std::string& name) {
-  return name == "ClosePrinter" || name == "GlobalFree" || name == "RegCloseKey" ||
-         name == "LocalFree" || name == "GlobalUnlock" || name == "CloseHandle" ||
-         name == "ReleaseMutex";
+inline void InstallBrowser(const std::string& version) {
+  sim::reg::SetText(HKEY_LOCAL_MACHINE, kVersionKey, "IE", version);
 }
 
-struct InjectedCall {
-  int nth;           // 1-based position among all platform calls of the run
-  std::string name;  // the platform function made to fail
+// The version key without its value: every version check fails.
+inline void BreakBrowserVersion() {
+  sim::reg::DeleteKey(HKEY_LOCAL_MACHINE, kVersionKey);
+  sim::reg::CreateKey(HKEY_LOCAL_MACHINE, kVersionKey);
+}
+
+// A printer in the spooler and in profile section "devices".
+inline void InstallPrinter(sim::spool::PrinterSpec wanted, const std::string& devices_entry) {
+  sim::spool::AddPrinter(wanted);
+  sim::profile::Set("devices", wanted.name, devices_entry);
+}
+
+inline void SetDefaultPrinter(const std::string& name) {
+  sim::profile::Set("windows", "device", name + ",winspool,LPT1:");
+}
+
+inline sim::spool::PrinterSpec Printer(const std::string& name, short paper = DMPAPER_LETTER,
+                                       short orientation = DMORIENT_PORTRAIT) {
+  sim::spool::PrinterSpec wanted;
+  wanted.name = name;
+  wanted.paper_size = paper;
+  wanted.orientation = orientation;
+  return wanted;
+}
+
+inline bool MarginsAre(const MarginRect& m, int left, int top, int right, int bottom) {
+  return m.left == left && m.top == top && m.right == right && m.bottom == bottom;
+}
+
+// What a request must leave as it found it: every page-setup value (type and
+// bytes), the default-printer entry, and the printers' orientation, paper and
+// copies.
+struct UserSettings {
+  std::map<std::string, std::pair<DWORD, std::string>> page_setup;
+  std::string default_printer;
+  std::map<std::string, std::vector<short>> device_modes;
+
+  static UserSettings Read(const std::vector<std::string>& printers = {"Laser", "Office"}) {
+    UserSettings s;
+    for (const std::string& name : sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey))
+      s.page_setup[name] = {sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetupKey, name),
+                            sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, name)};
+    s.default_printer = sim::profile::Get("windows", "device");
+    for (const std::string& p : printers) {
+      DEVMODEA dm = sim::spool::DefaultDevMode(p);
+      s.device_modes[p] = {dm.dmOrientation, dm.dmPaperSize, dm.dmCopies};
+    }
+    return s;
+  }
+  bool operator==(const UserSettings& o) const {
+    return page_setup == o.page_setup && default_printer == o.default_printer &&
+           device_modes == o.device_modes;
+  }
+  std::string Describe() const {
+    std::ostringstream out;
+    for (const auto& v : page_setup) out << v.first << "=" << v.second.second.c_str() << "; ";
+    out << "device=" << default_printer << "; ";
+    for (const auto& d : device_modes)
+      out << d.first << " orient " << d.second[0] << " paper " << d.second[1] << "; ";
+    return out.str();
+  }
 };
 
-// Runs `arrange` + `act` once to learn the calls `act` makes, then once per
-// call (releases aside) with that call failing; `check` sees each failing run.
-inline void ForEachInjectedFailure(const std::function<void()>& arrange,
-                                   const std::function<void()>& act,
-                                   const std::function<void(const InjectedCall&)>& check) {
-  sim::Reset();
-  ResetProcessState();
-  arrange();
-  sim::ClearCalls();
-  act();
-  std::vector<std::string> names;
-  for (const sim::Call& c : sim::Calls()) names.push_back(c.name);
-  ASSERT_FALSE(names.empty());
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (IsRelease(names[i])) continue;
-    sim::Reset();
-    ResetProcessState();
-    arrange();
-    sim::ClearCalls();
-    sim::FailNthCall(static_cast<int>(i + 1));
-    act();
-    SCOPED_TRACE("call " + std::to_string(i + 1) + " " + names[i] + " failing");
-    // The failing run made the same calls up to the injected one.
-    ASSERT_GT(sim::Calls().size(), i);
-    EXPECT_EQ(sim::Calls()[i].name, names[i]);
-    check(InjectedCall{static_cast<int>(i + 1), names[i]});
-  }
-}
+// Every test starts with the library freshly loaded and ends with every key,
+// printer handle, block and device context released.
+class KorvelMachine : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetProcessState(); }
+  void TearDown() override { EXPECT_EQ(sim::Leaks(), ""); }
+};
 
 }  // namespace korvel_test

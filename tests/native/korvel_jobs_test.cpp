@@ -115,6 +115,7 @@ TEST_F(KorvelJobs, FailingAtEachCallGivesZeroAndReleasesAll) {
   int result = -1;
   korvel_test::ForEachInjectedFailure(
       [this] {
+        ResetProcessState();
         sim::sys::SetUserName("Alice");
         Printer(PRINTER_ATTRIBUTE_QUEUED);
         sim::spool::AddJob("Office", "Alice", JOB_STATUS_SPOOLING);

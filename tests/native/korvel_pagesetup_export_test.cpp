@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "korvel_queries_machine.h"
+#include "tests/native/korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "print_library/korvel_state.h"
 #include "print_library/page_settings.h"
@@ -484,23 +484,23 @@ TEST_F(PageSetupExport, LongPrinterNameIsHandledWhole) {
 }
 
 TEST_F(PageSetupExport, EveryFailingCallReleasesWhatWasTaken) {
-  // Fail each platform call of a full run in turn: nothing may leak and the
-  // export must come back with 0 or 1.
-  sim::pagesetup::QueueAnswer(Ok());
-  KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B");
-  const std::vector<sim::Call> calls = sim::Calls();
-  ASSERT_GT(calls.size(), 5u);
-  for (size_t n = 1; n <= calls.size(); ++n) {
-    if (IsReleaseCall(calls[n - 1].name)) continue;
-    SCOPED_TRACE(calls[n - 1].name + " #" + std::to_string(n));
-    sim::Reset();
-    SetUp();
-    sim::pagesetup::QueueAnswer(Ok());
-    sim::FailNthCall(static_cast<int>(n));
-    int result = KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B");
-    EXPECT_TRUE(result == 0 || result == 1);
-    EXPECT_EQ(sim::Leaks(), "");
-  }
+  // Fail each platform call of a full run in turn: nothing may leak, a failed
+  // version check or dialog gives 0, and any other failing step leaves the
+  // dialog to run on what the export could prepare, giving 1.
+  int result = -1;
+  ForEachInjectedFailure(
+      [this] {
+        SetUp();
+        sim::pagesetup::QueueAnswer(Ok());
+      },
+      [&] { result = KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B"); },
+      [&](const InjectedCall& call) {
+        const bool fails_the_export =
+            fault_test::VersionCheckFailures(*call.normal).count(call.index) != 0 ||
+            call.name == "PageSetupDlgA";
+        EXPECT_EQ(result, fails_the_export ? 0 : 1);
+        EXPECT_EQ(sim::Leaks(), "");
+      });
 }
 
 }  // namespace

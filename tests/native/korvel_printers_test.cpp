@@ -152,6 +152,7 @@ TEST_F(KorvelPrinters, SwitchFailingAtEachCall) {
   int result = -1;
   ForEachInjectedFailure(
       [] {
+        ResetProcessState();
         AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4, "winspool", "LPT1:");
         SetDefaultEntry("Before,drv,COM1:");
       },
@@ -205,7 +206,10 @@ TEST_F(KorvelPrinters, DeviceModeFailures) {
 TEST_F(KorvelPrinters, DeviceModeFailingAtEachCall) {
   std::string got;
   ForEachInjectedFailure(
-      [] { AddPrinter("Office"); },
+      [] {
+        ResetProcessState();
+        AddPrinter("Office");
+      },
       [&] {
         got = "not run";
         HANDLE h = nullptr;
@@ -389,6 +393,7 @@ TEST_F(KorvelPrinters, SetPaperAndOrientationFailingAtEachCall) {
     SCOPED_TRACE(has_devmode ? "device mode in level 2" : "device mode from the driver");
     ForEachInjectedFailure(
         [has_devmode] {
+          ResetProcessState();
           sim::spool::PrinterSpec wanted;
           wanted.name = "Office";
           wanted.paper_size = DMPAPER_A4;

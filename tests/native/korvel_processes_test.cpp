@@ -11,7 +11,7 @@
 
 #include "platform/sim/control/all.h"
 #include "platform/win.h"
-#include "tests/native/korvel_queries_machine.h"
+#include "tests/native/korvel_fixture.h"
 
 namespace {
 

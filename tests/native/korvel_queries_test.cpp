@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "korvel_queries_machine.h"
+#include "tests/native/korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "print_library/korvel_state.h"
 #include "print_library/query_exports.h"
@@ -455,25 +455,16 @@ TEST_F(Queries, NullBufferIsNotWritten) {
 }
 
 TEST_F(Queries, EveryFailingCallReleasesWhatWasTaken) {
-  auto run = [] {
-    char buf[512];
-    KorvelGetPaperSize(3, buf);
-    KorvelGetCopies();
-    KorvelGetPaperName(buf);
-    KorvelGetMargins(1, buf);
-  };
-  run();
-  const std::vector<sim::Call> calls = sim::Calls();
-  ASSERT_GT(calls.size(), 5u);
-  for (size_t n = 1; n <= calls.size(); ++n) {
-    if (IsReleaseCall(calls[n - 1].name)) continue;
-    SCOPED_TRACE(calls[n - 1].name + " #" + std::to_string(n));
-    sim::Reset();
-    SetUp();
-    sim::FailNthCall(static_cast<int>(n));
-    run();
-    EXPECT_EQ(sim::Leaks(), "");
-  }
+  ForEachInjectedFailure(
+      [this] { SetUp(); },
+      [] {
+        char buf[512];
+        KorvelGetPaperSize(3, buf);
+        KorvelGetCopies();
+        KorvelGetPaperName(buf);
+        KorvelGetMargins(1, buf);
+      },
+      [](const InjectedCall&) { EXPECT_EQ(sim::Leaks(), ""); });
 }
 
 }  // namespace

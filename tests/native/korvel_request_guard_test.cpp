@@ -14,7 +14,7 @@
 #include "print_library/print_exports.h"
 #include "print_library/query_exports.h"
 #include "print_library/request_lock.h"
-#include "tests/native/korvel_queries_machine.h"
+#include "tests/native/korvel_fixture.h"
 
 namespace {
 

@@ -55,12 +55,12 @@ struct Snapshot {
 
   static Snapshot Take() {
     Snapshot s;
-    s.key_exists = sim::reg::KeyExists(HKEY_CURRENT_USER, kPageSetup);
+    s.key_exists = sim::reg::KeyExists(HKEY_CURRENT_USER, kPageSetupKey);
     for (const char* n : kAllNames)
-      s.values[n] = sim::reg::HasValue(HKEY_CURRENT_USER, kPageSetup, n)
-                        ? sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, n)
+      s.values[n] = sim::reg::HasValue(HKEY_CURRENT_USER, kPageSetupKey, n)
+                        ? sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, n)
                         : "<missing>";
-    if (s.key_exists) s.value_names = sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup);
+    if (s.key_exists) s.value_names = sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey);
     s.has_device = sim::profile::Has("windows", "device");
     s.device = DefaultEntry();
     for (const char* p : {"A", "B"})
@@ -185,11 +185,11 @@ TEST_F(KorvelSettings, ApplyWritesExistingValuesAndSavesWhatTheyHeld) {
 
 TEST_F(KorvelSettings, MissingValuesAreNeverCreated) {
   StandardMachine();
-  sim::reg::DeleteKey(HKEY_CURRENT_USER, kPageSetup);
+  sim::reg::DeleteKey(HKEY_CURRENT_USER, kPageSetupKey);
   SetPageSetupValue("header", "old");
   SetPageSetupValue("margin_left", "0.1");
   const RequestBackup b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A4"));
-  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup),
+  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey),
             (std::vector<std::string>{"header", "margin_left"}));
   EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
   // No "footer": its entry is empty; the printer's values fill positions 6 and 7.
@@ -203,8 +203,8 @@ TEST_F(KorvelSettings, EmptyHeaderClearsAndEmptyMarginLeavesAlone) {
   r.header = "";
   r.footer = "";
   ApplyPageSettings(r);
-  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, "header"), std::string("\0", 1));
-  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, "footer"), std::string("\0", 1));
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "header"), std::string("\0", 1));
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "footer"), std::string("\0", 1));
   EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
   EXPECT_EQ(PageSetupText("margin_right"), "0.200000");
 }
@@ -441,7 +441,7 @@ void Arrange(const StartState& s) {
   AddPrinter("A", s.a_orientation, s.a_paper);
   AddPrinter("B", s.b_orientation, s.b_paper);
   SetDefaultEntry(s.b_default ? "B,Sim Driver,LPT1:" : "A,Sim Driver,LPT1:");
-  sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetup);
+  sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetupKey);
   if (s.values_present) {
     SetPageSetupValue("header", "hdr");
     SetPageSetupValue("footer", "");
@@ -522,6 +522,7 @@ TEST_F(KorvelSettings, FailureAtEachCallOfApplyIsUndoneByRestore) {
   Snapshot before;
   ForEachInjectedFailure(
       [&] {
+        ResetProcessState();
         FailureMachine();
         before = Snapshot::Take();
       },
@@ -541,53 +542,47 @@ TEST_F(KorvelSettings, FailureAtEachCallOfApplyIsUndoneByRestore) {
 
 TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) {
   Snapshot before;
-  std::vector<std::string> restore_calls;
-  // Learn where the restore's three steps begin.
-  sim::Reset();
-  ResetProcessState();
-  FailureMachine();
-  const RequestBackup normal = ApplyPageSettings(kFailureRequest);
-  sim::ClearCalls();
-  RestorePageSettings(normal);
-  for (const sim::Call& c : sim::Calls()) restore_calls.push_back(c.name);
+  RequestBackup backup;
+  bool all_back = false;
+  // Where the restore's three steps begin: the values, then the default
+  // printer's switch, then the printer's defaults (each opening the printer).
   size_t switch_at = 0, device_at = 0;
-  for (size_t i = 0; i < restore_calls.size(); ++i)
-    if (restore_calls[i] == "OpenPrinterA") (switch_at ? device_at : switch_at) = i + 1;
-  ASSERT_GT(switch_at, 0u);
-  ASSERT_GT(device_at, switch_at);
-
-  for (size_t nth = 1; nth <= restore_calls.size(); ++nth) {
-    if (IsRelease(restore_calls[nth - 1])) continue;
-    sim::Reset();
-    ResetProcessState();
-    FailureMachine();
-    before = Snapshot::Take();
-    const RequestBackup b = ApplyPageSettings(kFailureRequest);
-    sim::ClearCalls();
-    sim::FailNthCall(static_cast<int>(nth));
-    const bool all_back = RestorePageSettings(b);
-    const Snapshot after = Snapshot::Take();
-    SCOPED_TRACE("restore call " + std::to_string(nth) + " " + restore_calls[nth - 1]);
-    EXPECT_EQ(sim::Leaks(), "");
-    // The steps after (and before) the failing one still put their targets back.
-    if (nth < switch_at) {
-      EXPECT_EQ(after.device, before.device);
-      EXPECT_EQ(after.printers, before.printers);
-    } else if (nth < device_at) {
-      EXPECT_EQ(after.values, before.values);
-      EXPECT_EQ(after.printers, before.printers);
-    } else {
-      EXPECT_EQ(after.values, before.values);
-      EXPECT_EQ(after.device, before.device);
-    }
-    if (restore_calls[nth - 1] == "SendMessageTimeoutA") {
-      EXPECT_TRUE(after == before);
-    }
-    // A restore that says all is back has put everything back.
-    if (all_back) {
-      EXPECT_TRUE(after == before) << "after: " << after.Describe();
-    }
-  }
+  ForEachInjectedFailure(
+      [&] {
+        ResetProcessState();
+        FailureMachine();
+        before = Snapshot::Take();
+        backup = ApplyPageSettings(kFailureRequest);
+      },
+      [&] { all_back = RestorePageSettings(backup); },
+      [&](const InjectedCall& call) {
+        const Snapshot after = Snapshot::Take();
+        EXPECT_EQ(sim::Leaks(), "");
+        // The steps after (and before) the failing one still put their targets back.
+        if (call.index < switch_at) {
+          EXPECT_EQ(after.device, before.device);
+          EXPECT_EQ(after.printers, before.printers);
+        } else if (call.index < device_at) {
+          EXPECT_EQ(after.values, before.values);
+          EXPECT_EQ(after.printers, before.printers);
+        } else {
+          EXPECT_EQ(after.values, before.values);
+          EXPECT_EQ(after.device, before.device);
+        }
+        if (call.name == "SendMessageTimeoutA") {
+          EXPECT_TRUE(after == before);
+        }
+        // A restore that says all is back has put everything back.
+        if (all_back) {
+          EXPECT_TRUE(after == before) << "after: " << after.Describe();
+        }
+      },
+      {nullptr, [&](const std::vector<sim::Call>& calls) {
+         for (size_t i = 0; i < calls.size(); ++i)
+           if (calls[i].name == "OpenPrinterA") (switch_at ? device_at : switch_at) = i;
+         ASSERT_GT(switch_at, 0u);
+         ASSERT_GT(device_at, switch_at);
+       }});
 }
 
 }  // namespace

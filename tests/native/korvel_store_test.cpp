@@ -7,7 +7,7 @@
 
 namespace {
 
-using korvel_test::kPageSetup;
+using korvel_test::kPageSetupKey;
 
 class KorvelStore : public ::testing::Test {
  protected:
@@ -17,15 +17,15 @@ class KorvelStore : public ::testing::Test {
 TEST_F(KorvelStore, FirstReadCreatesTheEmptyPathAndGivesEmpty) {
   sim::reg::CreateKey(HKEY_CURRENT_USER, "Software");
   EXPECT_EQ(ReadPageSetupValue("margin_left"), "");
-  EXPECT_TRUE(sim::reg::KeyExists(HKEY_CURRENT_USER, kPageSetup));
-  EXPECT_TRUE(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup).empty());
-  EXPECT_FALSE(sim::reg::IsVolatile(HKEY_CURRENT_USER, kPageSetup));
+  EXPECT_TRUE(sim::reg::KeyExists(HKEY_CURRENT_USER, kPageSetupKey));
+  EXPECT_TRUE(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey).empty());
+  EXPECT_FALSE(sim::reg::IsVolatile(HKEY_CURRENT_USER, kPageSetupKey));
 }
 
 TEST_F(KorvelStore, ReadingAMissingValueCreatesNothing) {
   korvel_test::SetPageSetupValue("header", "&w");
   EXPECT_EQ(ReadPageSetupValue("footer"), "");
-  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup),
+  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey),
             std::vector<std::string>{"header"});
 }
 
@@ -46,7 +46,7 @@ TEST_F(KorvelStore, DataUpToTheFirstZeroOrWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 20));
-    sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetup, "v", c.type, c.bytes);
+    sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "v", c.type, c.bytes);
     EXPECT_EQ(ReadPageSetupValue("v"), c.text);
     UniqueKey key = OpenPageSetupKey();
     ASSERT_TRUE(key);
@@ -79,7 +79,7 @@ TEST(AnyMarginSet, OneSideIsEnough) {
 }
 
 TEST_F(KorvelStore, QueryOfAMissingValueSaysSoAndEmptiesTheText) {
-  sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetup);
+  sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetupKey);
   UniqueKey key = OpenPageSetupKey();
   ASSERT_TRUE(key);
   std::string text = "stale";
@@ -105,9 +105,9 @@ TEST_F(KorvelStore, WritesAreRegSzOfLengthPlusOne) {
   sim::ClearCalls();
   WritePageSetupValue(key.get(), "header", "");
   WritePageSetupValue(key.get(), "margin_left", "0.750000");
-  EXPECT_EQ(sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetup, "header"), static_cast<DWORD>(REG_SZ));
-  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, "header"), std::string("\0", 1));
-  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, "margin_left"),
+  EXPECT_EQ(sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetupKey, "header"), static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "header"), std::string("\0", 1));
+  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_left"),
             std::string("0.750000\0", 9));
   EXPECT_EQ(sim::CallDetails("RegSetValueExA"),
             (std::vector<std::string>{"header type=1 size=1", "margin_left type=1 size=9"}));
@@ -126,7 +126,7 @@ TEST_F(KorvelStore, LongTextsAreWrittenWhole) {
 }
 
 TEST_F(KorvelStore, SoftwareWithoutWriteAccessGivesNoKey) {
-  sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetup);
+  sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetupKey);
   korvel_test::SetPageSetupValue("header", "x");
   sim::reg::DenyAccess(HKEY_CURRENT_USER, "Software", KEY_SET_VALUE);
   EXPECT_FALSE(OpenPageSetupKey());

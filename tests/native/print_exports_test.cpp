@@ -18,11 +18,11 @@
 
 namespace {
 
-const char kPageSetup[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
+const char kPageSetupKey[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
 const char kVersionKey[] = "Software\\Microsoft\\Internet Explorer\\Version Vector";
 
 std::string PageSetupText(const std::string& name) {
-  std::string bytes = sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetup, name);
+  std::string bytes = sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, name);
   return bytes.substr(0, bytes.find('\0'));
 }
 
@@ -36,9 +36,9 @@ class PrintExportsTest : public ::testing::Test {
       sim::spool::AddPrinter(wanted);
     }
     sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
-    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetup, "header", "user header");
-    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetup, "footer", "user footer");
-    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetup, "margin_left", "0.750000");
+    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetupKey, "header", "user header");
+    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetupKey, "footer", "user footer");
+    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetupKey, "margin_left", "0.750000");
     SetBrowserVersion("6.0");
   }
   void TearDown() override {

@@ -22,7 +22,7 @@
 #include "print_library/query_exports.h"
 #include "snapshot/glimmo.h"
 #include "tests/native/glimmo_fixture.h"
-#include "tests/native/korvel_queries_machine.h"
+#include "tests/native/korvel_fixture.h"
 
 namespace {
 

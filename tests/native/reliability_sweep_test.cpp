@@ -29,7 +29,7 @@
 #include "print_library/query_exports.h"
 #include "snapshot/glimmo.h"
 #include "tests/native/glimmo_fixture.h"
-#include "tests/native/korvel_queries_machine.h"
+#include "tests/native/korvel_fixture.h"
 
 namespace {
 
@@ -81,33 +81,9 @@ void ArrangeMachine(DWORD platform) {
   });
 }
 
-// The calls of a run whose failure fails a browser version check: opening
-// "Software" at the start of the walk to the version key, and asking for the
-// size of value "IE". A level of the walk that cannot be opened leaves the
-// version at 6.0, and the outcome of the second read is not looked at.
-std::set<size_t> VersionCheckFailures(const std::vector<sim::Call>& calls) {
-  std::set<size_t> failing;
-  for (size_t start = 0; start < calls.size(); ++start) {
-    if (calls[start].name != "RegOpenKeyExA") continue;
-    for (size_t i = start + 1; i < calls.size() && calls[i].name != "RegOpenKeyExA"; ++i) {
-      if (calls[i].name == "RegQueryValueExA" && calls[i].detail == "IE size only") {
-        failing.insert(start);
-        failing.insert(i);
-        break;
-      }
-    }
-  }
-  return failing;
-}
-
-// Calls that give something back: their failure is the platform keeping the
-// resource, which no caller can act on.
-bool IsRelease(const std::string& name) {
-  return IsReleaseCall(name) || name == "CoUninitialize" || name == "SysFreeString" ||
-         name == "ReleaseMutex" ||
-         name == "VariantClear" || name == "KillTimer" || name == "ReleaseCapture" ||
-         name == "DeleteObject" || name == "EndDialog";
-}
+using fault_test::ForEachInjectedFailure;
+using fault_test::InjectedCall;
+using fault_test::VersionCheckFailures;
 
 // What the simulated browser does on its own behalf (its preview and print
 // windows disable and enable the host's dialog): not a call of ours.
@@ -241,6 +217,11 @@ void ExpectNothingHeld() {
   EXPECT_FALSE(RequestRunning());
 }
 
+// The calls that fetch a printer's device mode.
+bool FetchesTheDeviceMode(const std::string& name) {
+  return name == "OpenPrinterA" || name == "DocumentPropertiesA" || name == "GlobalAlloc";
+}
+
 TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
   int total_runs = 0;
   for (const Export& e : Exports()) {
@@ -278,86 +259,110 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
         break;
       }
     }
+    // A query has its answer once the printer's device mode is in hand (the
+    // second call of DocumentPropertiesA fills it); a query without one has
+    // it at its end.
+    size_t answer_at = normal.calls.size();
+    for (size_t i = 0, seen = 0; i < normal.calls.size(); ++i)
+      if (normal.calls[i].name == "DocumentPropertiesA" && ++seen == 2) {
+        answer_at = i;
+        break;
+      }
     int swept = 0;
     int losing = 0;
     int put_back_next = 0;
-    for (size_t i = 0; i < normal.calls.size(); ++i) {
-      const std::string& name = normal.calls[i].name;
-      if (IsRelease(name) || IsTheBrowsersOwn(normal.calls[i])) continue;
-      SCOPED_TRACE("call " + std::to_string(i + 1) + " " + name + " " + normal.calls[i].detail +
-                   " failing");
-      const Outcome o = RunOnce(e, static_cast<int>(i + 1));
-      ++swept;
-      // Up to the failing call the run made the same calls.
-      ASSERT_GT(o.calls.size(), i);
-      EXPECT_EQ(o.calls[i].name, name);
-      ExpectNothingHeld();
-      if (i < restore_start) {
-        EXPECT_TRUE(o.after == before) << "left: " << o.after.Describe()
-                                       << "\nwas:  " << before.Describe();
-      } else {
-        // The restore has one go at each setting: a failing step loses the
-        // setting it was putting back, and only that one.
-        const std::set<std::string> lost = Differences(before, o.after);
-        if (!lost.empty()) ++losing;
-        EXPECT_LE(lost.size(), 1u) << "left: " << o.after.Describe();
-        if (!lost.empty() && (name == "RegSetValueExA" || name == "RegQueryValueExA")) {
-          EXPECT_EQ(*lost.begin(), "value " + normal.calls[i].detail.substr(
-                                                  0, normal.calls[i].detail.find(' ')));
-        }
-      }
-      // Only the export's own check decides its result: a query that asks
-      // another on the way does not look at whether that one's check failed.
-      const bool in_check = version_check.count(i) != 0 &&
-                            (e.kind != Kind::Query || i <= first_check_end);
-      switch (e.kind) {
-        case Kind::Request:
-          // A failed check touches nothing; a failed page gives 0; any other
-          // step that fails leaves its target alone and the request goes on.
-          EXPECT_EQ(o.result, in_check || FailsThePage(name) ? 0 : normal.result);
-          break;
-        case Kind::ListRequest:
-          EXPECT_EQ(o.result, in_check ? 0 : 1);
-          break;
-        case Kind::PageSetup:
-          EXPECT_EQ(o.result, in_check || name == "PageSetupDlgA" ? 0 : normal.result);
-          break;
-        case Kind::Query:
-          // A query that fails gives 0 and leaves the caller's buffer alone.
-          EXPECT_TRUE(o.result == normal.result || o.result == 0) << o.result;
-          if (in_check) {
-            EXPECT_EQ(o.result, 0);
+    Outcome o;
+    ForEachInjectedFailure(
+        [&] {
+          ArrangeMachine(e.platform);
+          e.arrange();
+          std::memset(g_buffer, '#', sizeof g_buffer);
+          g_buffer[sizeof g_buffer - 1] = 0;
+        },
+        [&] {
+          o.result = e.act();
+          o.calls = sim::Calls();
+          o.after = UserSettings::Read();
+          o.buffer = g_buffer;
+        },
+        [&](const InjectedCall& call) {
+          const size_t i = call.index;
+          const std::string& name = call.name;
+          ++swept;
+          ExpectNothingHeld();
+          if (i < restore_start) {
+            EXPECT_TRUE(o.after == before) << "left: " << o.after.Describe()
+                                           << "\nwas:  " << before.Describe();
+          } else {
+            // The restore has one go at each setting: a failing step loses the
+            // setting it was putting back, and only that one.
+            const std::set<std::string> lost = Differences(before, o.after);
+            if (!lost.empty()) ++losing;
+            EXPECT_LE(lost.size(), 1u) << "left: " << o.after.Describe();
+            if (!lost.empty() && (name == "RegSetValueExA" || name == "RegQueryValueExA")) {
+              EXPECT_EQ(*lost.begin(), "value " + call.detail.substr(0, call.detail.find(' ')));
+            }
           }
-          if (o.result == 0) {
-            EXPECT_EQ(o.buffer, std::string(sizeof g_buffer - 1, '#'));
+          // Only the export's own check decides its result.
+          const bool in_check = version_check.count(i) != 0 &&
+                                (e.kind != Kind::Query || i <= first_check_end);
+          switch (e.kind) {
+            case Kind::Request:
+              // A failed check touches nothing; a failed page gives 0; any other
+              // step that fails leaves its target alone and the request goes on.
+              EXPECT_EQ(o.result, in_check || FailsThePage(name) ? 0 : normal.result);
+              break;
+            case Kind::ListRequest:
+              EXPECT_EQ(o.result, in_check ? 0 : 1);
+              break;
+            case Kind::PageSetup:
+              EXPECT_EQ(o.result, in_check || name == "PageSetupDlgA" ? 0 : normal.result);
+              break;
+            case Kind::Query: {
+              // A query fails (0, the caller's buffer left alone) exactly when
+              // the failing call keeps it from its answer: a version check on
+              // the way (its own, or the printer name's that the device mode
+              // needs), reading which printer is the default, or fetching the
+              // device mode. The printer-name query, unable to read the
+              // default, answers with an empty name.
+              const bool before_answer = i <= answer_at;
+              const bool fails =
+                  before_answer &&
+                  (version_check.count(i) != 0 || FetchesTheDeviceMode(name) ||
+                   (name == "GetProfileStringA" && std::string(e.name) != "KorvelGetPrinterName"));
+              EXPECT_EQ(o.result, fails ? 0 : normal.result);
+              if (fails) {
+                EXPECT_EQ(o.buffer, std::string(sizeof g_buffer - 1, '#'));
+              }
+              break;
+            }
+            case Kind::Glimmo:
+              EXPECT_EQ(o.result, 0);
+              EXPECT_LE(sim::gdi::Documents().size(), 1u);
+              for (const auto& box : sim::user::MessageBoxes())
+                EXPECT_EQ(box.text, "Nessuna stampante selezionata!");
+              break;
           }
-          break;
-        case Kind::Glimmo:
-          EXPECT_EQ(o.result, 0);
-          EXPECT_LE(sim::gdi::Documents().size(), 1u);
-          for (const auto& box : sim::user::MessageBoxes())
-            EXPECT_EQ(box.text, "Nessuna stampante selezionata!");
-          break;
-      }
-      if (in_check && e.kind != Kind::Glimmo) {
-        EXPECT_EQ(sim::user::MessageBoxes().size(), 1u);
-        EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
-        EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
-        EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
-      }
-      if (e.kind != Kind::Glimmo) {
-        // Whatever the failing run could not put back, the next call of any
-        // export does, and the journal goes with it.
-        const bool lost_some = !(o.after == before);
-        KorvelGetMargins(2, g_buffer);
-        const UserSettings next = UserSettings::Read();
-        EXPECT_TRUE(next == before) << "after the next call: " << next.Describe()
-                                    << "\nwas:  " << before.Describe();
-        if (lost_some && next == before) ++put_back_next;
-        EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
-        ExpectNothingHeld();
-      }
-    }
+          if (in_check && e.kind != Kind::Glimmo) {
+            EXPECT_EQ(sim::user::MessageBoxes().size(), 1u);
+            EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
+            EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
+            EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
+          }
+          if (e.kind != Kind::Glimmo) {
+            // Whatever the failing run could not put back, the next call of any
+            // export does, and the journal goes with it.
+            const bool lost_some = !(o.after == before);
+            KorvelGetMargins(2, g_buffer);
+            const UserSettings next = UserSettings::Read();
+            EXPECT_TRUE(next == before) << "after the next call: " << next.Describe()
+                                        << "\nwas:  " << before.Describe();
+            if (lost_some && next == before) ++put_back_next;
+            EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
+            ExpectNothingHeld();
+          }
+        },
+        {IsTheBrowsersOwn, nullptr});
     total_runs += swept + 1;
     EXPECT_EQ(put_back_next, losing);
     std::printf("[ sweep    ] %-36s %4zu calls, %4d failing runs, %3d losing a setting, %3d put back by "
