@@ -15,16 +15,11 @@
 #include "print_library/print_exports.h"
 #include "print_library/query_exports.h"
 #include "print_library/request_lock.h"
+#include "tests/native/korvel_fixture.h"
 
 namespace {
 
-const char kPageSetupKey[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
-const char kVersionKey[] = "Software\\Microsoft\\Internet Explorer\\Version Vector";
-
-std::string PageSetupText(const std::string& name) {
-  std::string bytes = sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, name);
-  return bytes.substr(0, bytes.find('\0'));
-}
+using namespace korvel_test;
 
 class PrintExportsTest : public ::testing::Test {
  protected:
@@ -36,18 +31,15 @@ class PrintExportsTest : public ::testing::Test {
       sim::spool::AddPrinter(wanted);
     }
     sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
-    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetupKey, "header", "user header");
-    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetupKey, "footer", "user footer");
-    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetupKey, "margin_left", "0.750000");
-    SetBrowserVersion("6.0");
+    SetPageSetupValue("header", "user header");
+    SetPageSetupValue("footer", "user footer");
+    SetPageSetupValue("margin_left", "0.750000");
+    InstallBrowser("6.0");
   }
   void TearDown() override {
     EXPECT_EQ(sim::Leaks(), "");
     EXPECT_EQ(sim::browser::LiveObjects(), 0);
     EXPECT_FALSE(RequestRunning());
-  }
-  static void SetBrowserVersion(const std::string& version) {
-    sim::reg::SetText(HKEY_LOCAL_MACHINE, kVersionKey, "IE", version);
   }
   // What the user had before any request.
   void ExpectUserSettings() {
@@ -213,8 +205,7 @@ TEST_F(PrintExportsTest, SettingsAreRestoredBeforeTheDialogIsDestroyed) {
 
 TEST_F(PrintExportsTest, FailedVersionCheckTouchesNothing) {
   // The version key without its value: the check tells the user and fails.
-  sim::reg::DeleteKey(HKEY_LOCAL_MACHINE, kVersionKey);
-  sim::reg::CreateKey(HKEY_LOCAL_MACHINE, kVersionKey);
+  BreakBrowserVersion();
   EXPECT_EQ(KorvelExecWBPrint("http://host/", 0, "", "new", "", "", 1, 1, ""), 0);
   EXPECT_EQ(KorvelExecWBPreviewList("http://a/", "", "new", "", "", 1, ""), 0);
   EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
@@ -227,7 +218,7 @@ TEST_F(PrintExportsTest, PreviewBelow55ShowsTheUpgradeMessageAndTouchesNothing) 
   for (const char* version : {"5.0", "5.49"}) {
     sim::Reset();
     SetUp();
-    SetBrowserVersion(version);
+    InstallBrowser(version);
     EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "new", "", "", 1, ""), 0) << version;
     EXPECT_EQ(KorvelExecWBPreviewList("http://a/ http://b/", "", "new", "", "", 1, ""), 0);
     ASSERT_EQ(sim::user::MessageBoxes().size(), 2u) << version;
@@ -245,7 +236,7 @@ TEST_F(PrintExportsTest, PreviewAt55ExactlyAndAboveRuns) {
   for (const char* version : {"5.5", "6.0"}) {
     sim::Reset();
     SetUp();
-    SetBrowserVersion(version);
+    InstallBrowser(version);
     headers_seen.clear();
     WatchPrints();
     EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "preview header", "", "", 1, ""), 1)
