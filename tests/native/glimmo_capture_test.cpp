@@ -276,9 +276,11 @@ TEST_F(ConversionTest, TheBitCountAndColourTableFollowTheScreen) {
     int screen_bits;
     WORD dib_bits;
     int colors;
+    DWORD image;  // 7 rows of 33 pixels, each row padded to four bytes
   };
-  for (const Case& c : {Case{1, 1, 2}, Case{4, 4, 16}, Case{8, 8, 256}, Case{16, 24, 0},
-                        Case{24, 24, 0}, Case{32, 24, 0}}) {
+  for (const Case& c : {Case{1, 1, 2, 7 * 8}, Case{4, 4, 16, 7 * 20}, Case{8, 8, 256, 7 * 36},
+                        Case{16, 24, 0, 7 * 100}, Case{24, 24, 0, 7 * 100},
+                        Case{32, 24, 0, 7 * 100}}) {
     sim::Reset();
     glimmo_test::FreshProcess();
     HBITMAP bitmap = Capture(c.screen_bits, 33, 7);
@@ -297,11 +299,11 @@ TEST_F(ConversionTest, TheBitCountAndColourTableFollowTheScreen) {
     EXPECT_EQ(h.biPlanes, 1);
     EXPECT_EQ(h.biBitCount, c.dib_bits) << c.screen_bits;
     EXPECT_EQ(h.biCompression, 0u);
-    EXPECT_EQ(h.biSizeImage, DibRowBytes(c.dib_bits, 33) * 7);
+    EXPECT_EQ(h.biSizeImage, c.image);
     EXPECT_EQ(h.biXPelsPerMeter, 0);
     EXPECT_EQ(h.biClrUsed, 0u);
     EXPECT_EQ(DibColorCount(&h), c.colors);
-    EXPECT_EQ(GlobalSize(dib), 40u + 4u * c.colors + h.biSizeImage);
+    EXPECT_EQ(GlobalSize(dib), 40u + 4u * c.colors + c.image);
     const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(p + 40);
     if (c.colors) {
       COLORREF first = sim::gdi::SystemPaletteEntry(0);

@@ -78,7 +78,7 @@ TEST_F(GlimmoTest, ComputePageLayoutReadsThePrintersMetrics) {
 
 // A 24-bit packed DIB of w x h whose pixel (x, y from the top) has colour x + 256 y.
 HGLOBAL MakeDib(LONG w, LONG h) {
-  DWORD row = DibRowBytes(24, w);
+  const DWORD row = (3 * w + 3) / 4 * 4;  // 24-bit rows padded to four bytes
   HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + row * h);
   BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
   BITMAPINFOHEADER hd = {};

@@ -34,6 +34,22 @@ class PageSetupExport : public KorvelMachine {
     return sim::pagesetup::Dialogs().back();
   }
 
+  // The dialog's device names: "driver|device|port", read by the offsets at
+  // the head of the block; "bad block" when an offset or name leaves it.
+  std::string DevNames() {
+    const std::vector<BYTE>& block = Dialog().devnames;
+    if (block.size() < 8) return "bad block";
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+      const size_t at = block[2 * i] | (block[2 * i + 1] << 8);
+      size_t end = at;
+      while (end < block.size() && block[end]) ++end;
+      if (at < 8 || end >= block.size()) return "bad block";
+      out += (i ? "|" : "") + std::string(block.begin() + at, block.begin() + end);
+    }
+    return out;
+  }
+
   static Answer Ok() {
     Answer a;
     a.kind = Answer::Ok;
@@ -146,12 +162,11 @@ TEST_F(PageSetupExport, DeviceNamesBuiltFromTheDevicesEntry) {
   const struct {
     const char* printer;
     const char* entry;
-    const char* driver;
-    const char* port;
+    const char* devnames;
   } cases[] = {
-      {"Office", "winspool,Ne01:", "winspool", "Ne01:"},
-      {"Printer B", "winspool, LPT1:, FILE:", "winspool", "LPT1:"},
-      {"Printer B", nullptr, "", ""},  // no entry
+      {"Office", "winspool,Ne01:", "winspool|Office|Ne01:"},
+      {"Printer B", "winspool, LPT1:, FILE:", "winspool|Printer B|LPT1:"},
+      {"Printer B", nullptr, "|Printer B|"},  // no entry
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printer);
@@ -163,7 +178,7 @@ TEST_F(PageSetupExport, DeviceNamesBuiltFromTheDevicesEntry) {
     KorvelExecWBPageSetup("", "", 1, c.printer);
     const auto& shown = Dialog();
     EXPECT_TRUE(shown.devnames_moveable);
-    EXPECT_EQ(shown.devnames, BuildDevNames(c.driver, c.printer, c.port));
+    EXPECT_EQ(DevNames(), c.devnames);
     EXPECT_TRUE(shown.devmode_moveable);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.DevMode().dmDeviceName)),
               c.printer);
@@ -351,13 +366,13 @@ TEST_F(PageSetupExport, OkWithUnreadableDeviceNamesForgetsThePrinter) {
 TEST_F(PageSetupExport, PrinterChoiceGivenThenRememberedThenDefault) {
   KorvelExecWBPageSetup("", "", 1, "");
   EXPECT_EQ(RememberedPrinterName, "Office");
-  EXPECT_EQ(Dialog().devnames, BuildDevNames("winspool", "Office", "Ne01:"));
+  EXPECT_EQ(DevNames(), "winspool|Office|Ne01:");
 
   sim::Reset();
   SetUp();
   RememberedPrinterName = "Printer B";
   KorvelExecWBPageSetup("", "", 1, nullptr);
-  EXPECT_EQ(Dialog().devnames, BuildDevNames("winspool", "Printer B", "LPT1:"));
+  EXPECT_EQ(DevNames(), "winspool|Printer B|LPT1:");
 
   sim::Reset();
   SetUp();
@@ -393,7 +408,7 @@ TEST_F(PageSetupExport, OtherVersionsIgnoreThePageSetupPrinter) {
 TEST_F(PageSetupExport, PrinterThatCannotBeOpenedFallsBackToTheDefault) {
   KorvelExecWBPageSetup("", "", 1, "Nowhere");
   EXPECT_EQ(RememberedPrinterName, "Office");
-  EXPECT_EQ(Dialog().devnames, BuildDevNames("winspool", "Office", "Ne01:"));
+  EXPECT_EQ(DevNames(), "winspool|Office|Ne01:");
 }
 
 TEST_F(PageSetupExport, NoPrinterThatOpensRunsTheDialogUnprepared) {
@@ -479,7 +494,7 @@ TEST_F(PageSetupExport, LongPrinterNameIsHandledWhole) {
   Answer a = Ok();
   sim::pagesetup::QueueAnswer(a);
   EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, name.c_str()), 1);
-  EXPECT_EQ(Dialog().devnames, BuildDevNames("winspool", name, "LPT1:"));
+  EXPECT_EQ(DevNames(), "winspool|" + name + "|LPT1:");
   EXPECT_EQ(RememberedPrinterName, name);
 }
 

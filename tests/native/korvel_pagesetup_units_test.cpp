@@ -169,7 +169,9 @@ TEST(BuildDevNamesTest, LongNamesBeyondSixteenBitOffsetsGiveNoBlock) {
 }
 
 TEST(DeviceNameFromDevNamesTest, ReadsWithinTheBlock) {
-  std::vector<unsigned char> block = BuildDevNames("winspool", "Printer B", "LPT1:");
+  // Driver at 8, device at 17, port at 27.
+  std::vector<unsigned char> block =
+      Bytes(std::string("\x08\x00\x11\x00\x1b\x00\x00\x00winspool\0Printer B\0LPT1:\0", 33));
   EXPECT_EQ(DeviceNameFromDevNames(block.data(), block.size()), "Printer B");
   // Cut inside the device name: the name stops at the block's end.
   EXPECT_EQ(DeviceNameFromDevNames(block.data(), 8 + 9 + 4), "Prin");
