@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "tests/native/korvel_fixture.h"
@@ -106,15 +108,6 @@ TEST_F(Queries, MarginsThatComeOutZeroStayUnsetAndAreReadAgain) {
   EXPECT_EQ(again.Text(), "000050|000000|000000|000000");
 }
 
-TEST_F(Queries, MarginsNeedNoVersionCheck) {
-  BreakBrowserVersion();
-  RememberedMargins = MarginRect{100, 100, 100, 100};
-  Buffer out;
-  EXPECT_EQ(KorvelGetMargins(2, out.bytes), 1);
-  EXPECT_EQ(out.Text(), "000010|000010|000010|000010");
-  EXPECT_TRUE(sim::user::MessageBoxes().empty());
-}
-
 TEST_F(Queries, UnknownUnitGivesEmptyTextButFillsTheSettings) {
   SetPageSetupValue("margin_top", "0.25");
   Buffer out;
@@ -199,23 +192,6 @@ TEST_F(Queries, PaperSizeSwapsUnlessPortrait) {
   EXPECT_EQ(out.Text(), "001100|000850");
 }
 
-TEST_F(Queries, PaperSizeFailsWithoutDeviceModeAndLeavesTheBufferAlone) {
-  SetDefaultPrinter("Gone");
-  Buffer out;
-  EXPECT_EQ(KorvelGetPaperSize(2, out.bytes), 0);
-  EXPECT_TRUE(out.Untouched());
-  EXPECT_EQ(RememberedDeviceSettings.paper_width, 0);
-  EXPECT_EQ(RememberedPrinterName, "Gone");  // fetched on the way, stays
-}
-
-TEST_F(Queries, PaperSizeRunsTheVersionCheckFirst) {
-  BreakBrowserVersion();
-  RememberedDeviceSettings.paper_width = 5000;
-  Buffer out;
-  EXPECT_EQ(KorvelGetPaperSize(2, out.bytes), 0);
-  EXPECT_TRUE(out.Untouched());
-}
-
 TEST_F(Queries, ExactlyFiveFivePaperComesFromThePageSetupValue) {
   InstallBrowser("5.5");
   SetPageSetupValue("paper_size", "9");
@@ -240,35 +216,11 @@ TEST_F(Queries, PaperNameFromThePrinterAndRemembered) {
   EXPECT_EQ(RememberedDeviceSettings.paper_code, DMPAPER_LETTER);
 }
 
-TEST_F(Queries, KnownPaperNameNeedsNoVersionCheck) {
-  BreakBrowserVersion();
-  RememberedDeviceSettings.paper_code = 62;
-  Buffer out;
-  EXPECT_EQ(KorvelGetPaperName(out.bytes), 1);
-  EXPECT_EQ(out.Text(), "B5(JIS) Transverse");
-  EXPECT_TRUE(sim::user::MessageBoxes().empty());
-}
-
-TEST_F(Queries, UnsetPaperNameFailsWhenTheVersionCheckDoes) {
-  BreakBrowserVersion();
-  Buffer out;
-  EXPECT_EQ(KorvelGetPaperName(out.bytes), 0);
-  EXPECT_TRUE(out.Untouched());
-}
-
 TEST_F(Queries, PaperNameOutsideTheTableIsUnknown) {
   InstallBrowser("5.5");  // and no "paper_size" value
   Buffer out;
   EXPECT_EQ(KorvelGetPaperName(out.bytes), 1);
   EXPECT_EQ(out.Text(), "Unknown");
-}
-
-TEST_F(Queries, PaperNameFailsWithoutDeviceMode) {
-  SetDefaultPrinter("Gone");
-  Buffer out;
-  EXPECT_EQ(KorvelGetPaperName(out.bytes), 0);
-  EXPECT_TRUE(out.Untouched());
-  EXPECT_EQ(RememberedDeviceSettings.paper_code, 0);
 }
 
 // --- KorvelGetOrientation ---
@@ -279,12 +231,6 @@ TEST_F(Queries, OrientationFromThePrinterThenRemembered) {
   EXPECT_EQ(RememberedDeviceSettings.orientation, 2);
   sim::spool::EditDefaultDevMode("Printer B", [](DEVMODEA& dm) { dm.dmOrientation = 1; });
   EXPECT_EQ(KorvelGetOrientation(), 2);
-}
-
-TEST_F(Queries, KnownOrientationStillRunsTheVersionCheck) {
-  RememberedDeviceSettings.orientation = 2;
-  BreakBrowserVersion();
-  EXPECT_EQ(KorvelGetOrientation(), 0);
 }
 
 TEST_F(Queries, ExactlyFiveFiveOrientationFromThePageSetupValue) {
@@ -303,32 +249,11 @@ TEST_F(Queries, ExactlyFiveFiveOrientationFromThePageSetupValue) {
   }
 }
 
-TEST_F(Queries, OrientationFailsWithoutDeviceMode) {
-  SetDefaultPrinter("Gone");
-  EXPECT_EQ(KorvelGetOrientation(), 0);
-  EXPECT_EQ(RememberedDeviceSettings.orientation, 0);
-}
-
 // --- KorvelGetCopies ---
 
 TEST_F(Queries, CopiesFromThePrinterThenRemembered) {
   EXPECT_EQ(KorvelGetCopies(), 2);
   EXPECT_EQ(RememberedDeviceSettings.copies, 2);
-}
-
-TEST_F(Queries, KnownCopiesNeedNoVersionCheck) {
-  BreakBrowserVersion();
-  RememberedDeviceSettings.copies = 5;
-  EXPECT_EQ(KorvelGetCopies(), 5);
-  EXPECT_TRUE(sim::user::MessageBoxes().empty());
-}
-
-TEST_F(Queries, UnsetCopiesMeetTheVersionCheckThroughThePrinterName) {
-  BreakBrowserVersion();
-  RememberedPrinterName = "Office";
-  EXPECT_EQ(KorvelGetCopies(), 0);
-  EXPECT_EQ(RememberedDeviceSettings.copies, 0);
-  EXPECT_EQ(sim::user::MessageBoxes().size(), 1u);
 }
 
 TEST_F(Queries, ExactlyFiveFiveEmptyPrinterValueOpensNoPrinterForTheCopies) {
@@ -423,14 +348,6 @@ TEST_F(Queries, ExactlyFiveFiveEmptyPrinterValueAsksNoDefaultPrinter) {
   EXPECT_EQ(again.Text(), "Office");
 }
 
-TEST_F(Queries, PrinterNameFailsWhenTheVersionCheckDoes) {
-  RememberedPrinterName = "Office";
-  BreakBrowserVersion();
-  Buffer out;
-  EXPECT_EQ(KorvelGetPrinterName(out.bytes), 0);
-  EXPECT_TRUE(out.Untouched());
-}
-
 TEST_F(Queries, LongPrinterNamesAreWrittenWholeAndUsedWhole) {
   // Longer than the 256 characters the library's own callers used to allow.
   std::string name(1000, 'N');
@@ -447,6 +364,96 @@ TEST_F(Queries, LongPrinterNamesAreWrittenWholeAndUsedWhole) {
   EXPECT_EQ(KorvelGetPaperName(paper.bytes), 1);
   EXPECT_EQ(paper.Text(), "A5");
 }
+
+// --- the version check and the printer's device mode, query by query ---
+
+// One query with the caller's buffer: its result, and the buffer's text or
+// nullptr when the buffer must be left alone.
+struct QueryCase {
+  const char* name;
+  std::function<void()> arrange;
+  std::function<int(char*)> query;
+  int result;
+  const char* text;
+  size_t message_boxes;
+  std::function<void()> after;  // what the query must leave remembered
+};
+
+std::ostream& operator<<(std::ostream& out, const QueryCase& c) { return out << c.name; }
+
+class QueryTable : public Queries, public ::testing::WithParamInterface<QueryCase> {
+ protected:
+  void Run() {
+    const QueryCase& c = GetParam();
+    c.arrange();
+    Buffer out;
+    EXPECT_EQ(c.query(out.bytes), c.result);
+    if (c.text) {
+      EXPECT_EQ(out.Text(), c.text);
+      EXPECT_TRUE(out.WrittenExactly());
+    } else {
+      EXPECT_TRUE(out.Untouched());
+    }
+    if (c.after) c.after();
+    EXPECT_EQ(sim::user::MessageBoxes().size(), c.message_boxes);
+  }
+};
+
+std::string CaseName(const ::testing::TestParamInfo<QueryCase>& info) { return info.param.name; }
+
+// The version check fails (its key holds no value): a query that needs it
+// gives 0 and leaves the buffer alone, with the check's one message; a query
+// answering from what it remembers, where it needs no check, answers.
+class VersionGate : public QueryTable {};
+
+TEST_P(VersionGate, DecidesWhetherTheQueryAnswers) {
+  BreakBrowserVersion();
+  Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, VersionGate,
+    ::testing::Values(
+        QueryCase{"Margins", [] { RememberedMargins = MarginRect{100, 100, 100, 100}; },
+                  [](char* b) { return KorvelGetMargins(2, b); }, 1, "000010|000010|000010|000010", 0},
+        QueryCase{"PaperSize", [] { RememberedDeviceSettings.paper_width = 5000; },
+                  [](char* b) { return KorvelGetPaperSize(2, b); }, 0, nullptr, 1},
+        QueryCase{"KnownPaperName", [] { RememberedDeviceSettings.paper_code = 62; },
+                  [](char* b) { return KorvelGetPaperName(b); }, 1, "B5(JIS) Transverse", 0},
+        QueryCase{"UnsetPaperName", [] {}, [](char* b) { return KorvelGetPaperName(b); }, 0, nullptr, 1},
+        QueryCase{"KnownOrientation", [] { RememberedDeviceSettings.orientation = 2; },
+                  [](char*) { return KorvelGetOrientation(); }, 0, nullptr, 1},
+        QueryCase{"KnownCopies", [] { RememberedDeviceSettings.copies = 5; },
+                  [](char*) { return KorvelGetCopies(); }, 5, nullptr, 0},
+        // Unset copies meet the check through the printer name they need.
+        QueryCase{"UnsetCopies", [] { RememberedPrinterName = "Office"; },
+                  [](char*) { return KorvelGetCopies(); }, 0, nullptr, 1,
+                  [] { EXPECT_EQ(RememberedDeviceSettings.copies, 0); }},
+        QueryCase{"PrinterName", [] { RememberedPrinterName = "Office"; },
+                  [](char* b) { return KorvelGetPrinterName(b); }, 0, nullptr, 1}),
+    CaseName);
+
+// The default printer is not installed: no device mode, so a query that
+// needs one gives 0, leaves the buffer alone and remembers nothing of it; the
+// printer's name, fetched on the way, stays remembered.
+class WithoutDeviceMode : public QueryTable {};
+
+TEST_P(WithoutDeviceMode, GivesZeroAndRemembersOnlyThePrinter) {
+  SetDefaultPrinter("Gone");
+  Run();
+  EXPECT_EQ(RememberedPrinterName, "Gone");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, WithoutDeviceMode,
+    ::testing::Values(
+        QueryCase{"PaperSize", [] {}, [](char* b) { return KorvelGetPaperSize(2, b); }, 0, nullptr, 0,
+                  [] { EXPECT_EQ(RememberedDeviceSettings.paper_width, 0); }},
+        QueryCase{"PaperName", [] {}, [](char* b) { return KorvelGetPaperName(b); }, 0, nullptr, 0,
+                  [] { EXPECT_EQ(RememberedDeviceSettings.paper_code, 0); }},
+        QueryCase{"Orientation", [] {}, [](char*) { return KorvelGetOrientation(); }, 0, nullptr, 0,
+                  [] { EXPECT_EQ(RememberedDeviceSettings.orientation, 0); }}),
+    CaseName);
 
 TEST_F(Queries, NullBufferIsNotWritten) {
   RememberedMargins = MarginRect{10, 10, 10, 10};
