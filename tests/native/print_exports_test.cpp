@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,57 +115,68 @@ TEST_F(PrintExportsTest, QuietPrintOnNtPrintsEachCopyWithTheRequestsSettings) {
   ExpectUserSettings();
 }
 
-TEST_F(PrintExportsTest, PromptedPrintGivesOneOnlyForTheBrowsersOk) {
-  struct Case {
-    HRESULT report;
-    int result;
-  } cases[] = {{S_OK, 1}, {S_FALSE, 0}, {E_FAIL, 0}};
-  for (const Case& c : cases) {
-    sim::Reset();
-    SetUp();
-    sim::browser::QueueExecResult(c.report);
-    EXPECT_EQ(KorvelExecWBPrint("http://host/", 1, "", "h", "f", "", 1, 5, ""), c.result);
-    ASSERT_EQ(sim::browser::Execs().size(), 1u);
-    EXPECT_EQ(sim::browser::Execs()[0].option, OLECMDEXECOPT_PROMPTUSER);
-    ExpectUserSettings();
-  }
+// What the browser reports for its print dialog, and the export's result.
+struct PromptCase {
+  const char* name;
+  HRESULT report;
+  int result;
+};
+std::ostream& operator<<(std::ostream& out, const PromptCase& c) { return out << c.name; }
+
+class PromptedPrint : public PrintExportsTest, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(PromptedPrint, GivesOneOnlyForTheBrowsersOk) {
+  sim::browser::QueueExecResult(GetParam().report);
+  EXPECT_EQ(KorvelExecWBPrint("http://host/", 1, "", "h", "f", "", 1, 5, ""), GetParam().result);
+  ASSERT_EQ(sim::browser::Execs().size(), 1u);
+  EXPECT_EQ(sim::browser::Execs()[0].option, OLECMDEXECOPT_PROMPTUSER);
+  ExpectUserSettings();
 }
 
-TEST_F(PrintExportsTest, FailuresInsideTheRequestGiveZeroAndRestoreEverything) {
-  struct Case {
-    const char* what;
-    void (*arrange)();
-  } cases[] = {
-      {"dialog creation", [] { sim::browser::FailCreation(E_OUTOFMEMORY); }},
-      {"navigation", [] { sim::browser::RefuseAddress("http://host/"); }},
-      {"print command", [] { sim::browser::QueueExecResult(E_FAIL); }},
-  };
-  for (const Case& c : cases) {
-    sim::Reset();
-    SetUp();
-    c.arrange();
-    EXPECT_EQ(KorvelExecWBPrint("http://host/", 0, "", "new header", "", "", 2, 1, "Office"), 0)
-        << c.what;
-    ExpectUserSettings();
-    EXPECT_EQ(PageSetupText("header"), "user header") << c.what;
-  }
+INSTANTIATE_TEST_SUITE_P(PrintExports, PromptedPrint,
+                         ::testing::Values(PromptCase{"Ok", S_OK, 1}, PromptCase{"Cancel", S_FALSE, 0},
+                                           PromptCase{"Failure", E_FAIL, 0}),
+                         [](const ::testing::TestParamInfo<PromptCase>& i) { return i.param.name; });
+
+// A step of the request that fails.
+struct FailingStep {
+  const char* name;
+  void (*arrange)();
+};
+std::ostream& operator<<(std::ostream& out, const FailingStep& c) { return out << c.name; }
+
+class FailureInsideTheRequest : public PrintExportsTest,
+                                public ::testing::WithParamInterface<FailingStep> {};
+
+TEST_P(FailureInsideTheRequest, GivesZeroAndRestoresEverything) {
+  GetParam().arrange();
+  EXPECT_EQ(KorvelExecWBPrint("http://host/", 0, "", "new header", "", "", 2, 1, "Office"), 0);
+  ExpectUserSettings();
+  EXPECT_EQ(PageSetupText("header"), "user header");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintExports, FailureInsideTheRequest,
+    ::testing::Values(FailingStep{"DialogCreation", [] { sim::browser::FailCreation(E_OUTOFMEMORY); }},
+                      FailingStep{"Navigation", [] { sim::browser::RefuseAddress("http://host/"); }},
+                      FailingStep{"PrintCommand", [] { sim::browser::QueueExecResult(E_FAIL); }}),
+    [](const ::testing::TestParamInfo<FailingStep>& i) { return i.param.name; });
 
 // A page-setup value that goes while the browser prints (the user clears it in
 // another program) is not brought back: not by the request's restore, nor by
 // the next export, which puts back what the restore left undone.
 TEST_F(PrintExportsTest, ValueDeletedWhileThePagePrintsStaysDeleted) {
   sim::browser::OnExec([](const sim::browser::ExecCall&) {
-    sim::reg::DeleteValue(HKEY_CURRENT_USER, kPageSetup, "footer");
+    sim::reg::DeleteValue(HKEY_CURRENT_USER, kPageSetupKey, "footer");
   });
   EXPECT_EQ(KorvelExecWBPrint("http://host/", 0, "", "new header", "new footer", "", 1, 1, ""), 1);
-  EXPECT_FALSE(sim::reg::HasValue(HKEY_CURRENT_USER, kPageSetup, "footer"));
+  EXPECT_FALSE(sim::reg::HasValue(HKEY_CURRENT_USER, kPageSetupKey, "footer"));
   EXPECT_EQ(PageSetupText("header"), "user header");
   char margins[64] = "";
   EXPECT_EQ(KorvelGetMargins(2, margins), 1);
-  EXPECT_FALSE(sim::reg::HasValue(HKEY_CURRENT_USER, kPageSetup, "footer"));
+  EXPECT_FALSE(sim::reg::HasValue(HKEY_CURRENT_USER, kPageSetupKey, "footer"));
   EXPECT_EQ(PageSetupText("header"), "user header");
-  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, "Software\\Ostrova Quenby\\Korvel\\Journal"));
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
 }
 
 // The settings come back while the dialog object still exists: it is
@@ -214,40 +226,47 @@ TEST_F(PrintExportsTest, FailedVersionCheckTouchesNothing) {
   EXPECT_EQ(sim::user::MessageBoxes().size(), 2u);
 }
 
-TEST_F(PrintExportsTest, PreviewBelow55ShowsTheUpgradeMessageAndTouchesNothing) {
-  for (const char* version : {"5.0", "5.49"}) {
-    sim::Reset();
-    SetUp();
-    InstallBrowser(version);
-    EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "new", "", "", 1, ""), 0) << version;
-    EXPECT_EQ(KorvelExecWBPreviewList("http://a/ http://b/", "", "new", "", "", 1, ""), 0);
-    ASSERT_EQ(sim::user::MessageBoxes().size(), 2u) << version;
-    for (const auto& box : sim::user::MessageBoxes()) {
-      EXPECT_EQ(box.text, "Please upgrade your IE version to 5.5 or above to do preview function.");
-      EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
-    }
-    EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0) << version;
-    EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0) << version;
-    EXPECT_EQ(sim::user::SleptMs(), 0u) << version;
-  }
+// The browser's version for a preview.
+class PreviewVersion : public PrintExportsTest, public ::testing::WithParamInterface<const char*> {};
+std::string VersionName(const ::testing::TestParamInfo<const char*>& i) {
+  std::string name = i.param;
+  for (char& c : name)
+    if (c == '.') c = '_';
+  return "Version" + name;
 }
 
-TEST_F(PrintExportsTest, PreviewAt55ExactlyAndAboveRuns) {
-  for (const char* version : {"5.5", "6.0"}) {
-    sim::Reset();
-    SetUp();
-    InstallBrowser(version);
-    headers_seen.clear();
-    WatchPrints();
-    EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "preview header", "", "", 1, ""), 1)
-        << version;
-    ASSERT_EQ(sim::browser::Execs().size(), 1u);
-    EXPECT_EQ(sim::browser::Execs()[0].command, OLECMDID_PRINTPREVIEW);
-    EXPECT_EQ(headers_seen, std::vector<std::string>{"preview header"});
-    EXPECT_TRUE(sim::user::MessageBoxes().empty());
-    ExpectUserSettings();
+class PreviewBelow55 : public PreviewVersion {};
+
+TEST_P(PreviewBelow55, ShowsTheUpgradeMessageAndTouchesNothing) {
+  InstallBrowser(GetParam());
+  EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "new", "", "", 1, ""), 0);
+  EXPECT_EQ(KorvelExecWBPreviewList("http://a/ http://b/", "", "new", "", "", 1, ""), 0);
+  ASSERT_EQ(sim::user::MessageBoxes().size(), 2u);
+  for (const auto& box : sim::user::MessageBoxes()) {
+    EXPECT_EQ(box.text, "Please upgrade your IE version to 5.5 or above to do preview function.");
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   }
+  EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
+  EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
+  EXPECT_EQ(sim::user::SleptMs(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(PrintExports, PreviewBelow55, ::testing::Values("5.0", "5.49"), VersionName);
+
+class PreviewFrom55 : public PreviewVersion {};
+
+TEST_P(PreviewFrom55, Runs) {
+  InstallBrowser(GetParam());
+  WatchPrints();
+  EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "preview header", "", "", 1, ""), 1);
+  ASSERT_EQ(sim::browser::Execs().size(), 1u);
+  EXPECT_EQ(sim::browser::Execs()[0].command, OLECMDID_PRINTPREVIEW);
+  EXPECT_EQ(headers_seen, std::vector<std::string>{"preview header"});
+  EXPECT_TRUE(sim::user::MessageBoxes().empty());
+  ExpectUserSettings();
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintExports, PreviewFrom55, ::testing::Values("5.5", "6.0"), VersionName);
 
 TEST_F(PrintExportsTest, FailingPreviewGivesZero) {
   sim::browser::QueueExecResult(E_FAIL);
@@ -305,26 +324,40 @@ TEST_F(PrintExportsTest, ListsGoOnAfterAFailingPageAndStillGiveOne) {
   ExpectUserSettings();
 }
 
-TEST_F(PrintExportsTest, EmptyListsRunNoDialogButStillWaitAndRestore) {
-  const char* lists[] = {"", nullptr, " ;; ;", ";"};
-  for (const char* list : lists) {
-    for (bool preview : {false, true}) {
-      sim::Reset();
-      SetUp();
-      int result = preview ? KorvelExecWBPreviewList(list, "", "x", "", "", 1, "Office")
-                           : KorvelExecWBPrintList(list, 0, "", "x", "", "", 1, 1, "Office");
-      EXPECT_EQ(result, 1);
-      EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
-      EXPECT_EQ(sim::user::SleptMs(), 1000u);
-      // Applied and restored: the request's printer became the default and then gave way.
-      std::vector<std::string> writes = sim::CallDetails("WriteProfileStringA");
-      ASSERT_EQ(writes.size(), 2u);
-      EXPECT_EQ(writes[0].substr(0, 22), "windows/device=Office,");
-      EXPECT_EQ(writes[1].substr(0, 21), "windows/device=Laser,");
-      ExpectUserSettings();
-    }
-  }
+// A list without a page (its text, and preview or print).
+struct EmptyList {
+  const char* name;
+  const char* list;
+  bool preview;
+};
+std::ostream& operator<<(std::ostream& out, const EmptyList& c) { return out << c.name; }
+
+class EmptyLists : public PrintExportsTest, public ::testing::WithParamInterface<EmptyList> {};
+
+TEST_P(EmptyLists, RunNoDialogButStillWaitAndRestore) {
+  const EmptyList& c = GetParam();
+  const int result = c.preview ? KorvelExecWBPreviewList(c.list, "", "x", "", "", 1, "Office")
+                               : KorvelExecWBPrintList(c.list, 0, "", "x", "", "", 1, 1, "Office");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
+  EXPECT_EQ(sim::user::SleptMs(), 1000u);
+  // Applied and restored, in that order: the request's printer became the
+  // default and then gave way.
+  std::vector<std::string> writes = sim::CallDetails("WriteProfileStringA");
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].substr(0, 22), "windows/device=Office,");
+  EXPECT_EQ(writes[1].substr(0, 21), "windows/device=Laser,");
+  ExpectUserSettings();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintExports, EmptyLists,
+    ::testing::Values(EmptyList{"PrintEmpty", "", false}, EmptyList{"PreviewEmpty", "", true},
+                      EmptyList{"PrintNull", nullptr, false}, EmptyList{"PreviewNull", nullptr, true},
+                      EmptyList{"PrintSeparators", " ;; ;", false},
+                      EmptyList{"PreviewSeparators", " ;; ;", true},
+                      EmptyList{"PrintSemicolon", ";", false}, EmptyList{"PreviewSemicolon", ";", true}),
+    [](const ::testing::TestParamInfo<EmptyList>& i) { return i.param.name; });
 
 TEST_F(PrintExportsTest, PreviewListOpensEachPageInTurn) {
   EXPECT_EQ(KorvelExecWBPreviewList("http://a/;http://b/", "", "", "", "", 1, ""), 1);
@@ -340,55 +373,54 @@ struct Entry {
   const char* name;
   Export call;
 };
+std::ostream& operator<<(std::ostream& out, const Entry& e) { return out << e.name; }
 const Entry kExports[] = {
-    {"print", [] { return KorvelExecWBPrint("http://inner/", 0, "", "inner", "", "", 1, 1, "Laser"); }},
-    {"preview", [] { return KorvelExecWBPreview("http://inner/", "", "inner", "", "", 1, "Laser"); }},
-    {"print list",
+    {"Print", [] { return KorvelExecWBPrint("http://inner/", 0, "", "inner", "", "", 1, 1, "Laser"); }},
+    {"Preview", [] { return KorvelExecWBPreview("http://inner/", "", "inner", "", "", 1, "Laser"); }},
+    {"PrintList",
      [] { return KorvelExecWBPrintList("http://inner/", 0, "", "inner", "", "", 1, 1, "Laser"); }},
-    {"preview list",
+    {"PreviewList",
      [] { return KorvelExecWBPreviewList("http://inner/", "", "inner", "", "", 1, "Laser"); }},
 };
 
-TEST_F(PrintExportsTest, ARequestFromInsideTheModalLoopIsRefusedUntouched) {
-  for (const Entry& inner : kExports) {
-    sim::Reset();
-    SetUp();
-    int inner_result = -1;
-    size_t calls_before = 0;
-    size_t calls_after = 0;
-    sim::browser::OnExec([&](const sim::browser::ExecCall&) {
-      calls_before = sim::Calls().size();
-      inner_result = inner.call();
-      calls_after = sim::Calls().size();
-    });
-    EXPECT_EQ(KorvelExecWBPrint("http://outer/", 0, "", "outer header", "", "", 1, 1, "Office"), 1)
-        << inner.name;
-    EXPECT_EQ(inner_result, 0) << inner.name;
-    EXPECT_EQ(calls_after, calls_before) << inner.name;
-    EXPECT_EQ(sim::browser::Navigations(), std::vector<std::string>{"http://outer/"});
-    ExpectUserSettings();
-  }
+// The request made while another runs.
+class Overlap : public PrintExportsTest, public ::testing::WithParamInterface<Entry> {};
+
+// Refused untouched: the refused request makes no platform call at all.
+TEST_P(Overlap, ARequestFromInsideTheModalLoopIsRefusedUntouched) {
+  int inner_result = -1;
+  size_t calls_before = 0;
+  size_t calls_after = 0;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    calls_before = sim::Calls().size();
+    inner_result = GetParam().call();
+    calls_after = sim::Calls().size();
+  });
+  EXPECT_EQ(KorvelExecWBPrint("http://outer/", 0, "", "outer header", "", "", 1, 1, "Office"), 1);
+  EXPECT_EQ(inner_result, 0);
+  EXPECT_EQ(calls_after, calls_before);
+  EXPECT_EQ(sim::browser::Navigations(), std::vector<std::string>{"http://outer/"});
+  ExpectUserSettings();
 }
 
-TEST_F(PrintExportsTest, ARequestFromAnotherThreadIsRefusedUntouched) {
-  for (const Entry& other : kExports) {
-    sim::Reset();
-    SetUp();
-    int other_result = -1;
-    size_t calls_before = 0;
-    size_t calls_after = 0;
-    sim::browser::OnExec([&](const sim::browser::ExecCall&) {
-      calls_before = sim::Calls().size();
-      std::thread t([&] { other_result = other.call(); });
-      t.join();
-      calls_after = sim::Calls().size();
-    });
-    EXPECT_EQ(KorvelExecWBPreview("http://outer/", "", "outer", "", "", 1, ""), 1) << other.name;
-    EXPECT_EQ(other_result, 0) << other.name;
-    EXPECT_EQ(calls_after, calls_before) << other.name;
-    ExpectUserSettings();
-  }
+TEST_P(Overlap, ARequestFromAnotherThreadIsRefusedUntouched) {
+  int other_result = -1;
+  size_t calls_before = 0;
+  size_t calls_after = 0;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    calls_before = sim::Calls().size();
+    std::thread t([&] { other_result = GetParam().call(); });
+    t.join();
+    calls_after = sim::Calls().size();
+  });
+  EXPECT_EQ(KorvelExecWBPreview("http://outer/", "", "outer", "", "", 1, ""), 1);
+  EXPECT_EQ(other_result, 0);
+  EXPECT_EQ(calls_after, calls_before);
+  ExpectUserSettings();
 }
+
+INSTANTIATE_TEST_SUITE_P(PrintExports, Overlap, ::testing::ValuesIn(kExports),
+                         [](const ::testing::TestParamInfo<Entry>& i) { return i.param.name; });
 
 TEST_F(PrintExportsTest, ARefusedOverlapDoesNotBlockTheNextRequest) {
   int inner_result = -1;
