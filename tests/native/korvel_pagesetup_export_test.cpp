@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,29 +58,33 @@ class PageSetupExport : public KorvelMachine {
   }
 };
 
-TEST_F(PageSetupExport, MarginsTextOpensTheDialogAndIsRemembered) {
-  const struct {
-    const char* margins;
-    int left, top, right, bottom;
-  } cases[] = {
-      {"50|50|75|100", 500, 750, 500, 1000},
-      {"10|20", 100, 0, 0, 200},
-      {"0.5|1|1|1", 0, 10, 10, 10},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.margins);
-    sim::Reset();
-    SetUp();
-    EXPECT_EQ(KorvelExecWBPageSetup(c.margins, "", 1, "Printer B"), 0);
-    const auto& shown = Dialog();
-    EXPECT_EQ(shown.Flags, DWORD(PSD_MARGINS | PSD_INTHOUSANDTHSOFINCHES));
-    EXPECT_EQ(shown.rtMargin.left, c.left);
-    EXPECT_EQ(shown.rtMargin.top, c.top);
-    EXPECT_EQ(shown.rtMargin.right, c.right);
-    EXPECT_EQ(shown.rtMargin.bottom, c.bottom);
-    EXPECT_TRUE(MarginsAre(RememberedMargins, c.left, c.top, c.right, c.bottom));
-  }
+struct MarginsText {
+  const char* name;
+  const char* margins;
+  int left, top, right, bottom;
+};
+std::ostream& operator<<(std::ostream& out, const MarginsText& c) { return out << c.name; }
+
+class MarginsTextOpensTheDialog : public PageSetupExport,
+                                  public ::testing::WithParamInterface<MarginsText> {};
+
+TEST_P(MarginsTextOpensTheDialog, AndIsRemembered) {
+  const MarginsText& c = GetParam();
+  EXPECT_EQ(KorvelExecWBPageSetup(c.margins, "", 1, "Printer B"), 0);
+  const auto& shown = Dialog();
+  EXPECT_EQ(shown.Flags, DWORD(PSD_MARGINS | PSD_INTHOUSANDTHSOFINCHES));
+  EXPECT_EQ(shown.rtMargin.left, c.left);
+  EXPECT_EQ(shown.rtMargin.top, c.top);
+  EXPECT_EQ(shown.rtMargin.right, c.right);
+  EXPECT_EQ(shown.rtMargin.bottom, c.bottom);
+  EXPECT_TRUE(MarginsAre(RememberedMargins, c.left, c.top, c.right, c.bottom));
 }
+
+INSTANTIATE_TEST_SUITE_P(PageSetupExport, MarginsTextOpensTheDialog,
+                         ::testing::Values(MarginsText{"FourSides", "50|50|75|100", 500, 750, 500, 1000},
+                                           MarginsText{"TwoSides", "10|20", 100, 0, 0, 200},
+                                           MarginsText{"Fractions", "0.5|1|1|1", 0, 10, 10, 10}),
+                         [](const ::testing::TestParamInfo<MarginsText>& i) { return i.param.name; });
 
 TEST_F(PageSetupExport, BrowserMarginsWhenNoneGivenNorRemembered) {
   for (const char* name : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
@@ -105,37 +110,50 @@ TEST_F(PageSetupExport, RememberedMarginsWhenNoneGiven) {
   EXPECT_EQ(shown.rtMargin.bottom, 400);
 }
 
-TEST_F(PageSetupExport, OrientationFromTheArgumentNeverThePrinters) {
-  // "Office" is a landscape printer, "Printer B" a portrait one.
-  const struct {
-    int orientation;
-    const char* printer;
-    short expected;
-  } cases[] = {
-      {0, "Office", DMORIENT_PORTRAIT},    {1, "Office", DMORIENT_PORTRAIT},
-      {3, "Office", DMORIENT_PORTRAIT},    {2, "Office", DMORIENT_LANDSCAPE},
-      {2, "Printer B", DMORIENT_LANDSCAPE}, {-1, "Printer B", DMORIENT_PORTRAIT},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.printer) + " " + std::to_string(c.orientation));
-    sim::Reset();
-    SetUp();
-    KorvelExecWBPageSetup("", "", c.orientation, c.printer);
-    EXPECT_EQ(Dialog().DevMode().dmOrientation, c.expected);
-    EXPECT_EQ(RememberedDeviceSettings.orientation, c.expected);
-  }
+// "Office" is a landscape printer, "Printer B" a portrait one.
+struct OrientationArgument {
+  const char* name;
+  int orientation;
+  const char* printer;
+  short expected;
+};
+std::ostream& operator<<(std::ostream& out, const OrientationArgument& c) { return out << c.name; }
+
+class OrientationFromTheArgument : public PageSetupExport,
+                                   public ::testing::WithParamInterface<OrientationArgument> {};
+
+TEST_P(OrientationFromTheArgument, NeverThePrinters) {
+  const OrientationArgument& c = GetParam();
+  KorvelExecWBPageSetup("", "", c.orientation, c.printer);
+  EXPECT_EQ(Dialog().DevMode().dmOrientation, c.expected);
+  EXPECT_EQ(RememberedDeviceSettings.orientation, c.expected);
 }
 
-TEST_F(PageSetupExport, PaperByNameInAnyCaseEvenWhenCancelled) {
-  for (const char* name : {"A4", "a4", "  A4\t"}) {
-    SCOPED_TRACE(name);
-    sim::Reset();
-    SetUp();
-    EXPECT_EQ(KorvelExecWBPageSetup("", name, 1, "Office"), 0);
-    EXPECT_EQ(Dialog().DevMode().dmPaperSize, DMPAPER_A4);
-    EXPECT_EQ(RememberedDeviceSettings.paper_code, 9);
-  }
+INSTANTIATE_TEST_SUITE_P(
+    PageSetupExport, OrientationFromTheArgument,
+    ::testing::Values(OrientationArgument{"ZeroOnLandscape", 0, "Office", DMORIENT_PORTRAIT},
+                      OrientationArgument{"OneOnLandscape", 1, "Office", DMORIENT_PORTRAIT},
+                      OrientationArgument{"ThreeOnLandscape", 3, "Office", DMORIENT_PORTRAIT},
+                      OrientationArgument{"TwoOnLandscape", 2, "Office", DMORIENT_LANDSCAPE},
+                      OrientationArgument{"TwoOnPortrait", 2, "Printer B", DMORIENT_LANDSCAPE},
+                      OrientationArgument{"MinusOneOnPortrait", -1, "Printer B", DMORIENT_PORTRAIT}),
+    [](const ::testing::TestParamInfo<OrientationArgument>& i) { return i.param.name; });
+
+class PaperByName : public PageSetupExport, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PaperByName, InAnyCaseEvenWhenCancelled) {
+  EXPECT_EQ(KorvelExecWBPageSetup("", GetParam(), 1, "Office"), 0);
+  EXPECT_EQ(Dialog().DevMode().dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, 9);
 }
+
+std::string PaperSpelling(const ::testing::TestParamInfo<const char*>& i) {
+  const char* const names[] = {"Upper", "Lower", "Blanks"};
+  return names[i.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSetupExport, PaperByName, ::testing::Values("A4", "a4", "  A4\t"),
+                         PaperSpelling);
 
 TEST_F(PageSetupExport, PaperNotInTheTableKeepsThePrintersPaper) {
   RememberedDeviceSettings.paper_code = DMPAPER_A3;
@@ -158,32 +176,36 @@ TEST_F(PageSetupExport, WithoutPaperTheDialogOpensOnThePrintersPaper) {
   EXPECT_EQ(RememberedDeviceSettings.paper_code, 0);
 }
 
-TEST_F(PageSetupExport, DeviceNamesBuiltFromTheDevicesEntry) {
-  const struct {
-    const char* printer;
-    const char* entry;
-    const char* devnames;
-  } cases[] = {
-      {"Office", "winspool,Ne01:", "winspool|Office|Ne01:"},
-      {"Printer B", "winspool, LPT1:, FILE:", "winspool|Printer B|LPT1:"},
-      {"Printer B", nullptr, "|Printer B|"},  // no entry
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.printer);
-    sim::Reset();
-    SetUp();
-    if (c.entry) sim::profile::Set("devices", c.printer, c.entry);
-    else sim::profile::Remove("devices", c.printer);
-    sim::profile::Set("devices", "Other", "winspool,LPT3:");  // the list stays non-empty
-    KorvelExecWBPageSetup("", "", 1, c.printer);
-    const auto& shown = Dialog();
-    EXPECT_TRUE(shown.devnames_moveable);
-    EXPECT_EQ(DevNames(), c.devnames);
-    EXPECT_TRUE(shown.devmode_moveable);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.DevMode().dmDeviceName)),
-              c.printer);
-  }
+struct DevicesEntryCase {
+  const char* name;
+  const char* printer;
+  const char* entry;  // nullptr: no entry
+  const char* devnames;
+};
+std::ostream& operator<<(std::ostream& out, const DevicesEntryCase& c) { return out << c.name; }
+
+class DeviceNames : public PageSetupExport, public ::testing::WithParamInterface<DevicesEntryCase> {};
+
+TEST_P(DeviceNames, BuiltFromTheDevicesEntry) {
+  const DevicesEntryCase& c = GetParam();
+  if (c.entry) sim::profile::Set("devices", c.printer, c.entry);
+  else sim::profile::Remove("devices", c.printer);
+  sim::profile::Set("devices", "Other", "winspool,LPT3:");  // the list stays non-empty
+  KorvelExecWBPageSetup("", "", 1, c.printer);
+  const auto& shown = Dialog();
+  EXPECT_TRUE(shown.devnames_moveable);
+  EXPECT_EQ(DevNames(), c.devnames);
+  EXPECT_TRUE(shown.devmode_moveable);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.DevMode().dmDeviceName)), c.printer);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PageSetupExport, DeviceNames,
+    ::testing::Values(DevicesEntryCase{"DriverAndPort", "Office", "winspool,Ne01:", "winspool|Office|Ne01:"},
+                      DevicesEntryCase{"FirstOfTwoPorts", "Printer B", "winspool, LPT1:, FILE:",
+                                       "winspool|Printer B|LPT1:"},
+                      DevicesEntryCase{"NoEntry", "Printer B", nullptr, "|Printer B|"}),
+    [](const ::testing::TestParamInfo<DevicesEntryCase>& i) { return i.param.name; });
 
 TEST_F(PageSetupExport, DeviceModeCopiedAtTheReportedSize) {
   sim::spool::PrinterSpec wanted = Printer("Wide", DMPAPER_LEGAL);
@@ -363,23 +385,35 @@ TEST_F(PageSetupExport, OkWithUnreadableDeviceNamesForgetsThePrinter) {
   }
 }
 
-TEST_F(PageSetupExport, PrinterChoiceGivenThenRememberedThenDefault) {
-  KorvelExecWBPageSetup("", "", 1, "");
-  EXPECT_EQ(RememberedPrinterName, "Office");
-  EXPECT_EQ(DevNames(), "winspool|Office|Ne01:");
+// Which printer the dialog opens on: the one given, else the one remembered,
+// else the default.
+struct PrinterChoice {
+  const char* name;
+  const char* remembered;
+  const char* given;
+  const char* devnames;
+  const char* remembered_after;
+};
+std::ostream& operator<<(std::ostream& out, const PrinterChoice& c) { return out << c.name; }
 
-  sim::Reset();
-  SetUp();
-  RememberedPrinterName = "Printer B";
-  KorvelExecWBPageSetup("", "", 1, nullptr);
-  EXPECT_EQ(DevNames(), "winspool|Printer B|LPT1:");
+class PrinterChoiceOrder : public PageSetupExport,
+                           public ::testing::WithParamInterface<PrinterChoice> {};
 
-  sim::Reset();
-  SetUp();
-  RememberedPrinterName = "Printer B";
-  KorvelExecWBPageSetup("", "", 1, " Office ");
-  EXPECT_EQ(RememberedPrinterName, "Office");
+TEST_P(PrinterChoiceOrder, GivenThenRememberedThenDefault) {
+  const PrinterChoice& c = GetParam();
+  RememberedPrinterName = c.remembered;
+  KorvelExecWBPageSetup("", "", 1, c.given);
+  EXPECT_EQ(DevNames(), c.devnames);
+  EXPECT_EQ(RememberedPrinterName, c.remembered_after);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PageSetupExport, PrinterChoiceOrder,
+    ::testing::Values(
+        PrinterChoice{"TheDefault", "", "", "winspool|Office|Ne01:", "Office"},
+        PrinterChoice{"TheRemembered", "Printer B", nullptr, "winspool|Printer B|LPT1:", "Printer B"},
+        PrinterChoice{"TheGivenTrimmed", "Printer B", " Office ", "winspool|Office|Ne01:", "Office"}),
+    [](const ::testing::TestParamInfo<PrinterChoice>& i) { return i.param.name; });
 
 TEST_F(PageSetupExport, ExactlyFiveFiveTakesPrinterAndPaperFromThePageSetupValues) {
   InstallBrowser("5.5000");

@@ -124,35 +124,41 @@ TEST_F(Queries, UnknownUnitGivesEmptyTextButFillsTheSettings) {
 
 // --- KorvelGetPaperSize ---
 
-TEST_F(Queries, PaperSizeOfThePrintersPaper) {
-  const struct {
-    const char* printer;
-    short paper;
-    short orientation;
-    int unit;
-    const char* expected;
-  } cases[] = {
-      {"Letter", DMPAPER_LETTER, DMORIENT_PORTRAIT, 2, "000850|001100"},
-      {"Letter", DMPAPER_LETTER, DMORIENT_PORTRAIT, 3, "002159|002794"},
-      {"Letter", DMPAPER_LETTER, DMORIENT_LANDSCAPE, 2, "001100|000850"},
-      {"A4", DMPAPER_A4, DMORIENT_PORTRAIT, 3, "002100|002969"},
-      {"A4", DMPAPER_A4, DMORIENT_PORTRAIT, 1, "000793|001122"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.printer) + " " + std::to_string(c.unit));
-    sim::Reset();
-    SetUp();
-    InstallPrinter(Printer(c.printer, c.paper, c.orientation), "winspool,LPT1:");
-    SetDefaultPrinter(c.printer);
-    Buffer out;
-    EXPECT_EQ(KorvelGetPaperSize(c.unit, out.bytes), 1);
-    EXPECT_EQ(out.Text(), c.expected);
-    EXPECT_TRUE(out.WrittenExactly());
-    EXPECT_EQ(RememberedDeviceSettings.paper_code, c.paper);
-    EXPECT_EQ(RememberedDeviceSettings.orientation, c.orientation);
-    EXPECT_EQ(RememberedPrinterName, c.printer);
-  }
+struct PrinterPaper {
+  const char* name;
+  const char* printer;
+  short paper;
+  short orientation;
+  int unit;
+  const char* expected;
+};
+std::ostream& operator<<(std::ostream& out, const PrinterPaper& c) { return out << c.name; }
+
+class PaperSizeOfThePrintersPaper : public Queries,
+                                    public ::testing::WithParamInterface<PrinterPaper> {};
+
+TEST_P(PaperSizeOfThePrintersPaper, InTheUnitAskedAndRemembered) {
+  const PrinterPaper& c = GetParam();
+  InstallPrinter(Printer(c.printer, c.paper, c.orientation), "winspool,LPT1:");
+  SetDefaultPrinter(c.printer);
+  Buffer out;
+  EXPECT_EQ(KorvelGetPaperSize(c.unit, out.bytes), 1);
+  EXPECT_EQ(out.Text(), c.expected);
+  EXPECT_TRUE(out.WrittenExactly());
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, c.paper);
+  EXPECT_EQ(RememberedDeviceSettings.orientation, c.orientation);
+  EXPECT_EQ(RememberedPrinterName, c.printer);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, PaperSizeOfThePrintersPaper,
+    ::testing::Values(
+        PrinterPaper{"LetterHundredths", "Letter", DMPAPER_LETTER, DMORIENT_PORTRAIT, 2, "000850|001100"},
+        PrinterPaper{"LetterTenthsOfMm", "Letter", DMPAPER_LETTER, DMORIENT_PORTRAIT, 3, "002159|002794"},
+        PrinterPaper{"LetterLandscape", "Letter", DMPAPER_LETTER, DMORIENT_LANDSCAPE, 2, "001100|000850"},
+        PrinterPaper{"A4TenthsOfMm", "A4", DMPAPER_A4, DMORIENT_PORTRAIT, 3, "002100|002969"},
+        PrinterPaper{"A4Pixels", "A4", DMPAPER_A4, DMORIENT_PORTRAIT, 1, "000793|001122"}),
+    [](const ::testing::TestParamInfo<PrinterPaper>& i) { return i.param.name; });
 
 TEST_F(Queries, PaperSizeFromTheDialogAsksNeitherPrinterNorTable) {
   RememberedDeviceSettings.paper_width = 5000;
@@ -233,21 +239,28 @@ TEST_F(Queries, OrientationFromThePrinterThenRemembered) {
   EXPECT_EQ(KorvelGetOrientation(), 2);
 }
 
-TEST_F(Queries, ExactlyFiveFiveOrientationFromThePageSetupValue) {
-  const struct {
-    const char* value;
-    int expected;
-  } cases[] = {{"2", 2}, {"1", 1}, {nullptr, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value ? c.value : "missing");
-    sim::Reset();
-    SetUp();
-    InstallBrowser("5.5000");
-    if (c.value) SetPageSetupValue("orientation", c.value);
-    EXPECT_EQ(KorvelGetOrientation(), c.expected);
-    EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
-  }
+struct OrientationValue {
+  const char* name;
+  const char* value;  // nullptr: no value
+  int expected;
+};
+std::ostream& operator<<(std::ostream& out, const OrientationValue& c) { return out << c.name; }
+
+class ExactlyFiveFiveOrientation : public Queries,
+                                   public ::testing::WithParamInterface<OrientationValue> {};
+
+TEST_P(ExactlyFiveFiveOrientation, ComesFromThePageSetupValue) {
+  InstallBrowser("5.5000");
+  if (GetParam().value) SetPageSetupValue("orientation", GetParam().value);
+  EXPECT_EQ(KorvelGetOrientation(), GetParam().expected);
+  EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Queries, ExactlyFiveFiveOrientation,
+                         ::testing::Values(OrientationValue{"Landscape", "2", 2},
+                                           OrientationValue{"Portrait", "1", 1},
+                                           OrientationValue{"Missing", nullptr, 0}),
+                         [](const ::testing::TestParamInfo<OrientationValue>& i) { return i.param.name; });
 
 // --- KorvelGetCopies ---
 
