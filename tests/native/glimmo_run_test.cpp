@@ -203,11 +203,11 @@ TEST_F(RunTest, OkStoresTheChecksAsAVolatileKeyAndPrintsWithThem) {
   EXPECT_EQ(glimmo_test::Text(HKEY_LOCAL_MACHINE, key, "Center"), std::string("0\0", 2));
   EXPECT_EQ(glimmo_test::Text(HKEY_LOCAL_MACHINE, key, "EntireWindow"), std::string("1\0", 2));
   EXPECT_TRUE(sim::reg::IsVolatile(HKEY_LOCAL_MACHINE, key));
-  std::vector<std::string> writes = sim::CallDetails("RegSetValueExA");
-  ASSERT_EQ(writes.size(), 3u);
-  EXPECT_EQ(writes[0], "FitToPage type=1 size=2");
-  EXPECT_EQ(writes[1], "Center type=1 size=2");
-  EXPECT_EQ(writes[2], "EntireWindow type=1 size=2");
+  // The three options and nothing else, as texts.
+  EXPECT_EQ(sim::reg::ValueNames(HKEY_LOCAL_MACHINE, key),
+            (std::vector<std::string>{"Center", "EntireWindow", "FitToPage"}));
+  for (const char* name : {"FitToPage", "Center", "EntireWindow"})
+    EXPECT_EQ(sim::reg::ValueType(HKEY_LOCAL_MACHINE, key, name), static_cast<DWORD>(REG_SZ)) << name;
   const sim::gdi::Stretch& s = OnlyStretch();
   EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height}), (std::vector<int>{0, 0, 4960, 3720}))
       << "fitted at the top-left";

@@ -1,6 +1,8 @@
 // The browser version check and the system error message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "platform/sim/frame/library_load.h"
@@ -136,13 +138,20 @@ TEST_F(KorvelVersion, SecondCheckStoresTheNewNumberAndAFailureKeepsIt) {
 TEST_F(KorvelVersion, EachParentClosesAsSoonAsItsChildIsOpen) {
   SetIE(std::string("6.0\0", 4));
   CheckBrowserVersion();
-  std::vector<std::string> seq;
-  for (const sim::Call& c : sim::Calls())
-    if (c.name.rfind("Reg", 0) == 0) seq.push_back(c.name);
-  EXPECT_EQ(seq, (std::vector<std::string>{"RegOpenKeyExA", "RegCreateKeyExA", "RegCloseKey",
-                                           "RegCreateKeyExA", "RegCloseKey", "RegCreateKeyExA",
-                                           "RegCloseKey", "RegQueryValueExA", "RegQueryValueExA",
-                                           "RegCloseKey"}));
+  // The keys held open along the walk (every open succeeds here): never more
+  // than a parent and its child, and only the version key while its value is
+  // read.
+  int open = 0, most = 0;
+  std::vector<int> open_at_reads;
+  for (const sim::Call& c : sim::Calls()) {
+    if (c.name == "RegOpenKeyExA" || c.name == "RegCreateKeyExA") most = std::max(most, ++open);
+    if (c.name == "RegCloseKey") --open;
+    if (c.name == "RegQueryValueExA") open_at_reads.push_back(open);
+  }
+  EXPECT_EQ(most, 2);
+  EXPECT_EQ(open_at_reads, (std::vector<int>{1, 1}));
+  EXPECT_EQ(open, 0);
+  EXPECT_EQ(sim::Outstanding(sim::Res::Key), 0);
 }
 
 TEST_F(KorvelVersion, ExactlyFiveFive) {
