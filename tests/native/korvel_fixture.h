@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,6 +27,23 @@ constexpr const char* kJournalKey = "Software\\Ostrova Quenby\\Korvel\\Journal";
 
 using fault_test::ForEachInjectedFailure;
 using fault_test::InjectedCall;
+
+// A parameterised case's name from its `what`: "named wins over remembered"
+// becomes "NamedWinsOverRemembered".
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  bool word_start = true;
+  for (char ch : std::string(info.param.what)) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) {
+      word_start = true;
+      continue;
+    }
+    name += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+    word_start = false;
+  }
+  return name;
+}
 
 inline void AddPrinter(const std::string& name, short orientation = DMORIENT_PORTRAIT,
                        short paper = DMPAPER_LETTER, const std::string& driver = "Sim Driver",

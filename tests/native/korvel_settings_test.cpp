@@ -2,7 +2,10 @@
 // promise that afterwards everything is as it was.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <ostream>
+#include <tuple>
 
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
@@ -209,42 +212,47 @@ TEST_F(KorvelSettings, EmptyHeaderClearsAndEmptyMarginLeavesAlone) {
   EXPECT_EQ(PageSetupText("margin_right"), "0.200000");
 }
 
-TEST_F(KorvelSettings, PrinterChoice) {
-  struct Case {
-    const char* what;
-    std::string requested, remembered;
-    bool b_unopenable;
-    std::string active, previous, device_during;
-  } cases[] = {
+struct PrinterChoiceCase {
+  const char* what;
+  std::string requested, remembered;
+  bool b_unopenable;
+  std::string active, previous, device_during;
+};
+std::ostream& operator<<(std::ostream& out, const PrinterChoiceCase& c) { return out << c.what; }
+
+const PrinterChoiceCase kPrinterChoices[] = {
       {"named", "B", "", false, "B", "A", "B,Sim Driver,LPT1:"},
       {"remembered", "", "B", false, "B", "A", "B,Sim Driver,LPT1:"},
       {"named wins over remembered", "A", "B", false, "A", "A", "A,Sim Driver,LPT1:"},
       {"missing printer", "Nowhere", "", false, "A", "A", "A,Sim Driver,LPT1:"},
       {"unopenable printer", "B", "", true, "A", "A", "A,Sim Driver,LPT1:"},
       {"none named", "", "", false, "A", "A", "A,Sim Driver,LPT1:"},
-  };
-  for (const Case& c : cases) {
-    sim::Reset();
-    ResetProcessState();
-    StandardMachine();
-    if (c.b_unopenable) {
-      sim::spool::PrinterSpec wanted;
-      wanted.name = "B";
-      wanted.can_open = false;
-      sim::spool::AddPrinter(wanted);
-    }
-    RememberedPrinterName = c.remembered;
-    SCOPED_TRACE(c.what);
-    const RequestBackup b = ApplyPageSettings(Request("", c.requested, 2, "A5"));
-    EXPECT_EQ(ActivePrinterName, c.active);
-    EXPECT_EQ(b.active_printer, c.active);
-    EXPECT_EQ(b.previous_default_printer, c.previous);
-    EXPECT_EQ(DefaultEntry(), c.device_during);
-    EXPECT_EQ(Orientation(c.active), DMORIENT_LANDSCAPE);
-    EXPECT_EQ(Paper(c.active), DMPAPER_A5);
-    EXPECT_EQ(sim::Leaks(), "");
+};
+
+class PrinterChoice : public KorvelSettings,
+                      public ::testing::WithParamInterface<PrinterChoiceCase> {};
+
+TEST_P(PrinterChoice, TheRequestsPrinterBecomesTheDefaultWithItsSettings) {
+  const PrinterChoiceCase& c = GetParam();
+  StandardMachine();
+  if (c.b_unopenable) {
+    sim::spool::PrinterSpec wanted;
+    wanted.name = "B";
+    wanted.can_open = false;
+    sim::spool::AddPrinter(wanted);
   }
+  RememberedPrinterName = c.remembered;
+  const RequestBackup b = ApplyPageSettings(Request("", c.requested, 2, "A5"));
+  EXPECT_EQ(ActivePrinterName, c.active);
+  EXPECT_EQ(b.active_printer, c.active);
+  EXPECT_EQ(b.previous_default_printer, c.previous);
+  EXPECT_EQ(DefaultEntry(), c.device_during);
+  EXPECT_EQ(Orientation(c.active), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Paper(c.active), DMPAPER_A5);
 }
+
+INSTANTIATE_TEST_SUITE_P(KorvelSettings, PrinterChoice, ::testing::ValuesIn(kPrinterChoices),
+                         CaseName<PrinterChoiceCase>);
 
 TEST_F(KorvelSettings, NoDefaultPrinter) {
   StandardMachine();
@@ -298,32 +306,37 @@ TEST_F(KorvelSettings, NearlyFiveFiveTakesTheOtherRoute) {
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
 }
 
-TEST_F(KorvelSettings, UnreachableKeyStillGivesNineEmptyEntries) {
-  struct Case {
-    const char* what;
-    std::function<void()> block;
-  } cases[] = {
-      {"Software denied", [] { sim::reg::DenyAccess(HKEY_CURRENT_USER, "Software", KEY_SET_VALUE); }},
-      {"deeper level refused", [] {
-         sim::reg::DeleteKey(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer");
-         sim::reg::DenyCreate(HKEY_CURRENT_USER, "Software\\Microsoft");
-       }},
-  };
-  for (const Case& c : cases) {
-    sim::Reset();
-    ResetProcessState();
-    StandardMachine();
-    c.block();
-    SCOPED_TRACE(c.what);
-    const RequestBackup b = ApplyPageSettings(Request("75|75|75|75", "B", 1, "A3"));
-    EXPECT_EQ(b.SavedValues(), (StringList{"", "", "", "", "", "", "2", "9", ""}));
-    EXPECT_EQ(Paper("B"), DMPAPER_A3);
-    EXPECT_TRUE(RestorePageSettings(b));
-    EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
-    EXPECT_EQ(Paper("B"), DMPAPER_A4);
-    EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
-  }
+struct BlockedKey {
+  const char* what;
+  std::function<void()> block;
+};
+std::ostream& operator<<(std::ostream& out, const BlockedKey& c) { return out << c.what; }
+
+class UnreachableKey : public KorvelSettings, public ::testing::WithParamInterface<BlockedKey> {};
+
+TEST_P(UnreachableKey, StillGivesNineEmptyEntries) {
+  StandardMachine();
+  GetParam().block();
+  const RequestBackup b = ApplyPageSettings(Request("75|75|75|75", "B", 1, "A3"));
+  EXPECT_EQ(b.SavedValues(), (StringList{"", "", "", "", "", "", "2", "9", ""}));
+  EXPECT_EQ(Paper("B"), DMPAPER_A3);
+  EXPECT_TRUE(RestorePageSettings(b));
+  EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Paper("B"), DMPAPER_A4);
+  EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KorvelSettings, UnreachableKey,
+    ::testing::Values(
+        BlockedKey{"Software denied",
+                   [] { sim::reg::DenyAccess(HKEY_CURRENT_USER, "Software", KEY_SET_VALUE); }},
+        BlockedKey{"deeper level refused",
+                   [] {
+                     sim::reg::DeleteKey(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer");
+                     sim::reg::DenyCreate(HKEY_CURRENT_USER, "Software\\Microsoft");
+                   }}),
+    CaseName<BlockedKey>);
 
 TEST_F(KorvelSettings, RestoreSkipsTheDeviceModeWhenItWasNeverRead) {
   StandardMachine();
@@ -465,39 +478,39 @@ const StartState kStarts[] = {
     {"only the printer values, B default", false, true, 1, 9, 2, 9, true},
 };
 
-TEST_F(KorvelSettings, ApplyThenRestoreGivesBackEverything) {
-  const PageSettings requests[] = {
-      Request("75|75|75|75", "B", 2, "A4"), Request("", "A", 1, "Legal"),
-      Request("10|20|30|40|50", "", 2, ""), Request("100", "Nowhere", 3, "Bogus"),
-      Request("", "b", 2, "a3"),
-  };
-  for (double version : {6.0, 5.5}) {
-    for (const StartState& s : kStarts) {
-      for (const PageSettings& r : requests) {
-        for (bool remembered : {false, true}) {
-          sim::Reset();
-          ResetProcessState();
-          Arrange(s);
-          BrowserVersion = version;
-          if (remembered) {
-            // What an earlier page-setup dialog left for requests that name nothing.
-            RememberedMargins = {500, 1000, 750, 250};
-            RememberedPrinterName = "B";
-            RememberedDeviceSettings.paper_code = DMPAPER_A5;
-          }
-          const Snapshot before = Snapshot::Take();
-          EXPECT_TRUE(RestorePageSettings(ApplyPageSettings(r)));
-          const Snapshot after = Snapshot::Take();
-          SCOPED_TRACE(std::string(s.what) + " / printer " + r.printer + " margins " + r.margins +
-                       " version " + std::to_string(version));
-          EXPECT_TRUE(after == before) << "before: " << before.Describe() << "\nafter:  " << after.Describe()
-                                       << (remembered ? "\n(with remembered settings)" : "");
-          EXPECT_EQ(sim::Leaks(), "");
-        }
-      }
-    }
+const PageSettings kRequests[] = {
+    Request("75|75|75|75", "B", 2, "A4"), Request("", "A", 1, "Legal"),
+    Request("10|20|30|40|50", "", 2, ""), Request("100", "Nowhere", 3, "Bogus"),
+    Request("", "b", 2, "a3"),
+};
+
+// The browser's version, the machine, the request, and whether an earlier
+// page-setup dialog left settings for requests that name nothing.
+class ApplyThenRestore
+    : public KorvelSettings,
+      public ::testing::WithParamInterface<std::tuple<double, StartState, PageSettings, bool>> {};
+
+TEST_P(ApplyThenRestore, GivesBackEverything) {
+  const auto& [version, start, request, remembered] = GetParam();
+  Arrange(start);
+  BrowserVersion = version;
+  if (remembered) {
+    RememberedMargins = {500, 1000, 750, 250};
+    RememberedPrinterName = "B";
+    RememberedDeviceSettings.paper_code = DMPAPER_A5;
   }
+  const Snapshot before = Snapshot::Take();
+  EXPECT_TRUE(RestorePageSettings(ApplyPageSettings(request)));
+  const Snapshot after = Snapshot::Take();
+  SCOPED_TRACE(std::string(start.what) + " / printer " + request.printer + " margins " +
+               request.margins + " version " + std::to_string(version));
+  EXPECT_TRUE(after == before) << "before: " << before.Describe() << "\nafter:  " << after.Describe()
+                               << (remembered ? "\n(with remembered settings)" : "");
 }
+
+INSTANTIATE_TEST_SUITE_P(KorvelSettings, ApplyThenRestore,
+                         ::testing::Combine(::testing::Values(6.0, 5.5), ::testing::ValuesIn(kStarts),
+                                            ::testing::ValuesIn(kRequests), ::testing::Bool()));
 
 TEST_F(KorvelSettings, RequestIsInPlaceBetweenApplyAndRestore) {
   Arrange(kStarts[0]);
@@ -590,43 +603,46 @@ TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) 
 // A former default that the restore cannot switch to by name (its entry names
 // no installed printer, or the name is longer than the 250-byte read) gets its
 // entry back word for word; a missing entry is removed again.
-TEST_F(KorvelSettings, FormerDefaultEntryNamingNoPrinterComesBackAsItWas) {
-  const std::string long_name(300, 'L');
-  struct Case {
-    const char* what;
-    bool present;
-    std::string entry;
-    bool add_long_printer;
-  } cases[] = {
-      {"missing entry", false, "", false},
-      {"commas only", true, ",,,", false},
-      {"removed printer", true, "Gone,winspool,Ne00:", false},
-      {"bare name", true, "Gone", false},
-      {"leading comma", true, ",Gone,x", false},
-      {"name past the read", true, long_name + ",Sim Driver,LPT1:", true},
-  };
-  for (const Case& c : cases) {
-    sim::Reset();
-    ResetProcessState();
-    StandardMachine();
-    if (c.add_long_printer) AddPrinter(long_name);
-    if (c.present) {
-      SetDefaultEntry(c.entry);
-    } else {
-      sim::profile::Remove("windows", "device");
-    }
-    const RequestBackup b = ApplyPageSettings(Request("", "B", 1, "Letter"));
-    EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:") << c.what;
-    EXPECT_EQ(Orientation("B"), DMORIENT_PORTRAIT) << c.what;
-    EXPECT_TRUE(RestorePageSettings(b)) << c.what;
-    EXPECT_EQ(sim::profile::Has("windows", "device"), c.present) << c.what;
-    if (c.present) {
-      EXPECT_EQ(DefaultEntry(), c.entry) << c.what;
-    }
-    EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE) << c.what;  // B's own former value
-    EXPECT_EQ(sim::Leaks(), "") << c.what;
+struct FormerEntry {
+  const char* what;
+  bool present;
+  std::string entry;
+  bool add_long_printer;
+};
+std::ostream& operator<<(std::ostream& out, const FormerEntry& c) { return out << c.what; }
+
+class FormerDefaultEntry : public KorvelSettings, public ::testing::WithParamInterface<FormerEntry> {};
+
+TEST_P(FormerDefaultEntry, NamingNoPrinterComesBackAsItWas) {
+  const FormerEntry& c = GetParam();
+  StandardMachine();
+  if (c.add_long_printer) AddPrinter(std::string(300, 'L'));
+  if (c.present) {
+    SetDefaultEntry(c.entry);
+  } else {
+    sim::profile::Remove("windows", "device");
   }
+  const RequestBackup b = ApplyPageSettings(Request("", "B", 1, "Letter"));
+  EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
+  EXPECT_EQ(Orientation("B"), DMORIENT_PORTRAIT);
+  EXPECT_TRUE(RestorePageSettings(b));
+  EXPECT_EQ(sim::profile::Has("windows", "device"), c.present);
+  if (c.present) {
+    EXPECT_EQ(DefaultEntry(), c.entry);
+  }
+  EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);  // B's own former value
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KorvelSettings, FormerDefaultEntry,
+    ::testing::Values(FormerEntry{"missing entry", false, "", false},
+                      FormerEntry{"commas only", true, ",,,", false},
+                      FormerEntry{"removed printer", true, "Gone,winspool,Ne00:", false},
+                      FormerEntry{"bare name", true, "Gone", false},
+                      FormerEntry{"leading comma", true, ",Gone,x", false},
+                      FormerEntry{"name past the read", true, std::string(300, 'L') + ",Sim Driver,LPT1:",
+                                  true}),
+    CaseName<FormerEntry>);
 
 // When the former entry could not be read whole, nothing is written back:
 // the default stays the request's printer rather than becoming a guess.
