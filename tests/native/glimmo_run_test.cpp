@@ -128,18 +128,21 @@ TEST_F(RunTest, AnEmptyWindowInFrontPrintsNothingAndStillEndsWithZero) {
   EXPECT_EQ(sim::Leaks(), "");
 }
 
-TEST_F(RunTest, AFailedCaptureOrConversionPrintsNothingAndEndsWithZero) {
-  for (const char* call : {"GetWindowDC", "CreateCompatibleDC", "CreateCompatibleBitmap",
-                           "GetObjectA", "GetDIBits", "StartDocA"}) {
-    sim::Reset();
-    glimmo_test::FreshProcess();
-    SetUp();
-    sim::FailCall(call, call == std::string("GetDIBits") ? 2 : 1);
-    EXPECT_EQ(RunGlimmo(ProgramInstance, "Glimmo.exe"), 0) << call;
-    EXPECT_TRUE(sim::gdi::Documents().empty()) << call;
-    EXPECT_EQ(sim::Leaks(), "") << call;
-  }
+// A step of the capture, the conversion or the print job that fails.
+class FailedStep : public RunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailedStep, PrintsNothingAndEndsWithZero) {
+  const std::string call = GetParam();
+  sim::FailCall(call, call == "GetDIBits" ? 2 : 1);  // the bits, not the header
+  EXPECT_EQ(RunGlimmo(ProgramInstance, "Glimmo.exe"), 0);
+  EXPECT_TRUE(sim::gdi::Documents().empty());
+  EXPECT_EQ(sim::Leaks(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(RunTest, FailedStep,
+                         ::testing::Values("GetWindowDC", "CreateCompatibleDC", "CreateCompatibleBitmap",
+                                           "GetObjectA", "GetDIBits", "StartDocA"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // ---- Interactive mode ----
 
@@ -170,26 +173,30 @@ TEST_F(RunTest, TheDialogShowsTheOptionsAndTheDefaultPrinter) {
   EXPECT_EQ(s.instance, ProgramInstance);
 }
 
-TEST_F(RunTest, CancelBeepsOnceAndPrintsAndWritesNothing) {
-  for (int how = 0; how < 2; ++how) {
-    sim::Reset();
-    glimmo_test::FreshProcess();
-    SetUp();
-    // 0: the "&Annulla" button or Esc; 1: the close box (the script just ends).
-    sim::dialog::QueueScript([how](HWND d) {
-      sim::dialog::Click(d, IDC_FIT_TO_PAGE);
-      if (how == 0) sim::dialog::Press(d, IDCANCEL);
-    });
-    EXPECT_EQ(RunGlimmo(ProgramInstance, "Glimmo.exe x"), 0);
-    EXPECT_EQ(sim::dialog::Sessions().at(0).result, 0);
-    EXPECT_EQ(sim::user::Beeps(), (std::vector<UINT>{0xFFFFFFFFu})) << how;
-    EXPECT_TRUE(sim::gdi::Documents().empty()) << how;
-    EXPECT_FALSE(sim::reg::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Ostrova Quenby")) << how;
-    EXPECT_EQ(sim::CountCalls("RegCreateKeyExA"), 0) << how;
-    EXPECT_EQ(sim::CountCalls("Sleep"), 0) << how;
-    EXPECT_EQ(SnapshotOptions.FitToPage, 1) << "the options do not change";
-  }
+// How the dialog is cancelled: the "&Annulla" button (or Esc), or the close
+// box (the script just ends).
+class Cancel : public RunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Cancel, BeepsOnceAndPrintsAndWritesNothing) {
+  const bool button = GetParam();
+  sim::dialog::QueueScript([button](HWND d) {
+    sim::dialog::Click(d, IDC_FIT_TO_PAGE);
+    if (button) sim::dialog::Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(RunGlimmo(ProgramInstance, "Glimmo.exe x"), 0);
+  EXPECT_EQ(sim::dialog::Sessions().at(0).result, 0);
+  EXPECT_EQ(sim::user::Beeps(), (std::vector<UINT>{0xFFFFFFFFu}));
+  EXPECT_TRUE(sim::gdi::Documents().empty());
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Ostrova Quenby"));
+  EXPECT_EQ(sim::CountCalls("RegCreateKeyExA"), 0);
+  EXPECT_EQ(sim::CountCalls("Sleep"), 0);
+  EXPECT_EQ(SnapshotOptions.FitToPage, 1) << "the options do not change";
 }
+
+INSTANTIATE_TEST_SUITE_P(RunTest, Cancel, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "ByTheButton" : "ByTheCloseBox");
+                         });
 
 TEST_F(RunTest, OkStoresTheChecksAsAVolatileKeyAndPrintsWithThem) {
   sim::dialog::QueueScript([](HWND d) {
