@@ -3,7 +3,10 @@
 // the machine's request lock, and the backup that the restore takes as it was.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/sim/control/all.h"
@@ -88,33 +91,42 @@ TEST_F(RequestGuard, TheJournalIsThereOnlyWhileARequestRuns) {
   EXPECT_TRUE(UserSettings::Read() == user_);
 }
 
-TEST_F(RequestGuard, AKilledRequestIsPutBackByTheNextProcesssFirstCallOfAnyExport) {
-  struct Case {
-    const char* what;
-    std::function<int()> call;
-  } cases[] = {
-      {"margins", [] { return KorvelGetMargins(2, g_buffer); }},
-      {"paper size", [] { return KorvelGetPaperSize(2, g_buffer); }},
-      {"paper name", [] { return KorvelGetPaperName(g_buffer); }},
-      {"orientation", [] { return KorvelGetOrientation(); }},
-      {"copies", [] { return KorvelGetCopies(); }},
-      {"printer name", [] { return KorvelGetPrinterName(g_buffer); }},
-      {"page setup", [] { return KorvelExecWBPageSetup("", "", 0, ""); }},
-      {"print", [] { return Print(); }},
-      {"preview", [] { return KorvelExecWBPreview("http://p/", "", "h", "f", "", 1, ""); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    KilledWhilePrinting();
-    ASSERT_TRUE(JournalExists());
-    ASSERT_EQ(Text("header"), "request header");
-    ASSERT_EQ(sim::spool::DefaultDevMode("Office").dmOrientation, DMORIENT_PORTRAIT);
-    c.call();
-    EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
-    EXPECT_FALSE(JournalExists());
-  }
+// The first export a new process calls.
+struct FirstCall {
+  const char* what;
+  std::function<int()> call;
+};
+std::ostream& operator<<(std::ostream& out, const FirstCall& c) { return out << c.what; }
+
+const FirstCall kFirstCalls[] = {
+    {"margins", [] { return KorvelGetMargins(2, g_buffer); }},
+    {"paper size", [] { return KorvelGetPaperSize(2, g_buffer); }},
+    {"paper name", [] { return KorvelGetPaperName(g_buffer); }},
+    {"orientation", [] { return KorvelGetOrientation(); }},
+    {"copies", [] { return KorvelGetCopies(); }},
+    {"printer name", [] { return KorvelGetPrinterName(g_buffer); }},
+    {"page setup", [] { return KorvelExecWBPageSetup("", "", 0, ""); }},
+    {"print", [] {
+       return KorvelExecWBPrint("http://page/", 0, "10|10|10|10", "request header",
+                                "request footer", "A5", 1, 1, "Office");
+     }},
+    {"preview", [] { return KorvelExecWBPreview("http://p/", "", "h", "f", "", 1, ""); }},
+};
+
+class AKilledRequest : public RequestGuard, public ::testing::WithParamInterface<FirstCall> {};
+
+TEST_P(AKilledRequest, IsPutBackByTheNextProcesssFirstCallOfAnyExport) {
+  KilledWhilePrinting();
+  ASSERT_TRUE(JournalExists());
+  ASSERT_EQ(Text("header"), "request header");
+  ASSERT_EQ(sim::spool::DefaultDevMode("Office").dmOrientation, DMORIENT_PORTRAIT);
+  GetParam().call();
+  EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
+  EXPECT_FALSE(JournalExists());
 }
+
+INSTANTIATE_TEST_SUITE_P(RequestGuard, AKilledRequest, ::testing::ValuesIn(kFirstCalls),
+                         CaseName<FirstCall>);
 
 TEST_F(RequestGuard, WhatTheUserChangedSinceTheKillIsTheirsAndStays) {
   KilledWhilePrinting();
@@ -147,19 +159,23 @@ TEST_F(RequestGuard, AJournalWhoseRequestStillRunsIsLeftAlone) {
   EXPECT_FALSE(JournalExists());
 }
 
-TEST_F(RequestGuard, ALockAbandonedByADeadHolderIsTakenAndItsJournalPutBack) {
-  for (bool request : {false, true}) {
-    SCOPED_TRACE(request ? "a request" : "a query");
-    SetUp();
-    KilledWhilePrinting();
-    sim::kernel::HoldByOutsider(kLock);
-    sim::kernel::AbandonByOutsider(kLock);
-    EXPECT_EQ(request ? Print() : KorvelGetCopies(), 1);
-    EXPECT_TRUE(UserSettings::Read() == user_);
-    EXPECT_FALSE(JournalExists());
-    EXPECT_EQ(sim::kernel::MutexOwner(kLock), 0);
-  }
+// The call that finds the lock abandoned: a query (true) or a request.
+class ALockAbandonedByADeadHolder : public RequestGuard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ALockAbandonedByADeadHolder, IsTakenAndItsJournalPutBack) {
+  KilledWhilePrinting();
+  sim::kernel::HoldByOutsider(kLock);
+  sim::kernel::AbandonByOutsider(kLock);
+  EXPECT_EQ(GetParam() ? Print() : KorvelGetCopies(), 1);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  EXPECT_FALSE(JournalExists());
+  EXPECT_EQ(sim::kernel::MutexOwner(kLock), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(RequestGuard, ALockAbandonedByADeadHolder, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "ByARequest" : "ByAQuery");
+                         });
 
 TEST_F(RequestGuard, CallsFromInsideTheRequestNeverRecoverItsOwnJournal) {
   std::vector<int> results;
@@ -231,33 +247,39 @@ TEST_F(RequestGuard, APrinterRemovedSinceTheKillNeedsNothingPutBack) {
 // What comes back is what was there, byte for byte: entries the system wrote
 // and entries other programs wrote, values of any type, with or without their
 // terminating zero.
-TEST_F(RequestGuard, TheUsersEntryAndValuesComeBackByteForByte) {
-  const char* entries[] = {"Laser,winspool,LPT1:", "Laser,wineps.drv,CUPS:Laser",
-                           "laser,WINSPOOL,Ne00:", "Laser", "Laser,,", "Laser, spaced driver ,x"};
-  for (const char* entry : entries) {
-    for (const char* printer : {"Office", ""}) {
-      SCOPED_TRACE(std::string(entry) + " / printer \"" + printer + "\"");
-      SetUp();
-      sim::profile::Set("windows", "device", entry);
-      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "header", REG_SZ, "no zero");
-      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "footer", REG_EXPAND_SZ,
-                         std::string("%USERNAME%\0", 11));
-      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_left", REG_BINARY, "0.5");
-      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_right", REG_SZ,
-                         std::string("0.75\0rest\0", 10));
-      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_top", REG_SZ, "");
-      const UserSettings before = UserSettings::Read();
-      std::string seen_header;
-      sim::browser::OnExec([&](const sim::browser::ExecCall&) { seen_header = Text("header"); });
-      EXPECT_EQ(KorvelExecWBPrint("http://page/", 0, "10|10|10|10", "request header", "", "A5", 2, 1,
-                                  printer),
-                1);
-      EXPECT_EQ(seen_header, "request header");
-      EXPECT_TRUE(UserSettings::Read() == before) << UserSettings::Read().Describe();
-      EXPECT_EQ(sim::profile::Get("windows", "device"), entry);
-    }
-  }
+// The default-printer entry as the system or another program wrote it, and
+// the request's printer (named, or the default).
+class TheUsersEntryAndValues
+    : public RequestGuard,
+      public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {};
+
+TEST_P(TheUsersEntryAndValues, ComeBackByteForByte) {
+  const auto& [entry, printer] = GetParam();
+  sim::profile::Set("windows", "device", entry);
+  sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "header", REG_SZ, "no zero");
+  sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "footer", REG_EXPAND_SZ,
+                     std::string("%USERNAME%\0", 11));
+  sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_left", REG_BINARY, "0.5");
+  sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_right", REG_SZ,
+                     std::string("0.75\0rest\0", 10));
+  sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_top", REG_SZ, "");
+  const UserSettings before = UserSettings::Read();
+  std::string seen_header;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) { seen_header = Text("header"); });
+  EXPECT_EQ(KorvelExecWBPrint("http://page/", 0, "10|10|10|10", "request header", "", "A5", 2, 1,
+                              printer),
+            1);
+  EXPECT_EQ(seen_header, "request header");
+  EXPECT_TRUE(UserSettings::Read() == before) << UserSettings::Read().Describe();
+  EXPECT_EQ(sim::profile::Get("windows", "device"), entry);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RequestGuard, TheUsersEntryAndValues,
+    ::testing::Combine(::testing::Values("Laser,winspool,LPT1:", "Laser,wineps.drv,CUPS:Laser",
+                                         "laser,WINSPOOL,Ne00:", "Laser", "Laser,,",
+                                         "Laser, spaced driver ,x"),
+                       ::testing::Values("Office", "")));
 
 // Records that do not read whole (cut short, of another type, or holding
 // nonsense) were never completed: they put nothing back and go.
