@@ -1,7 +1,8 @@
 // Runs the real Glimmo.exe against a window of known colour blocks that this
 // program puts in front, and writes what the printed page must show for the
 // page checker (check_page.py): the printer's metrics, the layout rectangle
-// that ComputePageLayout gives for it, and where the blocks are.
+// the case must print in (worked out by hand for the suite's PDF printer),
+// and where the blocks are.
 //
 // One case per run, chosen by the test-name filter; the result file comes
 // from GLIMMO_RESULT, the program from GLIMMO_EXE (Windows paths).
@@ -107,8 +108,25 @@ int RunGlimmo(const std::string& tail, DWORD timeout_ms) {
   return static_cast<int>(code);
 }
 
+// What a case must print on the suite's PDF printer, A4 at 300 dots per inch
+// (2479 x 3508 printable pixels, 8 x 11 whole inches): the snapshot's size
+// and the layout rectangle for it.
+struct PagePlan {
+  DWORD snapshot_width, snapshot_height;
+  RECT layout;
+};
+// The whole window: the 480 x 320 client area, borders of 4 pixels and a
+// caption of 19. 488 / 8 inches is not less than 347 / 11, so the width
+// fills the page: 2479 x 347 / 488 = 1762 pixels high.
+const PagePlan kWholeWindowFitted = {488, 347, {0, 0, 2479, 1762}};
+// Centred: (3508 - 1762) / 2 = 873 from the top.
+const PagePlan kWholeWindowFittedCentred = {488, 347, {0, 873, 2479, 2635}};
+// The client area alone: 2479 x 320 / 480 = 1652 high, (3508 - 1652) / 2 = 928
+// from the top.
+const PagePlan kClientFittedCentred = {480, 320, {0, 928, 2479, 2580}};
+
 // Writes what the page checker needs for one printed snapshot.
-void WriteExpectation(const std::string& pdf, HWND w, bool entire, bool fit, bool center) {
+void WriteExpectation(const std::string& pdf, HWND w, bool entire, const PagePlan& plan) {
   PRINTDLGA pd = {};
   pd.lStructSize = sizeof pd;
   pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
@@ -122,7 +140,14 @@ void WriteExpectation(const std::string& pdf, HWND w, bool entire, bool fit, boo
   RECT shot;
   IntersectRect(&shot, entire ? &frame : &client, &screen);
   const DWORD sw = shot.right - shot.left, sh = shot.bottom - shot.top;
-  RECT layout = ComputePageLayout(pd.hDC, sw, sh, fit, center);
+  // The plan holds for this printer and this window only.
+  CHECK_EQ(2479, GetDeviceCaps(pd.hDC, HORZRES));
+  CHECK_EQ(3508, GetDeviceCaps(pd.hDC, VERTRES));
+  CHECK_EQ(300, GetDeviceCaps(pd.hDC, LOGPIXELSX));
+  CHECK_EQ(300, GetDeviceCaps(pd.hDC, LOGPIXELSY));
+  CHECK_EQ(plan.snapshot_width, sw);
+  CHECK_EQ(plan.snapshot_height, sh);
+  const RECT& layout = plan.layout;
   FILE* f = std::fopen(wtest::Env("GLIMMO_RESULT").c_str(), "w");
   REQUIRE(f != nullptr);
   std::fprintf(f, "pdf %s\n", pdf.c_str());
@@ -231,7 +256,7 @@ TEST(direct_mode_prints_the_whole_window_fitted_and_centred) {
   CHECK_EQ(0, RunGlimmo("", 60000));
   std::string pdf = wtest::WaitForNewPdf(wtest::PdfFolderA(), before, 90000);
   REQUIRE(!pdf.empty());
-  WriteExpectation(pdf, w, true, true, true);
+  WriteExpectation(pdf, w, true, kWholeWindowFittedCentred);
   DestroyWindow(w);
 }
 
@@ -247,7 +272,7 @@ TEST(direct_mode_without_entire_window_leaves_the_frame_out) {
   CHECK_EQ(0, RunGlimmo("", 60000));
   std::string pdf = wtest::WaitForNewPdf(wtest::PdfFolderA(), before, 90000);
   REQUIRE(!pdf.empty());
-  WriteExpectation(pdf, w, false, true, true);
+  WriteExpectation(pdf, w, false, kClientFittedCentred);
   DestroyWindow(w);
   DeleteStore();
 }
@@ -294,7 +319,7 @@ TEST(interactive_ok_stores_the_options_volatile_and_prints_at_the_top_left) {
   }
   std::string pdf = wtest::WaitForNewPdf(wtest::PdfFolderA(), before, 90000);
   REQUIRE(!pdf.empty());
-  WriteExpectation(pdf, w, true, true, false);
+  WriteExpectation(pdf, w, true, kWholeWindowFitted);
   DestroyWindow(w);
   DeleteStore();
 }
