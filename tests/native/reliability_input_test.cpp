@@ -183,11 +183,8 @@ TEST_F(BadInput, NullAndBlankArgumentsAreEmptyTextsForTheBrowser) {
 TEST_F(BadInput, AHeaderOf100000BytesReachesTheBrowserAsATextOfTheCallers) {
   EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", kLong.c_str(), "", "", 1, 1, ""), 1);
   ASSERT_EQ(seen_header.size(), 1u);
-  // At least the 499 characters the working copy holds, and its zero.
-  const std::string& seen = seen_header[0];
-  ASSERT_GE(seen.size(), 500u);
-  EXPECT_EQ(seen.back(), '\0');
-  EXPECT_EQ(seen.substr(0, seen.size() - 1), kLong.substr(0, seen.size() - 1));
+  // The whole text and its zero.
+  EXPECT_EQ(seen_header[0], kLong + '\0');
   ExpectUserSettingsBack();
 }
 
@@ -244,29 +241,34 @@ TEST_F(BadInput, CopiesAtTheEdgesOfTheRangeOnTheNtFamily) {
 }
 
 TEST_F(BadInput, MarginTextsOfEveryShapeBecomeInchTextsTheBrowserCanRead) {
-  const char* margins[] = {"|||",       "a|b|c|d",  "-1|-1|-1|-1",         "2147483647|0|0|0",
-                           "-2147483648|1|1|1", "99999999999|1|1|1", "1|2|3|4|5|6", ";,;|,;,"};
-  for (const char* m : margins) {
-    SCOPED_TRACE(m);
+  // The texts the browser reads for the left, right, top and bottom margins:
+  // inches with six decimals, or the user's text left alone where the part
+  // was empty. Hundredths stop at the ends of the int range.
+  struct Case {
+    const char* margins;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"|||", {"user margin_left", "user margin_right", "user margin_top", "user margin_bottom"}},
+      {"a|b|c|d", {"0.000000", "0.000000", "0.000000", "0.000000"}},
+      {"-1|-1|-1|-1", {"-0.010000", "-0.010000", "-0.010000", "-0.010000"}},
+      {"2147483647|0|0|0", {"21474836.470000", "0.000000", "0.000000", "0.000000"}},
+      {"-2147483648|1|1|1", {"-21474836.480000", "0.010000", "0.010000", "0.010000"}},
+      {"99999999999|1|1|1", {"21474836.470000", "0.010000", "0.010000", "0.010000"}},
+      {"1|2|3|4|5|6", {"0.010000", "0.020000", "0.030000", "0.040000"}},
+      {";,;|,;,", {"0.000000", "user margin_right", "user margin_top", "0.000000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.margins);
     Fresh();
     std::vector<std::string> seen;
     sim::browser::OnExec([&](const sim::browser::ExecCall&) {
       for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
         seen.push_back(PageSetupValue(side));
     });
-    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, m, "", "", "", 1, 1, ""), 1);
-    ASSERT_EQ(seen.size(), 4u);
-    for (const std::string& text : seen) {
-      // A decimal number with six decimals and its zero, or the user's text
-      // left alone where the part was empty.
-      ASSERT_FALSE(text.empty());
-      EXPECT_EQ(text.back(), '\0');
-      const std::string t = text.substr(0, text.size() - 1);
-      if (t.rfind("user ", 0) == 0) continue;
-      ASSERT_GE(t.size(), 8u) << t;
-      EXPECT_EQ(t[t.size() - 7], '.') << t;
-      EXPECT_EQ(t.find_first_not_of("-0123456789."), std::string::npos) << t;
-    }
+    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, c.margins, "", "", "", 1, 1, ""), 1);
+    std::vector<std::string> expected;
+    for (const std::string& text : c.seen) expected.push_back(text + '\0');
+    EXPECT_EQ(seen, expected);
     ExpectUserSettingsBack();
   }
 }
