@@ -217,6 +217,26 @@ void ExpectNothingHeld() {
   EXPECT_FALSE(RequestRunning());
 }
 
+// A failing call of a snapshot run that leaves it without a page: once the
+// capture has begun (the window in front asked for), a step of the capture,
+// of the bitmap's conversion (the second screen DC, the bits rather than the
+// header) or the print job's start.
+bool StopsThePage(const InjectedCall& call) {
+  const std::vector<sim::Call>& calls = *call.normal;
+  size_t capture = calls.size(), occurrence = 0;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].name == "GetForegroundWindow" && capture == calls.size()) capture = i;
+    if (i <= call.index && calls[i].name == call.name) ++occurrence;
+  }
+  if (call.name == "StartDocA") return true;
+  if (call.index < capture) return false;
+  for (const char* step : {"GetWindowRect", "GetWindowDC", "CreateCompatibleDC", "CreateCompatibleBitmap",
+                           "GetObjectA", "GlobalAlloc", "GlobalReAlloc", "GlobalLock"})
+    if (call.name == step) return true;
+  if (call.name == "GetDIBits") return call.detail.find(" bits ") != std::string::npos;
+  return call.name == "GetDC" && occurrence == 2;
+}
+
 // The calls that fetch a printer's device mode.
 bool FetchesTheDeviceMode(const std::string& name) {
   return name == "OpenPrinterA" || name == "DocumentPropertiesA" || name == "GlobalAlloc";
@@ -336,12 +356,20 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
               }
               break;
             }
-            case Kind::Glimmo:
+            case Kind::Glimmo: {
+              // The program always ends with 0. Without a printer (the print
+              // dialog or the options dialog failing) it says so; the page is
+              // printed unless a step of the capture, the conversion or the
+              // print job fails.
               EXPECT_EQ(o.result, 0);
-              EXPECT_LE(sim::gdi::Documents().size(), 1u);
-              for (const auto& box : sim::user::MessageBoxes())
-                EXPECT_EQ(box.text, "Nessuna stampante selezionata!");
+              const bool no_printer = name == "PrintDlgA" || name == "DialogBoxParamA";
+              ASSERT_EQ(sim::user::MessageBoxes().size(), no_printer ? 1u : 0u);
+              if (no_printer) {
+                EXPECT_EQ(sim::user::MessageBoxes()[0].text, "Nessuna stampante selezionata!");
+              }
+              EXPECT_EQ(sim::gdi::Documents().size(), no_printer || StopsThePage(call) ? 0u : 1u);
               break;
+            }
           }
           if (in_check && e.kind != Kind::Glimmo) {
             EXPECT_EQ(sim::user::MessageBoxes().size(), 1u);
