@@ -217,9 +217,11 @@ TEST_F(BrowserHostTest, TheDialogSitsOffTheScreenWithTheControlFillingIt) {
   dialog.SetUrl("http://host/");
   HWND dialog_window = nullptr;
   HWND control_window = nullptr;
+  RECT control_placed = {-1, -1, -1, -1};
   sim::browser::OnExec([&](const ExecCall&) {
     dialog_window = dialog.Window();
     control_window = GetCapture();  // none on NT
+    control_placed = sim::msg::Placement(dialog.ControlWindow());
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   ASSERT_NE(dialog_window, nullptr);
@@ -233,9 +235,9 @@ TEST_F(BrowserHostTest, TheDialogSitsOffTheScreenWithTheControlFillingIt) {
   ASSERT_EQ(creations.size(), 1u);
   EXPECT_EQ(creations[0], "8856f961 style 0x50000000 rect 0,0,0,0 id 999");
   // The control is resized to the dialog's new client size and repainted.
-  std::vector<std::string> moves = sim::CallDetails("MoveWindow");
-  ASSERT_EQ(moves.size(), 2u);
-  EXPECT_NE(moves[1].find(" 0 0 100 100"), std::string::npos) << moves[1];
+  EXPECT_EQ((std::vector<LONG>{control_placed.left, control_placed.top, control_placed.right,
+                               control_placed.bottom}),
+            (std::vector<LONG>{0, 0, 100, 100}));
   EXPECT_EQ(sim::CountCalls("UpdateWindow"), 1);
 }
 
@@ -473,7 +475,7 @@ TEST_F(JobWatchTest, ActivationCapturesTheMouseToTheControlWindow) {
     EXPECT_EQ(GetCapture(), dialog.ControlWindow());
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_GE(sim::CountCalls("SetCapture"), 2);
+  ExpectWatchStopped();  // the capture given back with the watch's end
 }
 
 }  // namespace
