@@ -2,6 +2,7 @@
 // state table on the NT and the 95/98 families.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,16 @@ const Command kPrompted{OLECMDID_PRINT, OLECMDEXECOPT_PROMPTUSER, VT_EMPTY, 0};
 
 // The framework's own ways out of a running dialog: Enter, Escape, the close box.
 struct EndingMessage {
+  const char* what;
   UINT message;
   WPARAM command;
   INT_PTR end;
 };
-const EndingMessage kEndingMessages[] = {
-    {WM_COMMAND, IDOK, IDOK}, {WM_COMMAND, IDCANCEL, IDCANCEL}, {WM_CLOSE, 0, IDCANCEL}};
+std::ostream& operator<<(std::ostream& out, const EndingMessage& c) { return out << c.what; }
+const EndingMessage kEndingMessages[] = {{"Enter", WM_COMMAND, IDOK, IDOK},
+                                         {"Escape", WM_COMMAND, IDCANCEL, IDCANCEL},
+                                         {"CloseBox", WM_CLOSE, 0, IDCANCEL}};
+std::string EndingName(const ::testing::TestParamInfo<EndingMessage>& i) { return i.param.what; }
 
 INT_PTR RunDialog(RequestMode mode, int32_t copies, const std::string& url = "http://host/page.html") {
   BrowserHostDialog dialog;
@@ -153,45 +158,55 @@ TEST_F(BrowserHostTest, FailingPreviewEndsWithCancelButStaysMarkedOpen) {
   EXPECT_TRUE(dialog.preview_open());
 }
 
-TEST_F(BrowserHostTest, EnterAndEscapeEndAnOpenPreviewTheFrameworksWay) {
-  for (const EndingMessage& c : kEndingMessages) {
-    sim::Reset();
-    sim::browser::SetPreviewCloses(false);
-    BrowserHostDialog dialog;
-    dialog.SetRequestMode(Preview);
-    dialog.SetUrl("http://host/");
-    sim::browser::OnExec([&](const ExecCall&) {
-      PostMessageA(dialog.Window(), c.message, c.command, 0);
-    });
-    EXPECT_EQ(dialog.DoModal(), c.end) << c.message << " " << c.command;
-  }
+class EndingAnOpenPreview : public BrowserHostTest,
+                            public ::testing::WithParamInterface<EndingMessage> {};
+
+TEST_P(EndingAnOpenPreview, GoesTheFrameworksWay) {
+  const EndingMessage& c = GetParam();
+  sim::browser::SetPreviewCloses(false);
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(Preview);
+  dialog.SetUrl("http://host/");
+  sim::browser::OnExec([&](const ExecCall&) {
+    PostMessageA(dialog.Window(), c.message, c.command, 0);
+  });
+  EXPECT_EQ(dialog.DoModal(), c.end);
 }
+
+INSTANTIATE_TEST_SUITE_P(BrowserHostTest, EndingAnOpenPreview, ::testing::ValuesIn(kEndingMessages),
+                         EndingName);
 
 // ---- creation and navigation ----
 
-TEST_F(BrowserHostTest, CreationFailuresMakeTheRunGiveMinusOne) {
-  struct Case {
-    const char* what;
-    void (*arrange)();
-  } cases[] = {
-      {"dialog window", [] { sim::FailCall("DialogBoxParamA"); }},
-      {"control site", [] { sim::FailCall("sim:CreateControl"); }},
-      {"control class", [] { sim::browser::FailCreation(CLASS_E_CLASSNOTAVAILABLE); }},
-      {"containment", [] { sim::FailCall("sim:AttachControl"); }},
-      {"browser interface", [] { sim::browser::WithoutBrowserInterface(); }},
-  };
-  for (const Case& c : cases) {
-    sim::Reset();
-    c.arrange();
-    BrowserHostDialog dialog;
-    dialog.SetRequestMode(PrintQuiet);
-    dialog.SetUrl("http://host/");
-    EXPECT_EQ(dialog.DoModal(), -1) << c.what;
-    EXPECT_EQ(dialog.browser(), nullptr) << c.what;
-    EXPECT_TRUE(sim::browser::Navigations().empty()) << c.what;
-    EXPECT_EQ(sim::Outstanding(sim::Res::Window), 0) << c.what;
-  }
+struct CreationFailure {
+  const char* what;
+  void (*arrange)();
+};
+std::ostream& operator<<(std::ostream& out, const CreationFailure& c) { return out << c.what; }
+
+class FailedCreation : public BrowserHostTest,
+                         public ::testing::WithParamInterface<CreationFailure> {};
+
+TEST_P(FailedCreation, MakesTheRunGiveMinusOne) {
+  GetParam().arrange();
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(PrintQuiet);
+  dialog.SetUrl("http://host/");
+  EXPECT_EQ(dialog.DoModal(), -1);
+  EXPECT_EQ(dialog.browser(), nullptr);
+  EXPECT_TRUE(sim::browser::Navigations().empty());
+  EXPECT_EQ(sim::Outstanding(sim::Res::Window), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BrowserHostTest, FailedCreation,
+    ::testing::Values(
+        CreationFailure{"DialogWindow", [] { sim::FailCall("DialogBoxParamA"); }},
+        CreationFailure{"ControlSite", [] { sim::FailCall("sim:CreateControl"); }},
+        CreationFailure{"ControlClass", [] { sim::browser::FailCreation(CLASS_E_CLASSNOTAVAILABLE); }},
+        CreationFailure{"Containment", [] { sim::FailCall("sim:AttachControl"); }},
+        CreationFailure{"BrowserInterface", [] { sim::browser::WithoutBrowserInterface(); }}),
+    [](const ::testing::TestParamInfo<CreationFailure>& i) { return std::string(i.param.what); });
 
 TEST_F(BrowserHostTest, RefusedNavigationEndsWithCancelBeforeAnyPageLoads) {
   sim::browser::RefuseAddress("http://refused/");
@@ -378,36 +393,38 @@ TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
   ExpectWatchStopped();
 }
 
-TEST_F(JobWatchTest, EnterEscapeOrCloseDuringTheWatchEndItToo) {
-  for (const EndingMessage& c : kEndingMessages) {
-    sim::Reset();
-    SetUp();
-    // The job never leaves the queue: only the key or the close box ends the run.
-    sim::browser::OnExec([](const ExecCall&) {
-      sim::spool::AddJob("Laser", "alice", JOB_STATUS_SPOOLING);
-    });
-    BrowserHostDialog dialog;
-    dialog.SetRequestMode(PrintQuiet);
-    dialog.SetUrl("http://host/");
-    dialog.SetCopies(2);
-    sim::msg::PostDelayed(2500, [&] { PostMessageA(dialog.Window(), c.message, c.command, 0); });
-    EXPECT_EQ(dialog.DoModal(), c.end) << c.message << " " << c.command;
-    EXPECT_EQ(Commands(), std::vector<Command>{kQuiet}) << c.message;
-    ExpectWatchStopped();
-  }
+class EndingTheWatch : public JobWatchTest, public ::testing::WithParamInterface<EndingMessage> {};
+
+TEST_P(EndingTheWatch, ByEnterEscapeOrCloseEndsTheRunToo) {
+  const EndingMessage& c = GetParam();
+  // The job never leaves the queue: only the key or the close box ends the run.
+  sim::browser::OnExec([](const ExecCall&) {
+    sim::spool::AddJob("Laser", "alice", JOB_STATUS_SPOOLING);
+  });
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(PrintQuiet);
+  dialog.SetUrl("http://host/");
+  dialog.SetCopies(2);
+  sim::msg::PostDelayed(2500, [&] { PostMessageA(dialog.Window(), c.message, c.command, 0); });
+  EXPECT_EQ(dialog.DoModal(), c.end);
+  EXPECT_EQ(Commands(), std::vector<Command>{kQuiet});
+  ExpectWatchStopped();
 }
 
-TEST_F(JobWatchTest, QuietPrintWithNoCopiesStillPrintsOnce) {
-  for (int32_t copies : {0, 1}) {
-    sim::Reset();
-    SetUp();
-    EXPECT_EQ(RunDialog(PrintQuiet, copies), IDOK) << copies;
-    EXPECT_EQ(Commands(), std::vector<Command>{kQuiet}) << copies;
-    // Nothing in the queue: the first tick ends the run.
-    EXPECT_EQ(sim::Now(), 1000u) << copies;
-    ExpectWatchStopped();
-  }
+INSTANTIATE_TEST_SUITE_P(JobWatchTest, EndingTheWatch, ::testing::ValuesIn(kEndingMessages),
+                         EndingName);
+
+class QuietPrintCopies : public JobWatchTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(QuietPrintCopies, NoneOrOnePrintOnce) {
+  EXPECT_EQ(RunDialog(PrintQuiet, GetParam()), IDOK);
+  EXPECT_EQ(Commands(), std::vector<Command>{kQuiet});
+  // Nothing in the queue: the first tick ends the run.
+  EXPECT_EQ(sim::Now(), 1000u);
+  ExpectWatchStopped();
 }
+
+INSTANTIATE_TEST_SUITE_P(JobWatchTest, QuietPrintCopies, ::testing::Values(0, 1));
 
 TEST_F(JobWatchTest, OtherUsersJobsAndPausedJobsDoNotHoldTheWatch) {
   sim::browser::OnExec([](const ExecCall&) {
@@ -433,16 +450,19 @@ TEST_F(JobWatchTest, FailingLaterCopyStopsTheWatchAndEndsWithCancel) {
   ExpectWatchStopped();
 }
 
-TEST_F(JobWatchTest, FailingFirstPrintEndsWithCancelWithoutWatching) {
-  for (RequestMode mode : {PrintQuiet, PrintPrompt}) {
-    sim::Reset();
-    SetUp();
-    sim::browser::QueueExecResult(E_FAIL);
-    EXPECT_EQ(RunDialog(mode, 2), IDCANCEL) << mode;
-    EXPECT_EQ(sim::CountCalls("SetTimer"), 0) << mode;
-    EXPECT_EQ(WaitCursorCount(), 0) << mode;
-  }
+class FailingFirstPrint : public JobWatchTest, public ::testing::WithParamInterface<RequestMode> {};
+
+TEST_P(FailingFirstPrint, EndsWithCancelWithoutWatching) {
+  sim::browser::QueueExecResult(E_FAIL);
+  EXPECT_EQ(RunDialog(GetParam(), 2), IDCANCEL);
+  EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
+  EXPECT_EQ(WaitCursorCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(JobWatchTest, FailingFirstPrint, ::testing::Values(PrintQuiet, PrintPrompt),
+                         [](const ::testing::TestParamInfo<RequestMode>& i) {
+                           return std::string(i.param == PrintQuiet ? "Quiet" : "Prompted");
+                         });
 
 TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
   PrintsSpoolFor(2500);
