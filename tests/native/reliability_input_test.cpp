@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -240,183 +241,224 @@ TEST_F(BadInput, CopiesAtTheEdgesOfTheRangeOnTheNtFamily) {
   ExpectUserSettingsBack();
 }
 
-TEST_F(BadInput, MarginTextsOfEveryShapeBecomeInchTextsTheBrowserCanRead) {
-  // The texts the browser reads for the left, right, top and bottom margins:
-  // inches with six decimals, or the user's text left alone where the part
-  // was empty. Hundredths stop at the ends of the int range.
-  struct Case {
-    const char* margins;
-    std::vector<std::string> seen;
-  } cases[] = {
-      {"|||", {"user margin_left", "user margin_right", "user margin_top", "user margin_bottom"}},
-      {"a|b|c|d", {"0.000000", "0.000000", "0.000000", "0.000000"}},
-      {"-1|-1|-1|-1", {"-0.010000", "-0.010000", "-0.010000", "-0.010000"}},
-      {"2147483647|0|0|0", {"21474836.470000", "0.000000", "0.000000", "0.000000"}},
-      {"-2147483648|1|1|1", {"-21474836.480000", "0.010000", "0.010000", "0.010000"}},
-      {"99999999999|1|1|1", {"21474836.470000", "0.010000", "0.010000", "0.010000"}},
-      {"1|2|3|4|5|6", {"0.010000", "0.020000", "0.030000", "0.040000"}},
-      {";,;|,;,", {"0.000000", "user margin_right", "user margin_top", "0.000000"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.margins);
-    Fresh();
-    std::vector<std::string> seen;
-    sim::browser::OnExec([&](const sim::browser::ExecCall&) {
-      for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
-        seen.push_back(PageSetupValue(side));
-    });
-    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, c.margins, "", "", "", 1, 1, ""), 1);
-    std::vector<std::string> expected;
-    for (const std::string& text : c.seen) expected.push_back(text + '\0');
-    EXPECT_EQ(seen, expected);
-    ExpectUserSettingsBack();
-  }
+// The texts the browser reads for the left, right, top and bottom margins:
+// inches with six decimals, or the user's text left alone where the part was
+// empty. Hundredths stop at the ends of the int range.
+struct MarginTextCase {
+  const char* what;
+  const char* margins;
+  std::vector<std::string> seen;
+};
+std::ostream& operator<<(std::ostream& out, const MarginTextCase& c) { return out << c.what; }
+const MarginTextCase kMarginTextCases[] = {
+    {"empty parts", "|||",
+     {"user margin_left", "user margin_right", "user margin_top", "user margin_bottom"}},
+    {"letters", "a|b|c|d", {"0.000000", "0.000000", "0.000000", "0.000000"}},
+    {"negative", "-1|-1|-1|-1", {"-0.010000", "-0.010000", "-0.010000", "-0.010000"}},
+    {"the largest int", "2147483647|0|0|0", {"21474836.470000", "0.000000", "0.000000", "0.000000"}},
+    {"the smallest int", "-2147483648|1|1|1",
+     {"-21474836.480000", "0.010000", "0.010000", "0.010000"}},
+    {"past the int range", "99999999999|1|1|1",
+     {"21474836.470000", "0.010000", "0.010000", "0.010000"}},
+    {"six parts", "1|2|3|4|5|6", {"0.010000", "0.020000", "0.030000", "0.040000"}},
+    {"separators", ";,;|,;,", {"0.000000", "user margin_right", "user margin_top", "0.000000"}},
+};
+
+class MarginText : public BadInput, public ::testing::WithParamInterface<MarginTextCase> {};
+
+TEST_P(MarginText, OfEveryShapeBecomesInchTextsTheBrowserCanRead) {
+  const MarginTextCase& c = GetParam();
+  std::vector<std::string> seen;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+      seen.push_back(PageSetupValue(side));
+  });
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, c.margins, "", "", "", 1, 1, ""), 1);
+  std::vector<std::string> expected;
+  for (const std::string& text : c.seen) expected.push_back(text + '\0');
+  EXPECT_EQ(seen, expected);
+  ExpectUserSettingsBack();
 }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, MarginText, ::testing::ValuesIn(kMarginTextCases),
+                         CaseName<MarginTextCase>);
 
 // ---- the registry ----
 
-TEST_F(BadInput, BrowserVersionValuesOfEveryShape) {
-  struct Case {
-    const char* what;
-    DWORD type;
-    std::string data;
-    bool previews;  // 5.5 or above
-  } cases[] = {
-      {"text with its zero", REG_SZ, std::string("6.0\0", 4), true},
-      {"text without its zero", REG_SZ, "6.0", true},
-      {"a number of type DWORD", REG_DWORD, std::string("\x06\0\0\0", 4), false},
-      {"binary", REG_BINARY, std::string("5.5\x01\x02", 5), true},
-      {"empty", REG_SZ, "", false},
-      {"a megabyte of digits", REG_SZ, "6." + std::string(1 << 20, '9'), true},
-      {"a megabyte of bytes 0x80-0xFF", REG_BINARY, std::string(1 << 20, '\xc8'), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Fresh();
-    sim::reg::SetValue(HKEY_LOCAL_MACHINE, kVersionKey, "IE", c.type, c.data);
-    EXPECT_EQ(KorvelExecWBPreview("http://a/", "", "", "", "", 1, ""), c.previews ? 1 : 0);
-    EXPECT_EQ(sim::user::MessageBoxes().size(), c.previews ? 0u : 1u);
-    ExpectUserSettingsBack();
-  }
+struct BrowserVersionValueCase {
+  const char* what;
+  DWORD type;
+  std::string data;
+  bool previews;  // 5.5 or above
+};
+std::ostream& operator<<(std::ostream& out, const BrowserVersionValueCase& c) {
+  return out << c.what;
+}
+const BrowserVersionValueCase kBrowserVersionValueCases[] = {
+    {"text with its zero", REG_SZ, std::string("6.0\0", 4), true},
+    {"text without its zero", REG_SZ, "6.0", true},
+    {"a number of type DWORD", REG_DWORD, std::string("\x06\0\0\0", 4), false},
+    {"binary", REG_BINARY, std::string("5.5\x01\x02", 5), true},
+    {"empty", REG_SZ, "", false},
+    {"a megabyte of digits", REG_SZ, "6." + std::string(1 << 20, '9'), true},
+    {"a megabyte of bytes 0x80-0xFF", REG_BINARY, std::string(1 << 20, '\xc8'), false},
+};
+
+class BrowserVersionValue : public BadInput, public ::testing::WithParamInterface<BrowserVersionValueCase> {};
+
+TEST_P(BrowserVersionValue, OfEveryShapeGatesThePreview) {
+  const BrowserVersionValueCase& c = GetParam();
+  sim::reg::SetValue(HKEY_LOCAL_MACHINE, kVersionKey, "IE", c.type, c.data);
+  EXPECT_EQ(KorvelExecWBPreview("http://a/", "", "", "", "", 1, ""), c.previews ? 1 : 0);
+  EXPECT_EQ(sim::user::MessageBoxes().size(), c.previews ? 0u : 1u);
+  ExpectUserSettingsBack();
 }
 
-TEST_F(BadInput, PageSetupValuesOfEveryShapeAreGivenBackAsTheyWere) {
-  struct Case {
-    const char* what;
-    DWORD type;
-    std::string data;
-  } cases[] = {
-      {"text without its zero", REG_SZ, "old header"},
-      {"a zero inside", REG_SZ, std::string("old\0rest\0", 9)},
-      {"a megabyte", REG_SZ, std::string(1 << 20, 'h') + '\0'},
-      {"bytes 0x80-0xFF", REG_SZ, kHigh + '\0'},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Fresh();
-    sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "header", c.type, c.data);
-    const std::string before = Snapshot(Texts);
-    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "request header", "", "", 1, 1, ""), 1);
-    ASSERT_EQ(seen_header.size(), 1u);
-    EXPECT_EQ(seen_header[0], std::string("request header") + '\0');
-    // The text comes back, as the browser reads it: up to its first zero.
-    EXPECT_EQ(Snapshot(Texts), before);
-    EXPECT_EQ(sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetupKey, "header"), DWORD(REG_SZ));
-  }
+INSTANTIATE_TEST_SUITE_P(BadInput, BrowserVersionValue, ::testing::ValuesIn(kBrowserVersionValueCases),
+                         CaseName<BrowserVersionValueCase>);
+
+struct PageSetupValueShapeCase {
+  const char* what;
+  DWORD type;
+  std::string data;
+};
+std::ostream& operator<<(std::ostream& out, const PageSetupValueShapeCase& c) {
+  return out << c.what;
+}
+const PageSetupValueShapeCase kPageSetupValueShapeCases[] = {
+    {"text without its zero", REG_SZ, "old header"},
+    {"a zero inside", REG_SZ, std::string("old\0rest\0", 9)},
+    {"a megabyte", REG_SZ, std::string(1 << 20, 'h') + '\0'},
+    {"bytes 0x80-0xFF", REG_SZ, kHigh + '\0'},
+};
+
+class PageSetupValueShape : public BadInput, public ::testing::WithParamInterface<PageSetupValueShapeCase> {};
+
+TEST_P(PageSetupValueShape, IsGivenBackAsItWas) {
+  const PageSetupValueShapeCase& c = GetParam();
+  sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, "header", c.type, c.data);
+  const std::string before = Snapshot(Texts);
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "request header", "", "", 1, 1, ""), 1);
+  ASSERT_EQ(seen_header.size(), 1u);
+  EXPECT_EQ(seen_header[0], std::string("request header") + '\0');
+  // The text comes back, as the browser reads it: up to its first zero.
+  EXPECT_EQ(Snapshot(Texts), before);
+  EXPECT_EQ(sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetupKey, "header"), DWORD(REG_SZ));
 }
 
-TEST_F(BadInput, QueriesReadPageSetupValuesOfEveryShape) {
-  struct Case {
-    const char* what;
-    DWORD type;
-    std::string data;
-    const char* margins;  // in hundredths of an inch
-  } cases[] = {
-      {"text without its zero", REG_SZ, "0.5", "000050|000050|000050|000050"},
-      {"a number of type DWORD", REG_DWORD, std::string("\x01\0\0\0", 4), "000000|000000|000000|000000"},
-      // The value stops at the largest int (2147483647 thousandths).
-      {"a megabyte of digits", REG_SZ, std::string(1 << 20, '7'),
-       "214748364|214748364|214748364|214748364"},
-      {"bytes 0x80-0xFF", REG_BINARY, kHigh, "000000|000000|000000|000000"},
-      {"empty", REG_SZ, "", "000000|000000|000000|000000"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Fresh();
-    for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
-      sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, side, c.type, c.data);
-    char buffer[64];
-    std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(KorvelGetMargins(2, buffer), 1);
-    EXPECT_EQ(std::string(buffer, strnlen(buffer, sizeof buffer)), c.margins);
-  }
+INSTANTIATE_TEST_SUITE_P(BadInput, PageSetupValueShape, ::testing::ValuesIn(kPageSetupValueShapeCases),
+                         CaseName<PageSetupValueShapeCase>);
+
+struct MarginValueShapeCase {
+  const char* what;
+  DWORD type;
+  std::string data;
+  const char* margins;  // in hundredths of an inch
+};
+std::ostream& operator<<(std::ostream& out, const MarginValueShapeCase& c) { return out << c.what; }
+const MarginValueShapeCase kMarginValueShapeCases[] = {
+    {"text without its zero", REG_SZ, "0.5", "000050|000050|000050|000050"},
+    {"a number of type DWORD", REG_DWORD, std::string("\x01\0\0\0", 4), "000000|000000|000000|000000"},
+    // The value stops at the largest int (2147483647 thousandths).
+    {"a megabyte of digits", REG_SZ, std::string(1 << 20, '7'),
+     "214748364|214748364|214748364|214748364"},
+    {"bytes 0x80-0xFF", REG_BINARY, kHigh, "000000|000000|000000|000000"},
+    {"empty", REG_SZ, "", "000000|000000|000000|000000"},
+};
+
+class MarginValueShape : public BadInput, public ::testing::WithParamInterface<MarginValueShapeCase> {};
+
+TEST_P(MarginValueShape, IsReadByTheMarginsQuery) {
+  const MarginValueShapeCase& c = GetParam();
+  for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+    sim::reg::SetValue(HKEY_CURRENT_USER, kPageSetupKey, side, c.type, c.data);
+  char buffer[64];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(KorvelGetMargins(2, buffer), 1);
+  EXPECT_EQ(std::string(buffer, strnlen(buffer, sizeof buffer)), c.margins);
 }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, MarginValueShape, ::testing::ValuesIn(kMarginValueShapeCases),
+                         CaseName<MarginValueShapeCase>);
 
 // ---- profile entries and printer names ----
 
-TEST_F(BadInput, MalformedDefaultPrinterEntries) {
-  struct Case {
-    const char* what;
-    std::string entry;
-    std::string name;  // the printer name query's answer
-  } cases[] = {
-      {"empty", "", ""},
-      {"commas only", ",,,", ",,,"},
-      {"no commas", "NoSuchPrinter", "NoSuchPrinter"},
-      // The name ends at the first comma after one that is not a comma.
-      {"leading comma", ",winspool,LPT1:", ",winspool"},
-      // The entry is read into 250 bytes: 249 and the zero.
-      {"a long name", std::string(5000, 'n') + ",winspool,LPT1:", std::string(249, 'n')},
-      {"bytes 0x80-0xFF", kHigh + ",winspool,LPT1:", kHigh.substr(0, 249)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Fresh();
-    sim::profile::Set("windows", "device", c.entry);
-    // An entry that names no installed printer cannot be made the default
-    // again once a request has replaced it (see the closing report).
-    const std::string before = Snapshot(NoDefaultPrinter);
-    char buffer[8192];
-    std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(KorvelGetPrinterName(buffer), 1);
-    EXPECT_EQ(std::string(buffer, strnlen(buffer, sizeof buffer)), c.name);
-    // No installed printer has that name: no device mode, so no answer.
-    EXPECT_EQ(KorvelGetCopies(), 0);
-    EXPECT_EQ(KorvelGetOrientation(), 0);
-    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "h", "", "", 1, 1, "Office"), 1);
-    EXPECT_EQ(Snapshot(NoDefaultPrinter), before);
-  }
+struct MalformedDefaultEntryCase {
+  const char* what;
+  std::string entry;
+  std::string name;  // the printer name query's answer
+};
+std::ostream& operator<<(std::ostream& out, const MalformedDefaultEntryCase& c) {
+  return out << c.what;
+}
+const MalformedDefaultEntryCase kMalformedDefaultEntryCases[] = {
+    {"empty", "", ""},
+    {"commas only", ",,,", ",,,"},
+    {"no commas", "NoSuchPrinter", "NoSuchPrinter"},
+    // The name ends at the first comma after one that is not a comma.
+    {"leading comma", ",winspool,LPT1:", ",winspool"},
+    // The entry is read into 250 bytes: 249 and the zero.
+    {"a long name", std::string(5000, 'n') + ",winspool,LPT1:", std::string(249, 'n')},
+    {"bytes 0x80-0xFF", kHigh + ",winspool,LPT1:", kHigh.substr(0, 249)},
+};
+
+class MalformedDefaultEntry : public BadInput, public ::testing::WithParamInterface<MalformedDefaultEntryCase> {};
+
+TEST_P(MalformedDefaultEntry, IsNamedAndLeftAsItWas) {
+  const MalformedDefaultEntryCase& c = GetParam();
+  sim::profile::Set("windows", "device", c.entry);
+  // An entry that names no installed printer cannot be made the default
+  // again once a request has replaced it (see the closing report).
+  const std::string before = Snapshot(NoDefaultPrinter);
+  char buffer[8192];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(KorvelGetPrinterName(buffer), 1);
+  EXPECT_EQ(std::string(buffer, strnlen(buffer, sizeof buffer)), c.name);
+  // No installed printer has that name: no device mode, so no answer.
+  EXPECT_EQ(KorvelGetCopies(), 0);
+  EXPECT_EQ(KorvelGetOrientation(), 0);
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "h", "", "", 1, 1, "Office"), 1);
+  EXPECT_EQ(Snapshot(NoDefaultPrinter), before);
 }
 
-TEST_F(BadInput, MalformedDevicesEntries) {
-  struct Case {
-    std::string entry;
-    std::string driver, port;
-  } cases[] = {
-      {"", "", ""},
-      {",", "", ""},
-      {",,,", "", ""},
-      {"winspool", "winspool", ""},
-      {" , ,", "", ""},
-      {std::string(6000, ','), "", ""},
-      {"winspool," + std::string(6000, 'p'), "winspool", std::string(6000, 'p')},
-      {kHigh, kHigh, ""},
-  };
-  for (const Case& c : cases) {
-    const std::string& entry = c.entry;
-    SCOPED_TRACE(entry.substr(0, 20));
-    Fresh();
-    sim::profile::Set("devices", "Laser", entry);
-    const DevicesEntry parsed = ParseDevicesEntry(entry);
-    EXPECT_EQ(parsed.driver, c.driver);
-    EXPECT_EQ(parsed.port, c.port);
-    sim::pagesetup::Answer ok;
-    ok.kind = sim::pagesetup::Answer::Ok;
-    sim::pagesetup::QueueAnswer(ok);
-    EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, "Laser"), 1);
-    ExpectUserSettingsBack();
-  }
+INSTANTIATE_TEST_SUITE_P(BadInput, MalformedDefaultEntry, ::testing::ValuesIn(kMalformedDefaultEntryCases),
+                         CaseName<MalformedDefaultEntryCase>);
+
+struct DevicesEntryCase {
+  const char* what;
+  std::string entry;
+  std::string driver, port;
+};
+std::ostream& operator<<(std::ostream& out, const DevicesEntryCase& c) { return out << c.what; }
+const DevicesEntryCase kDevicesEntryCases[] = {
+    {"empty", "", "", ""},
+    {"a comma", ",", "", ""},
+    {"commas only", ",,,", "", ""},
+    {"no port", "winspool", "winspool", ""},
+    {"blanks and commas", " , ,", "", ""},
+    {"6000 commas", std::string(6000, ','), "", ""},
+    {"a port of 6000 bytes", "winspool," + std::string(6000, 'p'), "winspool", std::string(6000, 'p')},
+    {"bytes 0x80-0xFF", kHigh, kHigh, ""},
+};
+
+class MalformedDevicesEntry : public BadInput,
+                              public ::testing::WithParamInterface<DevicesEntryCase> {};
+
+TEST_P(MalformedDevicesEntry, IsParsedAndThePageSetupDialogStillRuns) {
+  const DevicesEntryCase& c = GetParam();
+  sim::profile::Set("devices", "Laser", c.entry);
+  const DevicesEntry parsed = ParseDevicesEntry(c.entry);
+  EXPECT_EQ(parsed.driver, c.driver);
+  EXPECT_EQ(parsed.port, c.port);
+  sim::pagesetup::Answer ok;
+  ok.kind = sim::pagesetup::Answer::Ok;
+  sim::pagesetup::QueueAnswer(ok);
+  EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, "Laser"), 1);
+  ExpectUserSettingsBack();
 }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, MalformedDevicesEntry, ::testing::ValuesIn(kDevicesEntryCases),
+                         CaseName<DevicesEntryCase>);
 
 TEST_F(BadInput, PrinterNamesWithCommasAndOf300Characters) {
   const std::string long_name(300, 'L');
