@@ -28,13 +28,12 @@ constexpr const char* kJournalKey = "Software\\Ostrova Quenby\\Korvel\\Journal";
 using fault_test::ForEachInjectedFailure;
 using fault_test::InjectedCall;
 
-// A parameterised case's name from its `what`: "named wins over remembered"
+// A parameterised case's name from a text: "named wins over remembered"
 // becomes "NamedWinsOverRemembered".
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+inline std::string CaseIdentifier(const std::string& text) {
   std::string name;
   bool word_start = true;
-  for (char ch : std::string(info.param.what)) {
+  for (char ch : text) {
     if (!std::isalnum(static_cast<unsigned char>(ch))) {
       word_start = true;
       continue;
@@ -43,6 +42,11 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     word_start = false;
   }
   return name;
+}
+// The name of a case from its `what`.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return CaseIdentifier(info.param.what);
 }
 
 inline void AddPrinter(const std::string& name, short orientation = DMORIENT_PORTRAIT,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/sim/control/all.h"
@@ -152,34 +153,52 @@ std::vector<TextDoor> TextDoors() {
   };
 }
 
-TEST_F(BadInput, EveryTextParameterTakesNullAndBadTextsAndGivesTheSettingsBack) {
-  for (const TextDoor& door : TextDoors()) {
-    std::vector<const char*> texts = {nullptr};
-    for (const BadText& b : BadTexts()) texts.push_back(b.text.c_str());
-    for (size_t i = 0; i < texts.size(); ++i) {
-      SCOPED_TRACE(std::string(door.name) + " with " + (i ? BadTexts()[i - 1].what : "null"));
-      Fresh();
-      // A bad text is still a text: each call gives what a sound one gives
-      // (the page-setup dialog is cancelled, none queued: 0 whatever the text).
-      EXPECT_EQ(door.call(texts[i]), door.normal);
-      ExpectUserSettingsBack();
-      EXPECT_EQ(sim::Leaks(), "");
-      EXPECT_FALSE(RequestRunning());
-    }
-  }
+std::ostream& operator<<(std::ostream& out, const TextDoor& d) { return out << d.name; }
+
+// A text parameter of an export, and the text: null (0) or one of the bad
+// texts (1 on).
+class TextParameter : public BadInput,
+                      public ::testing::WithParamInterface<std::tuple<TextDoor, size_t>> {};
+
+TEST_P(TextParameter, TakesNullAndBadTextsAndGivesTheSettingsBack) {
+  const auto& [door, i] = GetParam();
+  const char* text = i ? BadTexts()[i - 1].text.c_str() : nullptr;
+  // A bad text is still a text: each call gives what a sound one gives
+  // (the page-setup dialog is cancelled, none queued: 0 whatever the text).
+  EXPECT_EQ(door.call(text), door.normal);
+  ExpectUserSettingsBack();
+  EXPECT_EQ(sim::Leaks(), "");
+  EXPECT_FALSE(RequestRunning());
 }
 
-TEST_F(BadInput, NullAndBlankArgumentsAreEmptyTextsForTheBrowser) {
-  const char* empties[] = {nullptr, "", "   ", " \t\r\n\v\f"};
-  for (const char* e : empties) {
-    SCOPED_TRACE(e ? "blank" : "null");
-    Fresh();
-    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, e, e, e, e, 1, 1, e), 1);
-    ASSERT_EQ(seen_header.size(), 1u);
-    EXPECT_EQ(seen_header[0], std::string(1, '\0'));  // an empty header, not a missing one
-    ExpectUserSettingsBack();
-  }
+std::string TextParameterName(const ::testing::TestParamInfo<std::tuple<TextDoor, size_t>>& info) {
+  const size_t i = std::get<1>(info.param);
+  return CaseIdentifier(std::string(std::get<0>(info.param).name) + " with " +
+                        (i ? BadTexts()[i - 1].what : "null"));
 }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, TextParameter,
+                         ::testing::Combine(::testing::ValuesIn(TextDoors()),
+                                            ::testing::Range<size_t>(0, BadTexts().size() + 1)),
+                         TextParameterName);
+
+class NullOrBlankArguments : public BadInput, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NullOrBlankArguments, AreEmptyTextsForTheBrowser) {
+  const char* e = GetParam();
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, e, e, e, e, 1, 1, e), 1);
+  ASSERT_EQ(seen_header.size(), 1u);
+  EXPECT_EQ(seen_header[0], std::string(1, '\0'));  // an empty header, not a missing one
+  ExpectUserSettingsBack();
+}
+
+std::string EmptyName(const ::testing::TestParamInfo<const char*>& i) {
+  const char* const names[] = {"Null", "Empty", "Blanks", "Whitespace"};
+  return names[i.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, NullOrBlankArguments,
+                         ::testing::Values(nullptr, "", "   ", " \t\r\n\v\f"), EmptyName);
 
 TEST_F(BadInput, AHeaderOf100000BytesReachesTheBrowserAsATextOfTheCallers) {
   EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", kLong.c_str(), "", "", 1, 1, ""), 1);
@@ -189,38 +208,47 @@ TEST_F(BadInput, AHeaderOf100000BytesReachesTheBrowserAsATextOfTheCallers) {
   ExpectUserSettingsBack();
 }
 
-TEST_F(BadInput, NumbersAtTheEdgesOfTheRange) {
-  for (int n : kNumbers) {
-    SCOPED_TRACE(n);
-    // Orientation: 2 is landscape, everything else portrait.
-    Fresh();
-    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", n, 1, ""), 1);
-    ASSERT_EQ(seen_orientation.size(), 1u);
-    EXPECT_EQ(seen_orientation[0], std::string("1") + '\0');
-    ExpectUserSettingsBack();
-    // Any show_print_dialog other than 0 prompts the user.
-    Fresh();
-    EXPECT_EQ(KorvelExecWBPrint("http://a/", n, "", "", "", "", 1, 1, ""), 1);
-    ASSERT_EQ(sim::browser::Execs().size(), 1u);
-    EXPECT_EQ(sim::browser::Execs()[0].option,
-              n == 0 ? OLECMDEXECOPT_DONTPROMPTUSER : OLECMDEXECOPT_PROMPTUSER);
-    ExpectUserSettingsBack();
-    // Preview and page setup take any orientation.
-    Fresh();
-    EXPECT_EQ(KorvelExecWBPreview("http://a/", "", "", "", "", n, ""), 1);
-    EXPECT_EQ(KorvelExecWBPageSetup("", "", n, ""), 0);
-    ExpectUserSettingsBack();
-    // Units other than 1, 2 and 3 give an empty text and 1.
-    Fresh();
-    char buffer[64];
-    std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(KorvelGetMargins(n, buffer), 1);
-    EXPECT_STREQ(buffer, "");
-    std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(KorvelGetPaperSize(n, buffer), 1);
-    EXPECT_STREQ(buffer, "");
-  }
+// A number argument at an edge of the range.
+class NumberAtTheEdge : public BadInput, public ::testing::WithParamInterface<int> {};
+
+std::string NumberName(const ::testing::TestParamInfo<int>& i) {
+  const char* const names[] = {"IntMin", "MinusOne", "Zero", "IntMax"};
+  return names[i.index];
 }
+
+TEST_P(NumberAtTheEdge, OrientationTwoIsLandscapeEverythingElsePortrait) {
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", GetParam(), 1, ""), 1);
+  ASSERT_EQ(seen_orientation.size(), 1u);
+  EXPECT_EQ(seen_orientation[0], std::string("1") + '\0');
+  ExpectUserSettingsBack();
+}
+
+TEST_P(NumberAtTheEdge, AnyShowPrintDialogButZeroPromptsTheUser) {
+  const int n = GetParam();
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", n, "", "", "", "", 1, 1, ""), 1);
+  ASSERT_EQ(sim::browser::Execs().size(), 1u);
+  EXPECT_EQ(sim::browser::Execs()[0].option,
+            n == 0 ? OLECMDEXECOPT_DONTPROMPTUSER : OLECMDEXECOPT_PROMPTUSER);
+  ExpectUserSettingsBack();
+}
+
+TEST_P(NumberAtTheEdge, PreviewAndPageSetupTakeAnyOrientation) {
+  EXPECT_EQ(KorvelExecWBPreview("http://a/", "", "", "", "", GetParam(), ""), 1);
+  EXPECT_EQ(KorvelExecWBPageSetup("", "", GetParam(), ""), 0);
+  ExpectUserSettingsBack();
+}
+
+TEST_P(NumberAtTheEdge, UnitsOtherThanOneTwoAndThreeGiveAnEmptyTextAndOne) {
+  char buffer[64];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(KorvelGetMargins(GetParam(), buffer), 1);
+  EXPECT_STREQ(buffer, "");
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(KorvelGetPaperSize(GetParam(), buffer), 1);
+  EXPECT_STREQ(buffer, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, NumberAtTheEdge, ::testing::ValuesIn(kNumbers), NumberName);
 
 TEST_F(BadInput, CopiesAtTheEdgesOfTheRangeOnTheNtFamily) {
   // None, or below none: nothing printed, and the run still ends well.
