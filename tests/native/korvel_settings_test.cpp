@@ -430,9 +430,9 @@ TEST_F(KorvelSettings, ValueDeletedDuringTheRequestIsNotCreatedAgain) {
   SetPageSetupValue("orientation", "1");
   const RequestBackup b = ApplyPageSettings(Request("50|50|50|50", "B", 2));
   for (const char* name : {"footer", "margin_top", "orientation"})
-    sim::reg::DeleteValue(HKEY_CURRENT_USER, kPageSetup, name);
+    sim::reg::DeleteValue(HKEY_CURRENT_USER, kPageSetupKey, name);
   RestorePageSettings(b);
-  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetup),
+  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey),
             (std::vector<std::string>{"header", "margin_bottom", "margin_left", "margin_right"}));
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
   for (const char* m : {"margin_left", "margin_right", "margin_bottom"})
