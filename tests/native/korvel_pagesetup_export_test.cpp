@@ -221,52 +221,57 @@ TEST_F(PageSetupExport, DeviceModeCopiedAtTheReportedSize) {
 // driver gave it, with the members it holds set and its private bytes
 // untouched; after OK only the members it holds are read back, and the
 // others keep what was remembered before the dialog (copies: unset).
-TEST_F(PageSetupExport, ShortDeviceModeIsEditedAndReadOnlyWhereItHoldsTheMember) {
-  const struct {
-    WORD public_size;
-    WORD driver_extra;
-    short shown_orientation, shown_paper;  // 0: the block does not hold it
-    int orientation, paper_code, copies;   // remembered after OK
-  } cases[] = {
-      {44, 0, 0, 0, 2, 5, 0},    // ends before dmOrientation
-      {44, 16, 0, 0, 2, 5, 0},
-      {46, 16, 2, 0, 1, 5, 0},   // dmOrientation only
-      {48, 16, 2, 5, 1, 8, 0},   // and dmPaperSize
-      {55, 0, 2, 5, 1, 8, 0},    // half of dmCopies
-      {56, 16, 2, 5, 1, 8, 4},   // up to dmCopies
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.public_size) + "+" + std::to_string(c.driver_extra));
-    sim::Reset();
-    SetUp();
-    sim::spool::PrinterSpec wanted = Printer("Short", DMPAPER_A4);
-    wanted.copies = 3;
-    wanted.public_size = c.public_size;
-    wanted.driver_extra = c.driver_extra;
-    InstallPrinter(wanted, "winspool,LPT2:");
-    Answer a = Ok();
-    a.orientation = DMORIENT_PORTRAIT;
-    a.paper_code = DMPAPER_A3;
-    a.copies = 4;
-    sim::pagesetup::QueueAnswer(a);
-    EXPECT_EQ(KorvelExecWBPageSetup("", "Legal", 2, "Short"), 1);
+struct ShortDeviceMode {
+  const char* what;
+  WORD public_size;
+  WORD driver_extra;
+  short shown_orientation, shown_paper;  // 0: the block does not hold it
+  int orientation, paper_code, copies;   // remembered after OK
+};
+std::ostream& operator<<(std::ostream& out, const ShortDeviceMode& c) { return out << c.what; }
 
-    const auto& shown = Dialog();
-    ASSERT_EQ(shown.devmode.size(), size_t(c.public_size) + c.driver_extra);
-    const std::string driver_private(shown.devmode.begin() + c.public_size, shown.devmode.end());
-    EXPECT_EQ(driver_private, std::string("abcdefghijklmnop", c.driver_extra));
-    if (c.shown_orientation) {
-      EXPECT_EQ(shown.DevMode().dmOrientation, c.shown_orientation);
-    }
-    if (c.shown_paper) {
-      EXPECT_EQ(shown.DevMode().dmPaperSize, c.shown_paper);
-    }
-    EXPECT_EQ(RememberedDeviceSettings.orientation, c.orientation);
-    EXPECT_EQ(RememberedDeviceSettings.paper_code, c.paper_code);
-    EXPECT_EQ(RememberedDeviceSettings.copies, c.copies);
-    EXPECT_EQ(RememberedPrinterName, "Short");
+class ShortDeviceModeInTheDialog : public PageSetupExport,
+                                   public ::testing::WithParamInterface<ShortDeviceMode> {};
+
+TEST_P(ShortDeviceModeInTheDialog, IsEditedAndReadOnlyWhereItHoldsTheMember) {
+  const ShortDeviceMode& c = GetParam();
+  sim::spool::PrinterSpec wanted = Printer("Short", DMPAPER_A4);
+  wanted.copies = 3;
+  wanted.public_size = c.public_size;
+  wanted.driver_extra = c.driver_extra;
+  InstallPrinter(wanted, "winspool,LPT2:");
+  Answer a = Ok();
+  a.orientation = DMORIENT_PORTRAIT;
+  a.paper_code = DMPAPER_A3;
+  a.copies = 4;
+  sim::pagesetup::QueueAnswer(a);
+  EXPECT_EQ(KorvelExecWBPageSetup("", "Legal", 2, "Short"), 1);
+
+  const auto& shown = Dialog();
+  ASSERT_EQ(shown.devmode.size(), size_t(c.public_size) + c.driver_extra);
+  const std::string driver_private(shown.devmode.begin() + c.public_size, shown.devmode.end());
+  EXPECT_EQ(driver_private, std::string("abcdefghijklmnop", c.driver_extra));
+  if (c.shown_orientation) {
+    EXPECT_EQ(shown.DevMode().dmOrientation, c.shown_orientation);
   }
+  if (c.shown_paper) {
+    EXPECT_EQ(shown.DevMode().dmPaperSize, c.shown_paper);
+  }
+  EXPECT_EQ(RememberedDeviceSettings.orientation, c.orientation);
+  EXPECT_EQ(RememberedDeviceSettings.paper_code, c.paper_code);
+  EXPECT_EQ(RememberedDeviceSettings.copies, c.copies);
+  EXPECT_EQ(RememberedPrinterName, "Short");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PageSetupExport, ShortDeviceModeInTheDialog,
+    ::testing::Values(ShortDeviceMode{"ends before the orientation", 44, 0, 0, 0, 2, 5, 0},
+                      ShortDeviceMode{"ends before the orientation, private bytes", 44, 16, 0, 0, 2, 5, 0},
+                      ShortDeviceMode{"the orientation only", 46, 16, 2, 0, 1, 5, 0},
+                      ShortDeviceMode{"and the paper", 48, 16, 2, 5, 1, 8, 0},
+                      ShortDeviceMode{"half of the copies", 55, 0, 2, 5, 1, 8, 0},
+                      ShortDeviceMode{"up to the copies", 56, 16, 2, 5, 1, 8, 4}),
+    CaseName<ShortDeviceMode>);
 
 TEST_F(PageSetupExport, CancelKeepsWhatWasRememberedBeforeTheDialog) {
   RememberedDeviceSettings.copies = 4;
@@ -356,34 +361,39 @@ TEST_F(PageSetupExport, OkAfterChoosingAnotherPrinter) {
 // give. Device names that cannot be read give none: the printer remembered
 // before the dialog is not kept in its place, and the next printer query asks
 // for the default printer again.
-TEST_F(PageSetupExport, OkWithUnreadableDeviceNamesForgetsThePrinter) {
-  const struct {
-    const char* what;
-    std::optional<std::vector<BYTE>> devnames;
-    bool lock_fails;
-  } cases[] = {
-      {"the block cannot be locked", std::nullopt, true},
-      {"no block", std::vector<BYTE>{}, false},
-      {"shorter than its offsets", std::vector<BYTE>{8, 0, 9, 0, 10}, false},
-      {"device offset past its end", std::vector<BYTE>{8, 0, 0x40, 0, 0x41, 0, 0, 0, 'w', 0}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    sim::Reset();
-    SetUp();
-    Answer a = Ok();
-    a.copies = 2;
-    a.devnames = c.devnames;
-    a.devnames_lock_fails = c.lock_fails;
-    sim::pagesetup::QueueAnswer(a);
-    EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, "Printer B"), 1);
-    EXPECT_EQ(RememberedPrinterName, "");
-    EXPECT_EQ(RememberedDeviceSettings.copies, 2);  // the other choices are taken
-    char name[300] = "unchanged";
-    EXPECT_EQ(KorvelGetPrinterName(name), 1);
-    EXPECT_STREQ(name, "Office");
-  }
+struct UnreadableDeviceNames {
+  const char* what;
+  std::optional<std::vector<BYTE>> devnames;
+  bool lock_fails;
+};
+std::ostream& operator<<(std::ostream& out, const UnreadableDeviceNames& c) { return out << c.what; }
+
+class OkWithUnreadableDeviceNames : public PageSetupExport,
+                                    public ::testing::WithParamInterface<UnreadableDeviceNames> {};
+
+TEST_P(OkWithUnreadableDeviceNames, ForgetsThePrinter) {
+  Answer a = Ok();
+  a.copies = 2;
+  a.devnames = GetParam().devnames;
+  a.devnames_lock_fails = GetParam().lock_fails;
+  sim::pagesetup::QueueAnswer(a);
+  EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, "Printer B"), 1);
+  EXPECT_EQ(RememberedPrinterName, "");
+  EXPECT_EQ(RememberedDeviceSettings.copies, 2);  // the other choices are taken
+  char name[300] = "unchanged";
+  EXPECT_EQ(KorvelGetPrinterName(name), 1);
+  EXPECT_STREQ(name, "Office");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PageSetupExport, OkWithUnreadableDeviceNames,
+    ::testing::Values(
+        UnreadableDeviceNames{"the block cannot be locked", std::nullopt, true},
+        UnreadableDeviceNames{"no block", std::vector<BYTE>{}, false},
+        UnreadableDeviceNames{"shorter than its offsets", std::vector<BYTE>{8, 0, 9, 0, 10}, false},
+        UnreadableDeviceNames{"device offset past its end",
+                              std::vector<BYTE>{8, 0, 0x40, 0, 0x41, 0, 0, 0, 'w', 0}, false}),
+    CaseName<UnreadableDeviceNames>);
 
 // Which printer the dialog opens on: the one given, else the one remembered,
 // else the default.

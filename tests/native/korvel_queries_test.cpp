@@ -289,41 +289,50 @@ TEST_F(Queries, CopiesIgnoreExactlyFiveFive) {
 // A member that the driver's device mode does not reach (past the size it
 // reported, or past its public part, where its private bytes lie) counts as
 // unset: the orientation and the copies are 0 and the paper is not known.
-TEST_F(Queries, MembersPastTheDriversDeviceModeCountAsUnset) {
-  const struct {
-    WORD public_size;
-    WORD driver_extra;
-    int orientation, copies;
-    const char* paper_name;
-    const char* paper_size;  // hundredths of an inch
-  } cases[] = {
-      {44, 0, 0, 0, "Unknown", "000000|000000"},    // ends before dmOrientation
-      {44, 16, 0, 0, "Unknown", "000000|000000"},
-      {46, 16, 2, 0, "Unknown", "000000|000000"},   // dmOrientation only
-      {48, 0, 2, 0, "A4", "001169|000827"},         // and dmPaperSize
-      {55, 16, 2, 0, "A4", "001169|000827"},        // half of dmCopies
-      {56, 0, 2, 3, "A4", "001169|000827"},         // up to dmCopies
-      {sizeof(DEVMODEA), 16, 2, 3, "A4", "001169|000827"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.public_size) + "+" + std::to_string(c.driver_extra));
-    sim::Reset();
-    SetUp();
-    sim::spool::PrinterSpec wanted = Printer("Short", DMPAPER_A4, DMORIENT_LANDSCAPE);
-    wanted.copies = 3;
-    wanted.public_size = c.public_size;
-    wanted.driver_extra = c.driver_extra;
-    InstallPrinter(wanted, "winspool,LPT2:");
-    SetDefaultPrinter("Short");
-    EXPECT_EQ(KorvelGetOrientation(), c.orientation);
-    EXPECT_EQ(KorvelGetCopies(), c.copies);
-    Buffer name, size;
-    EXPECT_EQ(KorvelGetPaperName(name.bytes), 1);
-    EXPECT_EQ(name.Text(), c.paper_name);
-    EXPECT_EQ(KorvelGetPaperSize(2, size.bytes), 1);
-    EXPECT_EQ(size.Text(), c.paper_size);
-  }
+// The public size and private bytes of the driver's device mode, and what the
+// queries then give.
+struct ShortDeviceMode {
+  const char* what;
+  WORD public_size;
+  WORD driver_extra;
+  int orientation, copies;
+  const char* paper_name;
+  const char* paper_size;  // hundredths of an inch
+};
+std::ostream& operator<<(std::ostream& out, const ShortDeviceMode& c) { return out << c.what; }
+
+class MembersPastTheDriversDeviceMode : public Queries,
+                                        public ::testing::WithParamInterface<ShortDeviceMode> {};
+
+TEST_P(MembersPastTheDriversDeviceMode, CountAsUnset) {
+  const ShortDeviceMode& c = GetParam();
+  sim::spool::PrinterSpec wanted = Printer("Short", DMPAPER_A4, DMORIENT_LANDSCAPE);
+  wanted.copies = 3;
+  wanted.public_size = c.public_size;
+  wanted.driver_extra = c.driver_extra;
+  InstallPrinter(wanted, "winspool,LPT2:");
+  SetDefaultPrinter("Short");
+  EXPECT_EQ(KorvelGetOrientation(), c.orientation);
+  EXPECT_EQ(KorvelGetCopies(), c.copies);
+  Buffer name, size;
+  EXPECT_EQ(KorvelGetPaperName(name.bytes), 1);
+  EXPECT_EQ(name.Text(), c.paper_name);
+  EXPECT_EQ(KorvelGetPaperSize(2, size.bytes), 1);
+  EXPECT_EQ(size.Text(), c.paper_size);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, MembersPastTheDriversDeviceMode,
+    ::testing::Values(
+        ShortDeviceMode{"ends before the orientation", 44, 0, 0, 0, "Unknown", "000000|000000"},
+        ShortDeviceMode{"ends before the orientation, private bytes", 44, 16, 0, 0, "Unknown",
+                        "000000|000000"},
+        ShortDeviceMode{"the orientation only", 46, 16, 2, 0, "Unknown", "000000|000000"},
+        ShortDeviceMode{"and the paper", 48, 0, 2, 0, "A4", "001169|000827"},
+        ShortDeviceMode{"half of the copies", 55, 16, 2, 0, "A4", "001169|000827"},
+        ShortDeviceMode{"up to the copies", 56, 0, 2, 3, "A4", "001169|000827"},
+        ShortDeviceMode{"whole", sizeof(DEVMODEA), 16, 2, 3, "A4", "001169|000827"}),
+    CaseName<ShortDeviceMode>);
 
 // --- KorvelGetPrinterName ---
 
