@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <tuple>
 
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
@@ -125,28 +130,30 @@ TEST_F(KorvelPrinters, SwitchBuildsTheEntryFromTheGivenName) {
   EXPECT_EQ(sim::CallDetails("OpenPrinterA"), std::vector<std::string>{"office no-defaults"});
 }
 
-TEST_F(KorvelPrinters, SwitchRefusals) {
-  struct Case {
-    const char* what;
-    std::string name;
-    std::string driver, port;
-  } cases[] = {
-      {"no name", "", "drv", "LPT1:"},
-      {"unknown printer", "Nowhere", "drv", "LPT1:"},
-      {"no driver name", "P", "", "LPT1:"},
-      {"no port name", "P", "drv", ""},
-  };
-  for (const Case& c : cases) {
-    sim::Reset();
-    AddPrinter("P", DMORIENT_PORTRAIT, DMPAPER_A4, c.driver, c.port);
-    SetDefaultEntry("Before,drv,COM1:");
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(SwitchDefaultPrinter(c.name), 0);
-    EXPECT_EQ(DefaultEntry(), "Before,drv,COM1:");
-    EXPECT_TRUE(sim::broadcast::Log().empty());
-    EXPECT_EQ(sim::Leaks(), "");
-  }
+struct SwitchRefusal {
+  const char* what;
+  std::string name;
+  std::string driver, port;
+};
+std::ostream& operator<<(std::ostream& out, const SwitchRefusal& c) { return out << c.what; }
+
+class SwitchRefused : public KorvelPrinters, public ::testing::WithParamInterface<SwitchRefusal> {};
+
+TEST_P(SwitchRefused, LeavesTheDefaultAndAnnouncesNothing) {
+  const SwitchRefusal& c = GetParam();
+  AddPrinter("P", DMORIENT_PORTRAIT, DMPAPER_A4, c.driver, c.port);
+  SetDefaultEntry("Before,drv,COM1:");
+  EXPECT_EQ(SwitchDefaultPrinter(c.name), 0);
+  EXPECT_EQ(DefaultEntry(), "Before,drv,COM1:");
+  EXPECT_TRUE(sim::broadcast::Log().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(KorvelPrinters, SwitchRefused,
+                         ::testing::Values(SwitchRefusal{"no name", "", "drv", "LPT1:"},
+                                           SwitchRefusal{"unknown printer", "Nowhere", "drv", "LPT1:"},
+                                           SwitchRefusal{"no driver name", "P", "", "LPT1:"},
+                                           SwitchRefusal{"no port name", "P", "drv", ""}),
+                         CaseName<SwitchRefusal>);
 
 TEST_F(KorvelPrinters, SwitchFailingAtEachCall) {
   int result = -1;
@@ -300,41 +307,45 @@ TEST_F(KorvelPrinters, ValuesAreCutToSixteenBits) {
   EXPECT_EQ(Paper("Office"), 9);
 }
 
-TEST_F(KorvelPrinters, PrinterThatRefusesKeepsItsSettings) {
-  struct Case {
-    const char* what;
-    std::function<void()> arrange;
-    int32_t orientation, paper;
-  } cases[] = {
-      {"no paper flag",
-       [] { sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmFields &= ~DM_PAPERSIZE; }); },
-       2, 8},
-      {"no orientation flag",
-       [] {
-         sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmFields &= ~DM_ORIENTATION; });
-       },
-       2, 8},
-      {"driver refuses paper 0", [] {}, 2, 0},
-      {"driver refuses orientation 3", [] {}, 3, 8},
-      {"driver check refuses", [] {
-         sim::spool::SetDriverCheck("Office", [](const DEVMODEA& d) { return d.dmPaperSize != 8; });
-       }, 2, 8},
-      {"SetPrinterA denied", [] { sim::spool::DenySetPrinter("Office"); }, 2, 8},
-  };
-  for (const Case& c : cases) {
-    sim::Reset();
-    AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
-    c.arrange();
-    SCOPED_TRACE(c.what);
-    std::optional<OrientationAndPaper> before;
-    EXPECT_EQ(SetPrinterPaperAndOrientation("Office", c.orientation, c.paper, &before), 0);
-    EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
-    EXPECT_EQ(Paper("Office"), DMPAPER_A4);
-    EXPECT_EQ(before, (OrientationAndPaper{1, 9}));  // read before the refusal
-    EXPECT_TRUE(sim::broadcast::Log().empty());
-    EXPECT_EQ(sim::Leaks(), "");
-  }
+struct Refusal {
+  const char* what;
+  std::function<void()> arrange;
+  int32_t orientation, paper;
+};
+std::ostream& operator<<(std::ostream& out, const Refusal& c) { return out << c.what; }
+const Refusal kRefusals[] = {
+    {"no paper flag",
+     [] { sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmFields &= ~DM_PAPERSIZE; }); },
+     2, 8},
+    {"no orientation flag",
+     [] {
+       sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmFields &= ~DM_ORIENTATION; });
+     },
+     2, 8},
+    {"driver refuses paper 0", [] {}, 2, 0},
+    {"driver refuses orientation 3", [] {}, 3, 8},
+    {"driver check refuses", [] {
+       sim::spool::SetDriverCheck("Office", [](const DEVMODEA& d) { return d.dmPaperSize != 8; });
+     }, 2, 8},
+    {"SetPrinterA denied", [] { sim::spool::DenySetPrinter("Office"); }, 2, 8},
+};
+
+class PrinterThatRefuses : public KorvelPrinters, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(PrinterThatRefuses, KeepsItsSettings) {
+  const Refusal& c = GetParam();
+  AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
+  c.arrange();
+  std::optional<OrientationAndPaper> before;
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Office", c.orientation, c.paper, &before), 0);
+  EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
+  EXPECT_EQ(Paper("Office"), DMPAPER_A4);
+  EXPECT_EQ(before, (OrientationAndPaper{1, 9}));  // read before the refusal
+  EXPECT_TRUE(sim::broadcast::Log().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(KorvelPrinters, PrinterThatRefuses, ::testing::ValuesIn(kRefusals),
+                         CaseName<Refusal>);
 
 TEST_F(KorvelPrinters, LevelTwoWithoutDeviceModeAsksTheDriver) {
   sim::spool::PrinterSpec wanted;
@@ -355,30 +366,37 @@ TEST_F(KorvelPrinters, LevelTwoWithoutDeviceModeAsksTheDriver) {
 // A driver's device mode that ends before the orientation or the paper (its
 // public part is shorter, its private bytes follow) gives neither: nothing is
 // read from past its end, nothing is set, and the printer keeps its values.
-TEST_F(KorvelPrinters, ShortDeviceModeWithoutBothMembersChangesNothing) {
-  const struct {
-    WORD public_size;
-    WORD driver_extra;
-  } cases[] = {{44, 0}, {44, 16}, {46, 0}, {46, 16}, {47, 16}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.public_size) + "+" + std::to_string(c.driver_extra));
-    sim::Reset();
-    sim::spool::PrinterSpec wanted;
-    wanted.name = "Old";
-    wanted.info_has_devmode = false;  // the driver's own device mode is used
-    wanted.orientation = DMORIENT_LANDSCAPE;
-    wanted.paper_size = DMPAPER_LETTER;
-    wanted.public_size = c.public_size;
-    wanted.driver_extra = c.driver_extra;
-    sim::spool::AddPrinter(wanted);
-    std::optional<OrientationAndPaper> before;
-    EXPECT_EQ(SetPrinterPaperAndOrientation("Old", 1, DMPAPER_A4, &before), 0);
-    EXPECT_FALSE(before.has_value());
-    EXPECT_EQ(Orientation("Old"), DMORIENT_LANDSCAPE);
-    EXPECT_EQ(Paper("Old"), DMPAPER_LETTER);
-    EXPECT_EQ(sim::Leaks(), "");
-  }
+// The public size and private bytes of the driver's device mode.
+class ShortDeviceModeWithoutBothMembers
+    : public KorvelPrinters,
+      public ::testing::WithParamInterface<std::tuple<WORD, WORD>> {};
+
+TEST_P(ShortDeviceModeWithoutBothMembers, ChangesNothing) {
+  const auto& [public_size, driver_extra] = GetParam();
+  sim::spool::PrinterSpec wanted;
+  wanted.name = "Old";
+  wanted.info_has_devmode = false;  // the driver's own device mode is used
+  wanted.orientation = DMORIENT_LANDSCAPE;
+  wanted.paper_size = DMPAPER_LETTER;
+  wanted.public_size = public_size;
+  wanted.driver_extra = driver_extra;
+  sim::spool::AddPrinter(wanted);
+  std::optional<OrientationAndPaper> before;
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Old", 1, DMPAPER_A4, &before), 0);
+  EXPECT_FALSE(before.has_value());
+  EXPECT_EQ(Orientation("Old"), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Paper("Old"), DMPAPER_LETTER);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KorvelPrinters, ShortDeviceModeWithoutBothMembers,
+    ::testing::Values(std::tuple<WORD, WORD>{44, 0}, std::tuple<WORD, WORD>{44, 16},
+                      std::tuple<WORD, WORD>{46, 0}, std::tuple<WORD, WORD>{46, 16},
+                      std::tuple<WORD, WORD>{47, 16}),
+    [](const ::testing::TestParamInfo<std::tuple<WORD, WORD>>& i) {
+      return "Public" + std::to_string(std::get<0>(i.param)) + "Private" +
+             std::to_string(std::get<1>(i.param));
+    });
 
 TEST_F(KorvelPrinters, UnknownPrinterChangesNothing) {
   std::optional<OrientationAndPaper> before;
