@@ -1,7 +1,9 @@
 // Capture of the window in front and its conversion into a packed
 // device-independent bitmap.
 #include <cstring>
+#include <ostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/sim/control/all.h"
@@ -130,57 +132,79 @@ TEST_F(CaptureTest, ClientAreaOnlyLeavesTheFrameOutAndOffsetsFromTheWindowCorner
   EXPECT_EQ(sim::CallDetails("BitBlt")[0], "0,0 292x166 <- 4,30 rop=0xcc0020");
 }
 
-TEST_F(CaptureTest, AWindowBeyondTheScreenEdgeYieldsOnlyItsPartOnTheScreen) {
-  struct Case {
-    RECT frame, client;
-    int entire;
-    const char* blt;
-    LONG width, height;
-  };
-  const Case cases[] = {
-      {{900, 600, 1200, 900}, {904, 630, 1196, 896}, 1, "0,0 124x168 <- 0,0 rop=0xcc0020", 124, 168},
-      {{-50, -20, 250, 180}, {-46, 10, 246, 176}, 1, "0,0 250x180 <- 50,20 rop=0xcc0020", 250, 180},
-      {{-50, -20, 250, 180}, {-46, 10, 246, 176}, 0, "0,0 246x166 <- 50,30 rop=0xcc0020", 246, 166},
-      {{-100, 700, 200, 900}, {-96, 730, 196, 896}, 0, "0,0 196x38 <- 100,30 rop=0xcc0020", 196, 38},
-  };
-  for (const Case& c : cases) {
-    sim::Reset();
-    glimmo_test::FreshProcess();
-    Scene s = MakeScene(c.frame, c.client);
-    // The screen pixel at the capture's top-left corner is marked.
-    RECT shown = {};
-    RECT source = c.entire ? c.frame : c.client;
-    RECT screen = {0, 0, 1024, 768};
-    IntersectRect(&shown, &source, &screen);
-    sim::gdi::FillScreen(RECT{shown.left, shown.top, shown.left + 1, shown.top + 1}, kMark);
-    HBITMAP bitmap = CaptureForegroundWindow(s.window, c.entire);
-    ASSERT_NE(bitmap, nullptr) << c.blt;
-    BITMAP bm = {};
-    GetObjectA(bitmap, sizeof bm, &bm);
-    EXPECT_EQ(bm.bmWidth, c.width) << c.blt;
-    EXPECT_EQ(bm.bmHeight, c.height) << c.blt;
-    EXPECT_EQ(sim::CallDetails("BitBlt").at(0), c.blt);
-    EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 0, 0), kMark) << c.blt;
-  }
+// The window's frame and client area, which of them is captured, the copy
+// made and the bitmap's size.
+struct EdgeCase {
+  RECT frame, client;
+  int entire;
+  const char* blt;
+  LONG width, height;
+};
+std::ostream& operator<<(std::ostream& out, const EdgeCase& c) { return out << c.blt; }
+const EdgeCase kEdgeCases[] = {
+    {{900, 600, 1200, 900}, {904, 630, 1196, 896}, 1, "0,0 124x168 <- 0,0 rop=0xcc0020", 124, 168},
+    {{-50, -20, 250, 180}, {-46, 10, 246, 176}, 1, "0,0 250x180 <- 50,20 rop=0xcc0020", 250, 180},
+    {{-50, -20, 250, 180}, {-46, 10, 246, 176}, 0, "0,0 246x166 <- 50,30 rop=0xcc0020", 246, 166},
+    {{-100, 700, 200, 900}, {-96, 730, 196, 896}, 0, "0,0 196x38 <- 100,30 rop=0xcc0020", 196, 38},
+};
+
+class AWindowBeyondTheScreenEdge : public CaptureTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(AWindowBeyondTheScreenEdge, YieldsOnlyItsPartOnTheScreen) {
+  const EdgeCase& c = GetParam();
+  Scene s = MakeScene(c.frame, c.client);
+  // The screen pixel at the capture's top-left corner is marked.
+  RECT shown = {};
+  RECT source = c.entire ? c.frame : c.client;
+  RECT screen = {0, 0, 1024, 768};
+  IntersectRect(&shown, &source, &screen);
+  sim::gdi::FillScreen(RECT{shown.left, shown.top, shown.left + 1, shown.top + 1}, kMark);
+  HBITMAP bitmap = CaptureForegroundWindow(s.window, c.entire);
+  ASSERT_NE(bitmap, nullptr) << c.blt;
+  BITMAP bm = {};
+  GetObjectA(bitmap, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, c.width) << c.blt;
+  EXPECT_EQ(bm.bmHeight, c.height) << c.blt;
+  EXPECT_EQ(sim::CallDetails("BitBlt").at(0), c.blt);
+  EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 0, 0), kMark) << c.blt;
 }
 
-TEST_F(CaptureTest, AWindowWhollyOffTheScreenOrWithoutClientAreaGivesNoBitmap) {
-  struct Case {
-    RECT frame, client;
-    int entire;
-  };
-  for (const Case& c : {Case{{1100, 100, 1300, 300}, {1104, 130, 1296, 296}, 1},
-                        Case{{-300, 100, -1, 300}, {-296, 130, -4, 296}, 1},
-                        Case{{100, 100, 300, 130}, {104, 130, 296, 130}, 0},
-                        Case{{100, 100, 300, 300}, {104, 130, 104, 296}, 0}}) {
-    sim::Reset();
-    Scene s = MakeScene(c.frame, c.client);
-    EXPECT_EQ(CaptureForegroundWindow(s.window, c.entire), nullptr);
-    EXPECT_EQ(sim::CountCalls("CreateCompatibleBitmap"), 0);
-    EXPECT_EQ(sim::Leaks(), "");
-  }
-  sim::Reset();
-  EXPECT_EQ(CaptureForegroundWindow(nullptr, 1), nullptr) << "no window in front";
+std::string EdgeName(const ::testing::TestParamInfo<EdgeCase>& i) {
+  const char* const names[] = {"PastTheBottomRight", "PastTheTopLeft", "ClientPastTheTopLeft",
+                               "ClientPastTheLeftAndBottom"};
+  return names[i.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureTest, AWindowBeyondTheScreenEdge, ::testing::ValuesIn(kEdgeCases),
+                         EdgeName);
+
+struct NothingToCapture {
+  const char* what;
+  RECT frame, client;
+  int entire;
+};
+std::ostream& operator<<(std::ostream& out, const NothingToCapture& c) { return out << c.what; }
+
+class NoBitmap : public CaptureTest, public ::testing::WithParamInterface<NothingToCapture> {};
+
+TEST_P(NoBitmap, ForAWindowWhollyOffTheScreenOrWithoutClientArea) {
+  const NothingToCapture& c = GetParam();
+  Scene s = MakeScene(c.frame, c.client);
+  EXPECT_EQ(CaptureForegroundWindow(s.window, c.entire), nullptr);
+  EXPECT_EQ(sim::CountCalls("CreateCompatibleBitmap"), 0);
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CaptureTest, NoBitmap,
+    ::testing::Values(NothingToCapture{"PastTheRightEdge", {1100, 100, 1300, 300}, {1104, 130, 1296, 296}, 1},
+                      NothingToCapture{"PastTheLeftEdge", {-300, 100, -1, 300}, {-296, 130, -4, 296}, 1},
+                      NothingToCapture{"NoClientHeight", {100, 100, 300, 130}, {104, 130, 296, 130}, 0},
+                      NothingToCapture{"NoClientWidth", {100, 100, 300, 300}, {104, 130, 104, 296}, 0}),
+    [](const ::testing::TestParamInfo<NothingToCapture>& i) { return std::string(i.param.what); });
+
+TEST_F(CaptureTest, NoWindowInFrontGivesNoBitmap) {
+  EXPECT_EQ(CaptureForegroundWindow(nullptr, 1), nullptr);
 }
 
 TEST_F(CaptureTest, TheClientRectangleIsConvertedBottomRightCornerFirst) {
@@ -202,44 +226,53 @@ TEST_F(CaptureTest, TheClientRectangleIsConvertedBottomRightCornerFirst) {
 
 class PaletteTest : public GlimmoTest {};
 
-TEST_F(PaletteTest, RepeatsTheSystemPaletteOnPaletteScreens) {
-  for (int bits : {1, 2, 4, 8}) {
-    sim::Reset();
-    sim::gdi::SetScreen(640, 480, bits);
-    int n = 1 << bits;
-    sim::gdi::SetSystemPaletteEntry(n - 1, RGB(1, 2, 3));
-    HDC screen = GetDC(nullptr);
-    EXPECT_EQ(ScreenColorCount(screen), static_cast<uint64_t>(n));
-    ReleaseDC(nullptr, screen);
+class PaletteScreen : public PaletteTest, public ::testing::WithParamInterface<int> {};
 
-    HPALETTE palette = CopySystemPalette();
-    ASSERT_NE(palette, nullptr) << bits;
-    std::vector<PALETTEENTRY> entries = sim::gdi::PaletteEntries(palette);
-    ASSERT_EQ(entries.size(), static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      COLORREF c = sim::gdi::SystemPaletteEntry(i);
-      EXPECT_EQ(RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue), c) << i;
-    }
-    EXPECT_EQ(sim::CallDetails("GlobalAlloc").at(0),
-              "flags=0x42 bytes=" + std::to_string(8 + 4 * n));
-    DeleteObject(palette);
-    EXPECT_EQ(sim::Leaks(), "") << "screen DC and block released, " << bits << " bits";
-  }
+std::string BitsName(const ::testing::TestParamInfo<int>& i) {
+  return std::to_string(i.param) + "Bits";
 }
 
-TEST_F(PaletteTest, GivesNoneOnScreensOfMoreThanEightBits) {
-  for (int bits : {15, 16, 24, 32}) {
-    sim::Reset();
-    sim::gdi::SetScreen(640, 480, bits);
-    HDC screen = GetDC(nullptr);
-    EXPECT_EQ(ScreenColorCount(screen), uint64_t{1} << bits);
-    ReleaseDC(nullptr, screen);
-    EXPECT_EQ(CopySystemPalette(), nullptr) << bits;
-    EXPECT_EQ(sim::CountCalls("GlobalAlloc"), 0);
-    EXPECT_EQ(sim::CountCalls("CreatePalette"), 0);
-    EXPECT_EQ(sim::Leaks(), "");
+TEST_P(PaletteScreen, RepeatsTheSystemPalette) {
+  const int bits = GetParam();
+  sim::gdi::SetScreen(640, 480, bits);
+  int n = 1 << bits;
+  sim::gdi::SetSystemPaletteEntry(n - 1, RGB(1, 2, 3));
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(ScreenColorCount(screen), static_cast<uint64_t>(n));
+  ReleaseDC(nullptr, screen);
+
+  HPALETTE palette = CopySystemPalette();
+  ASSERT_NE(palette, nullptr) << bits;
+  std::vector<PALETTEENTRY> entries = sim::gdi::PaletteEntries(palette);
+  ASSERT_EQ(entries.size(), static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    COLORREF c = sim::gdi::SystemPaletteEntry(i);
+    EXPECT_EQ(RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue), c) << i;
   }
+  EXPECT_EQ(sim::CallDetails("GlobalAlloc").at(0),
+            "flags=0x42 bytes=" + std::to_string(8 + 4 * n));
+  DeleteObject(palette);
+  EXPECT_EQ(sim::Leaks(), "") << "screen DC and block released, " << bits << " bits";
 }
+
+INSTANTIATE_TEST_SUITE_P(PaletteTest, PaletteScreen, ::testing::Values(1, 2, 4, 8), BitsName);
+
+class ScreenWithoutPalette : public PaletteTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScreenWithoutPalette, OfMoreThanEightBitsGivesNone) {
+  const int bits = GetParam();
+  sim::gdi::SetScreen(640, 480, bits);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(ScreenColorCount(screen), uint64_t{1} << bits);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(CopySystemPalette(), nullptr) << bits;
+  EXPECT_EQ(sim::CountCalls("GlobalAlloc"), 0);
+  EXPECT_EQ(sim::CountCalls("CreatePalette"), 0);
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(PaletteTest, ScreenWithoutPalette, ::testing::Values(15, 16, 24, 32),
+                         BitsName);
 
 TEST_F(PaletteTest, ReleasesTheScreenWhenAStepFails) {
   sim::gdi::SetScreen(640, 480, 8);
@@ -271,54 +304,61 @@ class ConversionTest : public GlimmoTest {
   COLORREF left_ = 0, right_ = 0;
 };
 
-TEST_F(ConversionTest, TheBitCountAndColourTableFollowTheScreen) {
-  struct Case {
-    int screen_bits;
-    WORD dib_bits;
-    int colors;
-    DWORD image;  // 7 rows of 33 pixels, each row padded to four bytes
-  };
-  for (const Case& c : {Case{1, 1, 2, 7 * 8}, Case{4, 4, 16, 7 * 20}, Case{8, 8, 256, 7 * 36},
-                        Case{16, 24, 0, 7 * 100}, Case{24, 24, 0, 7 * 100},
-                        Case{32, 24, 0, 7 * 100}}) {
-    sim::Reset();
-    glimmo_test::FreshProcess();
-    HBITMAP bitmap = Capture(c.screen_bits, 33, 7);
-    ASSERT_NE(bitmap, nullptr);
-    HPALETTE palette = CopySystemPalette();
-    HGLOBAL dib = MakeDibFromBitmap(bitmap, palette);
-    ASSERT_NE(dib, nullptr) << c.screen_bits;
-    EXPECT_TRUE(sim::mem::IsMoveable(dib));
-    EXPECT_EQ(sim::mem::LockCount(dib), 0) << "handed over unlocked";
-    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, p, sizeof h);
-    EXPECT_EQ(h.biSize, 40u);
-    EXPECT_EQ(h.biWidth, 33);
-    EXPECT_EQ(h.biHeight, 7);
-    EXPECT_EQ(h.biPlanes, 1);
-    EXPECT_EQ(h.biBitCount, c.dib_bits) << c.screen_bits;
-    EXPECT_EQ(h.biCompression, 0u);
-    EXPECT_EQ(h.biSizeImage, c.image);
-    EXPECT_EQ(h.biXPelsPerMeter, 0);
-    EXPECT_EQ(h.biClrUsed, 0u);
-    EXPECT_EQ(DibColorCount(&h), c.colors);
-    EXPECT_EQ(GlobalSize(dib), 40u + 4u * c.colors + c.image);
-    const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(p + 40);
-    if (c.colors) {
-      COLORREF first = sim::gdi::SystemPaletteEntry(0);
-      EXPECT_EQ(RGB(table[0].rgbRed, table[0].rgbGreen, table[0].rgbBlue), first);
-    }
-    const BYTE* bits = DibPixelData(p);
-    // Pixels in the bottom-up rows: top-left marked, then the two halves.
-    EXPECT_EQ(sim::gdi::DibPixel(h, table, bits, 0, 0), right_) << c.screen_bits;
-    EXPECT_EQ(sim::gdi::DibPixel(h, table, bits, 1, 0), left_) << c.screen_bits;
-    EXPECT_EQ(sim::gdi::DibPixel(h, table, bits, 5, 6), left_) << c.screen_bits;
-    EXPECT_EQ(sim::gdi::DibPixel(h, table, bits, 20, 3), right_) << c.screen_bits;
-    EXPECT_EQ(sim::gdi::DibPixel(h, table, bits, 32, 6), right_) << c.screen_bits;
-    GlobalUnlock(dib);
+struct ScreenDepth {
+  int screen_bits;
+  WORD dib_bits;
+  int colors;
+  DWORD image;  // 7 rows of 33 pixels, each row padded to four bytes
+};
+std::ostream& operator<<(std::ostream& out, const ScreenDepth& c) { return out << c.screen_bits; }
+
+class ConversionOnAScreen : public ConversionTest, public ::testing::WithParamInterface<ScreenDepth> {};
+
+TEST_P(ConversionOnAScreen, TheBitCountAndColourTableFollowTheScreen) {
+  const ScreenDepth& c = GetParam();
+  HBITMAP bitmap = Capture(c.screen_bits, 33, 7);
+  ASSERT_NE(bitmap, nullptr);
+  HPALETTE palette = CopySystemPalette();
+  HGLOBAL dib = MakeDibFromBitmap(bitmap, palette);
+  ASSERT_NE(dib, nullptr) << c.screen_bits;
+  EXPECT_TRUE(sim::mem::IsMoveable(dib));
+  EXPECT_EQ(sim::mem::LockCount(dib), 0) << "handed over unlocked";
+  BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, p, sizeof h);
+  EXPECT_EQ(h.biSize, 40u);
+  EXPECT_EQ(h.biWidth, 33);
+  EXPECT_EQ(h.biHeight, 7);
+  EXPECT_EQ(h.biPlanes, 1);
+  EXPECT_EQ(h.biBitCount, c.dib_bits) << c.screen_bits;
+  EXPECT_EQ(h.biCompression, 0u);
+  EXPECT_EQ(h.biSizeImage, c.image);
+  EXPECT_EQ(h.biXPelsPerMeter, 0);
+  EXPECT_EQ(h.biClrUsed, 0u);
+  EXPECT_EQ(DibColorCount(&h), c.colors);
+  EXPECT_EQ(GlobalSize(dib), 40u + 4u * c.colors + c.image);
+  const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(p + 40);
+  if (c.colors) {
+    COLORREF first = sim::gdi::SystemPaletteEntry(0);
+    EXPECT_EQ(RGB(table[0].rgbRed, table[0].rgbGreen, table[0].rgbBlue), first);
   }
+  const BYTE* bits = DibPixelData(p);
+  // Pixels in the bottom-up rows: top-left marked, then the two halves.
+  EXPECT_EQ(sim::gdi::DibPixel(h, table, bits, 0, 0), right_) << c.screen_bits;
+  EXPECT_EQ(sim::gdi::DibPixel(h, table, bits, 1, 0), left_) << c.screen_bits;
+  EXPECT_EQ(sim::gdi::DibPixel(h, table, bits, 5, 6), left_) << c.screen_bits;
+  EXPECT_EQ(sim::gdi::DibPixel(h, table, bits, 20, 3), right_) << c.screen_bits;
+  EXPECT_EQ(sim::gdi::DibPixel(h, table, bits, 32, 6), right_) << c.screen_bits;
+  GlobalUnlock(dib);
 }
+
+INSTANTIATE_TEST_SUITE_P(ConversionTest, ConversionOnAScreen,
+                         ::testing::Values(ScreenDepth{1, 1, 2, 7 * 8}, ScreenDepth{4, 4, 16, 7 * 20},
+                                           ScreenDepth{8, 8, 256, 7 * 36}, ScreenDepth{16, 24, 0, 7 * 100},
+                                           ScreenDepth{24, 24, 0, 7 * 100}, ScreenDepth{32, 24, 0, 7 * 100}),
+                         [](const ::testing::TestParamInfo<ScreenDepth>& i) {
+                           return std::to_string(i.param.screen_bits) + "Bits";
+                         });
 
 TEST_F(ConversionTest, AnEightBitScreenUsesThePlatformsColourCountWhenItSetsOne) {
   HBITMAP bitmap = Capture(8, 4, 4);
@@ -376,25 +416,39 @@ TEST_F(ConversionTest, WithoutAPaletteTheStockDefaultPaletteIsRealizedAndPutBack
   EXPECT_EQ(sim::Leaks(), "");
 }
 
-TEST_F(ConversionTest, EachFailureGivesNoneAndFreesTheBlock) {
-  struct Case {
-    const char* call;
-    int nth;
-  };
-  for (const Case& c : {Case{"GetObjectA", 1}, Case{"GetDC", 1}, Case{"GlobalAlloc", 1},
-                        Case{"GlobalLock", 1}, Case{"GlobalReAlloc", 1}, Case{"GlobalLock", 2},
-                        Case{"GetDIBits", 2}}) {
-    sim::Reset();
-    glimmo_test::FreshProcess();
-    HBITMAP bitmap = Capture(24, 20, 10);
-    int blocks = sim::Outstanding(sim::Res::GlobalBlock);
-    int dcs = sim::Outstanding(sim::Res::DC);
-    sim::FailCall(c.call, c.nth);
-    EXPECT_EQ(MakeDibFromBitmap(bitmap, nullptr), nullptr) << c.call << " #" << c.nth;
-    EXPECT_EQ(sim::Outstanding(sim::Res::GlobalBlock), blocks) << c.call << " #" << c.nth;
-    EXPECT_EQ(sim::Outstanding(sim::Res::DC), dcs) << "screen released: " << c.call;
-  }
-  sim::Reset();
+struct FailingConversionStep {
+  const char* call;
+  int nth;
+};
+std::ostream& operator<<(std::ostream& out, const FailingConversionStep& c) {
+  return out << c.call << " #" << c.nth;
+}
+
+class FailingConversion : public ConversionTest,
+                          public ::testing::WithParamInterface<FailingConversionStep> {};
+
+TEST_P(FailingConversion, GivesNoneAndFreesTheBlock) {
+  const FailingConversionStep& c = GetParam();
+  HBITMAP bitmap = Capture(24, 20, 10);
+  int blocks = sim::Outstanding(sim::Res::GlobalBlock);
+  int dcs = sim::Outstanding(sim::Res::DC);
+  sim::FailCall(c.call, c.nth);
+  EXPECT_EQ(MakeDibFromBitmap(bitmap, nullptr), nullptr);
+  EXPECT_EQ(sim::Outstanding(sim::Res::GlobalBlock), blocks);
+  EXPECT_EQ(sim::Outstanding(sim::Res::DC), dcs) << "screen released";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConversionTest, FailingConversion,
+    ::testing::Values(FailingConversionStep{"GetObjectA", 1}, FailingConversionStep{"GetDC", 1},
+                      FailingConversionStep{"GlobalAlloc", 1}, FailingConversionStep{"GlobalLock", 1},
+                      FailingConversionStep{"GlobalReAlloc", 1}, FailingConversionStep{"GlobalLock", 2},
+                      FailingConversionStep{"GetDIBits", 2}),
+    [](const ::testing::TestParamInfo<FailingConversionStep>& i) {
+      return std::string(i.param.call) + std::to_string(i.param.nth);
+    });
+
+TEST_F(ConversionTest, NoBitmapGivesNoneWithoutAPlatformCall) {
   EXPECT_EQ(MakeDibFromBitmap(nullptr, nullptr), nullptr);
   EXPECT_EQ(sim::Calls().size(), 0u);
 }
