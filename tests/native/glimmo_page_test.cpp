@@ -1,5 +1,7 @@
 // Page layout, the stretch onto the page, and the one-page print job.
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/sim/control/all.h"
@@ -161,52 +163,67 @@ TEST_F(PrintTest, TheOptionsOfTheRunDecideTheLayout) {
   EXPECT_EQ(s.height, 600);
 }
 
-TEST_F(PrintTest, TheDocumentNameIsCutAfter31Characters) {
-  struct Case {
-    const char* given;
-    std::string printed;
-  };
-  const std::string n31(31, 'n');
-  for (const Case& c : {Case{"", ""}, Case{nullptr, ""}, Case{"Glimmo!", "Glimmo!"},
-                        Case{"0123456789012345678901234567890", "0123456789012345678901234567890"},
-                        Case{"01234567890123456789012345678901", "0123456789012345678901234567890"},
-                        Case{"0123456789012345678901234567890123456789xyz", "0123456789012345678901234567890"}}) {
-    sim::Reset();
-    glimmo_test::FreshProcess();
-    HDC printer = sim::gdi::CreatePrinterDC("P", glimmo_test::A4At600());
-    EXPECT_EQ(PrintDibPage(MakeDib(4, 4), printer, c.given), 0);
-    ASSERT_EQ(sim::gdi::Documents().size(), 1u);
-    EXPECT_EQ(sim::gdi::Documents()[0].name, c.printed) << (c.given ? c.given : "(null)");
-  }
+struct DocumentName {
+  const char* what;
+  const char* given;
+  std::string printed;
+};
+std::ostream& operator<<(std::ostream& out, const DocumentName& c) { return out << c.what; }
+
+class TheDocumentName : public PrintTest, public ::testing::WithParamInterface<DocumentName> {};
+
+TEST_P(TheDocumentName, IsCutAfter31Characters) {
+  EXPECT_EQ(PrintDibPage(MakeDib(4, 4), printer_, GetParam().given), 0);
+  ASSERT_EQ(sim::gdi::Documents().size(), 1u);
+  EXPECT_EQ(sim::gdi::Documents()[0].name, GetParam().printed);
 }
 
-TEST_F(PrintTest, EachFailingCallGivesItsStatus) {
-  struct Case {
-    const char* call;
-    WORD status;
-    bool doc_started, page_ended, doc_ended;
-  };
-  for (const Case& c : {Case{"GlobalLock", 3, false, false, false},
-                        Case{"StartDocA", 11, false, false, false},
-                        Case{"StartPage", 14, true, false, false},
-                        Case{"StretchDIBits", 9, true, true, true},
-                        Case{"EndPage", 16, true, false, false},
-                        Case{"EndDoc", 17, true, true, false}}) {
-    sim::Reset();
-    glimmo_test::FreshProcess();
-    HDC printer = sim::gdi::CreatePrinterDC("P", glimmo_test::A4At600());
-    HGLOBAL dib = MakeDib(8, 6);
-    sim::FailCall(c.call);
-    EXPECT_EQ(PrintDibPage(dib, printer, "Glimmo!"), c.status) << c.call;
-    EXPECT_EQ(sim::gdi::Documents().size(), c.doc_started ? 1u : 0u) << c.call;
-    if (c.doc_started) {
-      const sim::gdi::Document& doc = sim::gdi::Documents()[0];
-      EXPECT_EQ(!doc.pages.empty() && doc.pages[0].ended, c.page_ended) << c.call;
-      EXPECT_EQ(doc.ended, c.doc_ended) << c.call;
-    }
-    EXPECT_EQ(sim::mem::LockCount(dib), 0) << c.call;
+INSTANTIATE_TEST_SUITE_P(
+    PrintTest, TheDocumentName,
+    ::testing::Values(
+        DocumentName{"Empty", "", ""}, DocumentName{"Null", nullptr, ""},
+        DocumentName{"Short", "Glimmo!", "Glimmo!"},
+        DocumentName{"Of31", "0123456789012345678901234567890", "0123456789012345678901234567890"},
+        DocumentName{"Of32", "01234567890123456789012345678901", "0123456789012345678901234567890"},
+        DocumentName{"Of43", "0123456789012345678901234567890123456789xyz",
+                     "0123456789012345678901234567890"}),
+    [](const ::testing::TestParamInfo<DocumentName>& i) { return std::string(i.param.what); });
+
+// A call of the print job that fails, the status it gives, and how far the
+// document got.
+struct FailingPrintCall {
+  const char* call;
+  WORD status;
+  bool doc_started, page_ended, doc_ended;
+};
+std::ostream& operator<<(std::ostream& out, const FailingPrintCall& c) { return out << c.call; }
+
+class FailingPrint : public PrintTest, public ::testing::WithParamInterface<FailingPrintCall> {};
+
+TEST_P(FailingPrint, GivesItsStatus) {
+  const FailingPrintCall& c = GetParam();
+  HGLOBAL dib = MakeDib(8, 6);
+  sim::FailCall(c.call);
+  EXPECT_EQ(PrintDibPage(dib, printer_, "Glimmo!"), c.status) << c.call;
+  EXPECT_EQ(sim::gdi::Documents().size(), c.doc_started ? 1u : 0u) << c.call;
+  if (c.doc_started) {
+    const sim::gdi::Document& doc = sim::gdi::Documents()[0];
+    EXPECT_EQ(!doc.pages.empty() && doc.pages[0].ended, c.page_ended) << c.call;
+    EXPECT_EQ(doc.ended, c.doc_ended) << c.call;
   }
+  EXPECT_EQ(sim::mem::LockCount(dib), 0) << c.call;
 }
+
+INSTANTIATE_TEST_SUITE_P(PrintTest, FailingPrint,
+                         ::testing::Values(FailingPrintCall{"GlobalLock", 3, false, false, false},
+                                           FailingPrintCall{"StartDocA", 11, false, false, false},
+                                           FailingPrintCall{"StartPage", 14, true, false, false},
+                                           FailingPrintCall{"StretchDIBits", 9, true, true, true},
+                                           FailingPrintCall{"EndPage", 16, true, false, false},
+                                           FailingPrintCall{"EndDoc", 17, true, true, false}),
+                         [](const ::testing::TestParamInfo<FailingPrintCall>& i) {
+                           return std::string(i.param.call);
+                         });
 
 TEST_F(PrintTest, NoBlockOrNoPrinterPrintsNothing) {
   EXPECT_EQ(PrintDibPage(nullptr, printer_, "Glimmo!"), 20);

@@ -1,6 +1,9 @@
 // Whether the current user still has a job spooling or printing.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <vector>
+
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "print_library/job_watch.h"
@@ -19,48 +22,54 @@ class KorvelJobs : public ::testing::Test {
   }
 };
 
-TEST_F(KorvelJobs, StatusMaskByAttributesAndOwner) {
-  const DWORD queued = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_LOCAL;
-  const DWORD direct = PRINTER_ATTRIBUTE_DIRECT | PRINTER_ATTRIBUTE_LOCAL;
-  const DWORD both = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_DIRECT;
-  const DWORD neither = PRINTER_ATTRIBUTE_LOCAL;
-  struct Job {
-    const char* owner;
-    DWORD status;
-  };
-  struct Case {
-    const char* what;
-    DWORD attributes;
-    std::vector<Job> jobs;
-    int pending;
-  } cases[] = {
-      {"empty queue", queued, {}, 0},
-      {"spooling and paused", queued, {{"Alice", JOB_STATUS_SPOOLING}, {"Alice", JOB_STATUS_PAUSED}}, 1},
-      {"only paused", queued, {{"Alice", JOB_STATUS_PAUSED}}, 0},
-      {"queued: printing does not count", queued, {{"Alice", JOB_STATUS_PRINTING}}, 0},
-      {"queued wins over direct", both, {{"Alice", JOB_STATUS_PRINTING}}, 0},
-      {"direct: printing counts", direct, {{"Alice", JOB_STATUS_PRINTING}}, 1},
-      {"direct: spooling does not", direct, {{"Alice", JOB_STATUS_SPOOLING}}, 0},
-      {"neither: spooling", neither, {{"Alice", JOB_STATUS_SPOOLING}}, 1},
-      {"neither: printing", neither, {{"Alice", JOB_STATUS_PRINTING | JOB_STATUS_PAUSED}}, 1},
-      {"neither: printed", neither, {{"Alice", JOB_STATUS_PRINTED}}, 0},
-      {"owner case differs", queued, {{"ALICE", JOB_STATUS_SPOOLING}}, 1},
-      {"other user", queued, {{"Bob", JOB_STATUS_SPOOLING}}, 0},
-      {"prefix of the user", queued, {{"Alic", JOB_STATUS_SPOOLING}}, 0},
-      {"longer name", queued, {{"Alice2", JOB_STATUS_SPOOLING}}, 0},
-      {"other user first", queued, {{"Bob", JOB_STATUS_SPOOLING}, {"alice", JOB_STATUS_SPOOLING | JOB_STATUS_ERROR}}, 1},
-      {"error only", queued, {{"Alice", JOB_STATUS_ERROR}}, 0},
-  };
-  for (const Case& c : cases) {
-    sim::Reset();
-    sim::sys::SetUserName("Alice");
-    Printer(c.attributes);
-    for (const Job& j : c.jobs) sim::spool::AddJob("Office", j.owner, j.status);
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(UserJobPending("Office"), c.pending);
-    EXPECT_EQ(sim::Leaks(), "");
-  }
+const DWORD kQueued = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_LOCAL;
+const DWORD kDirect = PRINTER_ATTRIBUTE_DIRECT | PRINTER_ATTRIBUTE_LOCAL;
+const DWORD kBoth = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_DIRECT;
+const DWORD kNeither = PRINTER_ATTRIBUTE_LOCAL;
+
+struct Job {
+  const char* owner;
+  DWORD status;
+};
+// The printer's attributes, the jobs in its queue, and whether one of them is
+// still the user's to wait for.
+struct QueueCase {
+  const char* what;
+  DWORD attributes;
+  std::vector<Job> jobs;
+  int pending;
+};
+std::ostream& operator<<(std::ostream& out, const QueueCase& c) { return out << c.what; }
+const QueueCase kQueues[] = {
+    {"empty queue", kQueued, {}, 0},
+    {"spooling and paused", kQueued, {{"Alice", JOB_STATUS_SPOOLING}, {"Alice", JOB_STATUS_PAUSED}}, 1},
+    {"only paused", kQueued, {{"Alice", JOB_STATUS_PAUSED}}, 0},
+    {"queued: printing does not count", kQueued, {{"Alice", JOB_STATUS_PRINTING}}, 0},
+    {"queued wins over direct", kBoth, {{"Alice", JOB_STATUS_PRINTING}}, 0},
+    {"direct: printing counts", kDirect, {{"Alice", JOB_STATUS_PRINTING}}, 1},
+    {"direct: spooling does not", kDirect, {{"Alice", JOB_STATUS_SPOOLING}}, 0},
+    {"neither: spooling", kNeither, {{"Alice", JOB_STATUS_SPOOLING}}, 1},
+    {"neither: printing", kNeither, {{"Alice", JOB_STATUS_PRINTING | JOB_STATUS_PAUSED}}, 1},
+    {"neither: printed", kNeither, {{"Alice", JOB_STATUS_PRINTED}}, 0},
+    {"owner case differs", kQueued, {{"ALICE", JOB_STATUS_SPOOLING}}, 1},
+    {"other user", kQueued, {{"Bob", JOB_STATUS_SPOOLING}}, 0},
+    {"prefix of the user", kQueued, {{"Alic", JOB_STATUS_SPOOLING}}, 0},
+    {"longer name", kQueued, {{"Alice2", JOB_STATUS_SPOOLING}}, 0},
+    {"other user first", kQueued, {{"Bob", JOB_STATUS_SPOOLING}, {"alice", JOB_STATUS_SPOOLING | JOB_STATUS_ERROR}}, 1},
+    {"error only", kQueued, {{"Alice", JOB_STATUS_ERROR}}, 0},
+};
+
+class StatusMask : public KorvelJobs, public ::testing::WithParamInterface<QueueCase> {};
+
+TEST_P(StatusMask, ByAttributesAndOwner) {
+  const QueueCase& c = GetParam();
+  Printer(c.attributes);
+  for (const Job& j : c.jobs) sim::spool::AddJob("Office", j.owner, j.status);
+  EXPECT_EQ(UserJobPending("Office"), c.pending);
 }
+
+INSTANTIATE_TEST_SUITE_P(KorvelJobs, StatusMask, ::testing::ValuesIn(kQueues),
+                         korvel_test::CaseName<QueueCase>);
 
 TEST_F(KorvelJobs, UnopenablePrinterGivesZeroAtOnce) {
   sim::ClearCalls();
