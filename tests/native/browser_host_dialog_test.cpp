@@ -78,15 +78,22 @@ class BrowserHostTest : public ::testing::Test {
 
 // ---- NT family ----
 
-TEST_F(BrowserHostTest, QuietPrintOnNtIssuesOneWaitingPrintPerCopy) {
-  for (int32_t copies : {0, 1, 3, -2}) {
-    sim::Reset();
-    EXPECT_EQ(RunDialog(PrintQuiet, copies), IDOK) << copies;
-    std::vector<Command> expected(copies > 0 ? copies : 0, kQuietWaiting);
-    EXPECT_EQ(Commands(), expected) << copies;
-    EXPECT_EQ(sim::CountCalls("SetTimer"), 0) << copies;
-  }
+class QuietPrintOnNt : public BrowserHostTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(QuietPrintOnNt, IssuesOneWaitingPrintPerCopy) {
+  const int32_t copies = GetParam();
+  EXPECT_EQ(RunDialog(PrintQuiet, copies), IDOK);
+  std::vector<Command> expected(copies > 0 ? copies : 0, kQuietWaiting);
+  EXPECT_EQ(Commands(), expected);
+  EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
 }
+
+std::string CopiesName(const ::testing::TestParamInfo<int32_t>& i) {
+  const char* const names[] = {"NoCopies", "OneCopy", "ThreeCopies", "MinusTwoCopies"};
+  return names[i.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(BrowserHostTest, QuietPrintOnNt, ::testing::Values(0, 1, 3, -2), CopiesName);
 
 TEST_F(BrowserHostTest, FailingSecondCopyOnNtEndsWithCancelAfterOnePrint) {
   sim::browser::QueueExecResult(S_OK);
@@ -95,19 +102,28 @@ TEST_F(BrowserHostTest, FailingSecondCopyOnNtEndsWithCancelAfterOnePrint) {
   EXPECT_EQ(Commands(), (std::vector<Command>{kQuietWaiting, kQuietWaiting}));
 }
 
-TEST_F(BrowserHostTest, PromptedPrintOnNtEndsByTheBrowsersReport) {
-  struct Case {
-    HRESULT report;
-    INT_PTR end;
-  } cases[] = {{S_OK, IDOK}, {S_FALSE, IDCANCEL}, {E_FAIL, IDCANCEL}, {static_cast<HRESULT>(0x80004004u), IDCANCEL}};
-  for (const Case& c : cases) {
-    sim::Reset();
-    sim::browser::QueueExecResult(c.report);
-    EXPECT_EQ(RunDialog(PrintPrompt, 4), c.end) << std::hex << c.report;
-    // The prompted print is issued once, whatever the copies.
-    EXPECT_EQ(Commands(), std::vector<Command>{kPrompted});
-  }
+struct BrowsersReport {
+  const char* what;
+  HRESULT report;
+  INT_PTR end;
+};
+std::ostream& operator<<(std::ostream& out, const BrowsersReport& c) { return out << c.what; }
+
+class PromptedPrintOnNt : public BrowserHostTest, public ::testing::WithParamInterface<BrowsersReport> {};
+
+TEST_P(PromptedPrintOnNt, EndsByTheBrowsersReport) {
+  sim::browser::QueueExecResult(GetParam().report);
+  EXPECT_EQ(RunDialog(PrintPrompt, 4), GetParam().end);
+  // The prompted print is issued once, whatever the copies.
+  EXPECT_EQ(Commands(), std::vector<Command>{kPrompted});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BrowserHostTest, PromptedPrintOnNt,
+    ::testing::Values(BrowsersReport{"Ok", S_OK, IDOK}, BrowsersReport{"Cancelled", S_FALSE, IDCANCEL},
+                      BrowsersReport{"Failed", E_FAIL, IDCANCEL},
+                      BrowsersReport{"Aborted", static_cast<HRESULT>(0x80004004u), IDCANCEL}),
+    [](const ::testing::TestParamInfo<BrowsersReport>& i) { return std::string(i.param.what); });
 
 TEST_F(BrowserHostTest, OnlyTheTopLevelDocumentStartsTheCommandOnce) {
   sim::browser::SetFrames(3);
@@ -132,22 +148,28 @@ TEST_F(BrowserHostTest, UnknownModeLoadsThePageAndIssuesNothing) {
 
 // ---- preview ----
 
-TEST_F(BrowserHostTest, PreviewClosedByTheUserEndsWithOk) {
-  for (DWORD platform : {VER_PLATFORM_WIN32_NT, VER_PLATFORM_WIN32_WINDOWS}) {
-    sim::Reset();
-    sim::ole::SetPlatform(platform);
-    BrowserHostDialog dialog;
-    dialog.SetRequestMode(Preview);
-    dialog.SetUrl("http://host/");
-    EXPECT_EQ(dialog.DoModal(), IDOK) << platform;
-    EXPECT_TRUE(dialog.preview_open());
-    EXPECT_EQ(Commands(), std::vector<Command>{kPreview});
-    EXPECT_EQ(sim::browser::Log().back(), "preview-closed");
-    // The preview never runs the job watch.
-    EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
-    EXPECT_EQ(sim::CountCalls("SetCapture"), 0);
-  }
+// Either family of the platform.
+class PreviewClosedByTheUser : public BrowserHostTest, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(PreviewClosedByTheUser, EndsWithOk) {
+  sim::ole::SetPlatform(GetParam());
+  BrowserHostDialog dialog;
+  dialog.SetRequestMode(Preview);
+  dialog.SetUrl("http://host/");
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(dialog.preview_open());
+  EXPECT_EQ(Commands(), std::vector<Command>{kPreview});
+  EXPECT_EQ(sim::browser::Log().back(), "preview-closed");
+  // The preview never runs the job watch.
+  EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
+  EXPECT_EQ(sim::CountCalls("SetCapture"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BrowserHostTest, PreviewClosedByTheUser,
+                         ::testing::Values(VER_PLATFORM_WIN32_NT, VER_PLATFORM_WIN32_WINDOWS),
+                         [](const ::testing::TestParamInfo<DWORD>& i) {
+                           return std::string(i.param == VER_PLATFORM_WIN32_NT ? "Nt" : "Windows9x");
+                         });
 
 TEST_F(BrowserHostTest, FailingPreviewEndsWithCancelButStaysMarkedOpen) {
   sim::browser::QueueExecResult(E_FAIL);
