@@ -250,17 +250,18 @@ TEST_P(NumberAtTheEdge, UnitsOtherThanOneTwoAndThreeGiveAnEmptyTextAndOne) {
 
 INSTANTIATE_TEST_SUITE_P(BadInput, NumberAtTheEdge, ::testing::ValuesIn(kNumbers), NumberName);
 
-TEST_F(BadInput, CopiesAtTheEdgesOfTheRangeOnTheNtFamily) {
-  // None, or below none: nothing printed, and the run still ends well.
-  for (int n : {INT_MIN, -1, 0}) {
-    SCOPED_TRACE(n);
-    Fresh();
-    EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", 1, n, ""), 1);
-    EXPECT_TRUE(sim::browser::Execs().empty());
-    ExpectUserSettingsBack();
-  }
-  // INT_MAX copies print until the first that fails.
-  Fresh();
+// None, or below none: nothing printed, and the run still ends well.
+class NoCopies : public BadInput, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NoCopies, PrintNothingOnTheNtFamily) {
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "", "", "", 1, GetParam(), ""), 1);
+  EXPECT_TRUE(sim::browser::Execs().empty());
+  ExpectUserSettingsBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, NoCopies, ::testing::Values(INT_MIN, -1, 0), NumberName);
+
+TEST_F(BadInput, TheMostCopiesPrintUntilTheFirstThatFailsOnTheNtFamily) {
   sim::browser::QueueExecResult(S_OK);
   sim::browser::QueueExecResult(S_OK);
   sim::browser::QueueExecResult(E_FAIL);
@@ -556,49 +557,61 @@ class BadSnapshotRun : public glimmo_test::GlimmoTest {
   }
 };
 
-TEST_F(BadSnapshotRun, OddCommandLinesRunToTheEndWithExitCodeZero) {
-  const std::string lines[] = {"", "\"", "Glimmo.exe \xff", "Glimmo.exe " + kLong, kLong};
-  for (const std::string& line : lines) {
-    SCOPED_TRACE(line.substr(0, 20));
-    SetUp();
-    sim::dialog::QueueScript([](HWND d) { sim::dialog::Press(d, IDOK); });
-    EXPECT_EQ(RunGlimmo(ProgramInstance, line.c_str()), 0);
-    EXPECT_EQ(sim::gdi::Documents().size(), 1u);  // the options dialog (if any) was confirmed
-    EXPECT_EQ(sim::Leaks(), "");
-  }
+class OddCommandLine : public BadSnapshotRun, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(OddCommandLine, RunsToTheEndWithExitCodeZero) {
+  sim::dialog::QueueScript([](HWND d) { sim::dialog::Press(d, IDOK); });
+  EXPECT_EQ(RunGlimmo(ProgramInstance, GetParam().c_str()), 0);
+  EXPECT_EQ(sim::gdi::Documents().size(), 1u);  // the options dialog (if any) was confirmed
+  EXPECT_EQ(sim::Leaks(), "");
 }
 
-TEST_F(BadSnapshotRun, StoredOptionsOfEveryShape) {
-  struct Case {
-    const char* what;
-    DWORD type;
-    std::string data;
-    int on;  // the option afterwards
-  } cases[] = {
-      {"1 with its zero", REG_SZ, std::string("1\0", 2), 1},
-      {"1 without its zero", REG_SZ, "1", 1},
-      {"0", REG_SZ, std::string("0\0", 2), 0},
-      {"empty", REG_SZ, "", 0},
-      {"01", REG_SZ, "01", 0},
-      {"blank then 1", REG_SZ, " 1", 0},
-      {"a DWORD 0", REG_DWORD, std::string(4, '\0'), 1},
-      {"binary 1", REG_BINARY, "1", 1},
-      // Longer than the 256-byte buffer: unreadable, so off.
-      {"a megabyte of ones", REG_SZ, std::string(1 << 20, '1'), 0},
-      {"255 characters", REG_SZ, std::string(255, '1'), 0},
-      {"256 characters", REG_SZ, std::string(256, '1'), 0},
-      {"bytes 0x80-0xFF", REG_SZ, kHigh, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    sim::reg::SetValue(HKEY_LOCAL_MACHINE, kOptionsKey, "FitToPage", c.type, c.data);
-    LoadSnapshotOptions();
-    EXPECT_EQ(SnapshotOptions.FitToPage, c.on);
-    EXPECT_EQ(SnapshotOptions.Center, 1);
-    EXPECT_EQ(sim::Leaks(), "");
-  }
+std::string LineName(const ::testing::TestParamInfo<std::string>& i) {
+  const char* const names[] = {"Empty", "ALoneQuote", "ATailOfByteFF", "ATailOf100000Bytes",
+                               "ANameOf100000Bytes"};
+  return names[i.index];
 }
+
+INSTANTIATE_TEST_SUITE_P(BadSnapshotRun, OddCommandLine,
+                         ::testing::Values("", "\"", "Glimmo.exe \xff", "Glimmo.exe " + kLong, kLong),
+                         LineName);
+
+struct StoredOptionCase {
+  const char* what;
+  DWORD type;
+  std::string data;
+  int on;  // the option afterwards
+};
+std::ostream& operator<<(std::ostream& out, const StoredOptionCase& c) { return out << c.what; }
+const StoredOptionCase kStoredOptions[] = {
+    {"1 with its zero", REG_SZ, std::string("1\0", 2), 1},
+    {"1 without its zero", REG_SZ, "1", 1},
+    {"0", REG_SZ, std::string("0\0", 2), 0},
+    {"empty", REG_SZ, "", 0},
+    {"01", REG_SZ, "01", 0},
+    {"blank then 1", REG_SZ, " 1", 0},
+    {"a DWORD 0", REG_DWORD, std::string(4, '\0'), 1},
+    {"binary 1", REG_BINARY, "1", 1},
+    // Longer than the 256-byte buffer: unreadable, so off.
+    {"a megabyte of ones", REG_SZ, std::string(1 << 20, '1'), 0},
+    {"255 characters", REG_SZ, std::string(255, '1'), 0},
+    {"256 characters", REG_SZ, std::string(256, '1'), 0},
+    {"bytes 0x80-0xFF", REG_SZ, kHigh, 0},
+};
+
+class StoredOption : public BadSnapshotRun, public ::testing::WithParamInterface<StoredOptionCase> {};
+
+TEST_P(StoredOption, OfEveryShapeIsReadAsOnOrOff) {
+  const StoredOptionCase& c = GetParam();
+  sim::reg::SetValue(HKEY_LOCAL_MACHINE, kOptionsKey, "FitToPage", c.type, c.data);
+  LoadSnapshotOptions();
+  EXPECT_EQ(SnapshotOptions.FitToPage, c.on);
+  EXPECT_EQ(SnapshotOptions.Center, 1);
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BadSnapshotRun, StoredOption, ::testing::ValuesIn(kStoredOptions),
+                         CaseName<StoredOptionCase>);
 
 TEST(BadSnapshotInput, LayoutAndBitmapArithmeticAtTheEdgesOfTheRange) {
   // Unfitted, the height follows LY / LX taken as a whole number first: with
