@@ -2,6 +2,8 @@
 // and the trimming of text arguments.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/sim/control/all.h"
 #include "platform/sim/frame/library_load.h"
 #include "platform/win.h"
@@ -25,17 +27,20 @@ TEST(KorvelFrame, LoadInitialisesOleThenCom) {
   EXPECT_EQ(sim::CountCalls("OleUninitialize"), 1);
 }
 
-TEST(KorvelFrame, FailingOleOrComDoesNotFailTheLoad) {
-  for (const char* call : {"OleInitialize", "CoInitialize"}) {
-    sim::Reset();
-    sim::FailCall(call);
-    SCOPED_TRACE(call);
-    EXPECT_NE(SimulateLibraryLoad(), nullptr);
-    SimulateLibraryUnload();
-    // Only an initialisation that succeeded is ended.
-    EXPECT_EQ(sim::CountCalls("OleUninitialize"), std::string(call) == "OleInitialize" ? 0 : 1);
-  }
+class FailingInitialisation : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FailingInitialisation, DoesNotFailTheLoad) {
+  const std::string call = GetParam();
+  sim::FailCall(call);
+  EXPECT_NE(SimulateLibraryLoad(), nullptr);
+  SimulateLibraryUnload();
+  // Only an initialisation that succeeded is ended.
+  EXPECT_EQ(sim::CountCalls("OleUninitialize"), call == "OleInitialize" ? 0 : 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(KorvelFrame, FailingInitialisation,
+                         ::testing::Values("OleInitialize", "CoInitialize"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST(KorvelFrame, StateIsEmptyAtLoad) {
   BrowserVersion = 6.0;

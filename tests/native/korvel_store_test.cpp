@@ -1,6 +1,8 @@
 // The browser's page-setup values: the walk to the key, reading and writing.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "print_library/page_setup_store.h"
@@ -133,24 +135,41 @@ TEST_F(KorvelStore, SoftwareWithoutWriteAccessGivesNoKey) {
   EXPECT_EQ(ReadPageSetupValue("header"), "");
 }
 
-TEST_F(KorvelStore, FailureAtEachLevelGivesNoKeyAndClosesAll) {
-  for (const char* denied : {"Software\\Microsoft", "Software\\Microsoft\\Internet Explorer"}) {
-    sim::Reset();
-    sim::reg::CreateKey(HKEY_CURRENT_USER, denied);
-    sim::reg::DenyCreate(HKEY_CURRENT_USER, denied);
-    SCOPED_TRACE(denied);
-    EXPECT_FALSE(OpenPageSetupKey());
-    EXPECT_EQ(sim::Outstanding(sim::Res::Key), 0);
-  }
-  for (int nth = 1; nth <= 4; ++nth) {
-    sim::Reset();
-    korvel_test::SetPageSetupValue("header", "x");
-    if (nth == 1) sim::FailCall("RegOpenKeyExA");
-    else sim::FailCall("RegCreateKeyExA", nth - 1);
-    EXPECT_FALSE(OpenPageSetupKey()) << nth;
-    EXPECT_EQ(sim::Outstanding(sim::Res::Key), 0) << nth;
-  }
+// A level of the walk that cannot be created.
+class DeniedLevel : public KorvelStore, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DeniedLevel, GivesNoKeyAndClosesAll) {
+  sim::reg::CreateKey(HKEY_CURRENT_USER, GetParam());
+  sim::reg::DenyCreate(HKEY_CURRENT_USER, GetParam());
+  EXPECT_FALSE(OpenPageSetupKey());
+  EXPECT_EQ(sim::Outstanding(sim::Res::Key), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(KorvelStore, DeniedLevel,
+                         ::testing::Values("Software\\Microsoft", "Software\\Microsoft\\Internet Explorer"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.index ? "InternetExplorer" : "Microsoft");
+                         });
+
+// The open of "Software" (1) or the creation of a level below it (2 to 4)
+// fails.
+class FailingLevel : public KorvelStore, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FailingLevel, GivesNoKeyAndClosesAll) {
+  const int nth = GetParam();
+  korvel_test::SetPageSetupValue("header", "x");
+  if (nth == 1) sim::FailCall("RegOpenKeyExA");
+  else sim::FailCall("RegCreateKeyExA", nth - 1);
+  EXPECT_FALSE(OpenPageSetupKey());
+  EXPECT_EQ(sim::Outstanding(sim::Res::Key), 0);
+}
+
+std::string LevelName(const ::testing::TestParamInfo<int>& i) {
+  const char* const names[] = {"Software", "Microsoft", "InternetExplorer", "PageSetup"};
+  return names[i.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(KorvelStore, FailingLevel, ::testing::Values(1, 2, 3, 4), LevelName);
 
 TEST_F(KorvelStore, AtMostTwoKeysOpenAtOnce) {
   sim::reg::CreateKey(HKEY_CURRENT_USER, "Software");
