@@ -6,12 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "korvel_queries_machine.h"
 #include "platform/sim/control/all.h"
 #include "print_library/browser_host_dialog.h"
 #include "print_library/frame/dialog_owner.h"
 #include "print_library/frame/message_box.h"
 #include "print_library/page_setup_export.h"
+#include "tests/native/korvel_fixture.h"
 
 using namespace korvel_test;
 
