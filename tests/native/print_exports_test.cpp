@@ -181,39 +181,42 @@ TEST_F(PrintExportsTest, ValueDeletedWhileThePagePrintsStaysDeleted) {
 
 // The settings come back while the dialog object still exists: it is
 // destroyed (its apartment ended) only after the restore.
-TEST_F(PrintExportsTest, SettingsAreRestoredBeforeTheDialogIsDestroyed) {
-  const struct {
-    const char* what;
-    std::function<int()> request;
-  } cases[] = {
-      {"print", [] { return KorvelExecWBPrint("http://a/", 0, "", "h", "", "", 1, 1, ""); }},
-      {"preview", [] { return KorvelExecWBPreview("http://a/", "", "h", "", "", 1, ""); }},
-      {"print list",
-       [] { return KorvelExecWBPrintList("http://a/ http://b/", 0, "", "h", "", "", 1, 1, ""); }},
-      {"preview list",
-       [] { return KorvelExecWBPreviewList("http://a/ http://b/", "", "h", "", "", 1, ""); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    sim::Reset();
-    SetUp();
-    sim::browser::OnExec([](const sim::browser::ExecCall&) {});
-    EXPECT_EQ(c.request(), 1);
-    ExpectUserSettings();
-    // The last write of the header is the restore's; the dialog's destructor
-    // ends its apartment last of all.
-    int restored = -1, destroyed = -1;
-    const std::vector<sim::Call>& calls = sim::Calls();
-    for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
-      if (calls[i].name == "RegSetValueExA" && calls[i].detail.rfind("header ", 0) == 0)
-        restored = i;
-      if (calls[i].name == "CoUninitialize") destroyed = i;
-    }
-    ASSERT_NE(restored, -1);
-    ASSERT_NE(destroyed, -1);
-    EXPECT_LT(restored, destroyed);
+struct RequestExport {
+  const char* what;
+  std::function<int()> request;
+};
+std::ostream& operator<<(std::ostream& out, const RequestExport& c) { return out << c.what; }
+
+class EachRequest : public PrintExportsTest, public ::testing::WithParamInterface<RequestExport> {};
+
+TEST_P(EachRequest, RestoresTheSettingsBeforeTheDialogIsDestroyed) {
+  sim::browser::OnExec([](const sim::browser::ExecCall&) {});
+  EXPECT_EQ(GetParam().request(), 1);
+  ExpectUserSettings();
+  // The last write of the header is the restore's; the dialog's destructor
+  // ends its apartment last of all.
+  int restored = -1, destroyed = -1;
+  const std::vector<sim::Call>& calls = sim::Calls();
+  for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
+    if (calls[i].name == "RegSetValueExA" && calls[i].detail.rfind("header ", 0) == 0)
+      restored = i;
+    if (calls[i].name == "CoUninitialize") destroyed = i;
   }
+  ASSERT_NE(restored, -1);
+  ASSERT_NE(destroyed, -1);
+  EXPECT_LT(restored, destroyed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintExports, EachRequest,
+    ::testing::Values(
+        RequestExport{"print", [] { return KorvelExecWBPrint("http://a/", 0, "", "h", "", "", 1, 1, ""); }},
+        RequestExport{"preview", [] { return KorvelExecWBPreview("http://a/", "", "h", "", "", 1, ""); }},
+        RequestExport{"print list",
+                [] { return KorvelExecWBPrintList("http://a/ http://b/", 0, "", "h", "", "", 1, 1, ""); }},
+        RequestExport{"preview list",
+                [] { return KorvelExecWBPreviewList("http://a/ http://b/", "", "h", "", "", 1, ""); }}),
+    CaseName<RequestExport>);
 
 TEST_F(PrintExportsTest, FailedVersionCheckTouchesNothing) {
   // The version key without its value: the check tells the user and fails.
