@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "platform/sim/control/all.h"
 #include "print_library/browser_host_dialog.h"
@@ -76,42 +78,51 @@ struct Arrangement {
 // A host calling from a tool window owned by its main window: the main window
 // cannot be closed under the running request, and afterwards it is as the
 // host left it.
-TEST_F(DialogOwner, TheOwnersTopLevelWindowIsDisabledWhileItIsUp) {
-  const Arrangement arrangements[] = {
-      {"the tool window owns it", false, false},
-      {"a popup of the tool window owns it", true, false},
-      {"the host had disabled its main window", false, true},
-  };
-  for (const Arrangement& a : arrangements) {
-    for (const Showing& s : kShowings) {
-      SCOPED_TRACE(std::string(a.what) + ", " + s.what);
-      sim::Reset();
-      SetUp();
-      HWND main = sim::user::CreateTopLevel(kRect, kRect);
-      HWND tool = sim::user::CreateTopLevel(kRect, kRect, main);
-      HWND owner = tool;
-      if (a.with_popup) {
-        owner = sim::user::CreateTopLevel(kRect, kRect, tool);
-        sim::user::SetLastActivePopup(tool, owner);
-      }
-      if (a.main_disabled_before) sim::user::SetEnabled(main, false);
-      sim::user::SetActive(tool);
-      During during;
-      s.show([&] {
-        during.seen = true;
-        during.main_enabled = IsWindowEnabled(main) != 0;
-        during.owner_enabled = IsWindowEnabled(owner) != 0;
-      });
-      ASSERT_TRUE(during.seen);
-      EXPECT_FALSE(during.owner_enabled);
-      EXPECT_FALSE(during.main_enabled);
-      EXPECT_TRUE(IsWindowEnabled(owner));
-      EXPECT_TRUE(IsWindowEnabled(tool));
-      // Only what was disabled for the dialog or box is enabled again.
-      EXPECT_EQ(IsWindowEnabled(main) != 0, !a.main_disabled_before);
-    }
+std::ostream& operator<<(std::ostream& out, const Arrangement& a) { return out << a.what; }
+std::ostream& operator<<(std::ostream& out, const Showing& s) { return out << s.what; }
+
+const Arrangement kArrangements[] = {
+    {"the tool window owns it", false, false},
+    {"a popup of the tool window owns it", true, false},
+    {"the host had disabled its main window", false, true},
+};
+
+class HostWindows : public DialogOwner,
+                    public ::testing::WithParamInterface<std::tuple<Arrangement, Showing>> {};
+
+TEST_P(HostWindows, TheOwnersTopLevelWindowIsDisabledWhileItIsUp) {
+  const auto& [a, s] = GetParam();
+  HWND main = sim::user::CreateTopLevel(kRect, kRect);
+  HWND tool = sim::user::CreateTopLevel(kRect, kRect, main);
+  HWND owner = tool;
+  if (a.with_popup) {
+    owner = sim::user::CreateTopLevel(kRect, kRect, tool);
+    sim::user::SetLastActivePopup(tool, owner);
   }
+  if (a.main_disabled_before) sim::user::SetEnabled(main, false);
+  sim::user::SetActive(tool);
+  During during;
+  s.show([&] {
+    during.seen = true;
+    during.main_enabled = IsWindowEnabled(main) != 0;
+    during.owner_enabled = IsWindowEnabled(owner) != 0;
+  });
+  ASSERT_TRUE(during.seen);
+  EXPECT_FALSE(during.owner_enabled);
+  EXPECT_FALSE(during.main_enabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_TRUE(IsWindowEnabled(tool));
+  // Only what was disabled for the dialog or box is enabled again.
+  EXPECT_EQ(IsWindowEnabled(main) != 0, !a.main_disabled_before);
 }
+
+std::string HostWindowsName(const ::testing::TestParamInfo<std::tuple<Arrangement, Showing>>& i) {
+  return CaseIdentifier(std::string(std::get<1>(i.param).what) + " when " + std::get<0>(i.param).what);
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogOwner, HostWindows,
+                         ::testing::Combine(::testing::ValuesIn(kArrangements), ::testing::ValuesIn(kShowings)),
+                         HostWindowsName);
 
 TEST(TopLevelWindowOf, ParentsThenOwners) {
   sim::Reset();

@@ -12,6 +12,12 @@
 #include "print_library/page_settings.h"
 #include "print_library/settings_texts.h"
 
+// How a request's settings show in a parameterised case's description.
+static void PrintTo(const PageSettings& s, std::ostream* out) {
+  *out << "printer \"" << s.printer << "\" margins \"" << s.margins << "\" paper \"" << s.paper_name
+       << "\" orientation " << s.orientation;
+}
+
 namespace {
 
 using namespace korvel_test;
@@ -483,6 +489,8 @@ const PageSettings kRequests[] = {
     Request("10|20|30|40|50", "", 2, ""), Request("100", "Nowhere", 3, "Bogus"),
     Request("", "b", 2, "a3"),
 };
+
+std::ostream& operator<<(std::ostream& out, const StartState& s) { return out << s.what; }
 
 // The browser's version, the machine, the request, and whether an earlier
 // page-setup dialog left settings for requests that name nothing.
