@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
@@ -63,29 +64,36 @@ TEST_F(KorvelPrinters, ReadDefaultPrinter) {
   EXPECT_EQ(name, "untouched");
 }
 
-TEST_F(KorvelPrinters, OpenPrinterByName) {
-  struct Case {
-    const char* name;
-    bool opened;
-    std::vector<std::string> opens;  // what the spooler was asked to open
-  } cases[] = {
-      // An empty name would open the print server: it is not asked at all.
-      {"", false, {}},
-      {"Office", true, {"Office no-defaults"}},
-      {"Nowhere", false, {"Nowhere no-defaults"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    sim::Reset();
-    AddPrinter("Office");
-    {
-      UniquePrinter printer = OpenPrinterByName(c.name);
-      EXPECT_EQ(static_cast<bool>(printer), c.opened);
-      EXPECT_EQ(sim::CallDetails("OpenPrinterA"), c.opens);
-    }
-    EXPECT_EQ(sim::Leaks(), "");
+struct PrinterToOpen {
+  const char* what;
+  const char* name;
+  bool opened;
+  std::vector<std::string> opens;  // what the spooler was asked to open
+};
+std::ostream& operator<<(std::ostream& out, const PrinterToOpen& c) { return out << c.what; }
+
+class OpenPrinterByNameCase : public KorvelPrinters,
+                              public ::testing::WithParamInterface<PrinterToOpen> {};
+
+TEST_P(OpenPrinterByNameCase, OpensOnlyANamedPrinter) {
+  const PrinterToOpen& c = GetParam();
+  AddPrinter("Office");
+  {
+    UniquePrinter printer = OpenPrinterByName(c.name);
+    EXPECT_EQ(static_cast<bool>(printer), c.opened);
+    EXPECT_EQ(sim::CallDetails("OpenPrinterA"), c.opens);
   }
+  EXPECT_EQ(sim::Leaks(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KorvelPrinters, OpenPrinterByNameCase,
+    ::testing::Values(
+        // An empty name would open the print server: it is not asked at all.
+        PrinterToOpen{"empty name", "", false, {}},
+        PrinterToOpen{"installed", "Office", true, {"Office no-defaults"}},
+        PrinterToOpen{"not installed", "Nowhere", false, {"Nowhere no-defaults"}}),
+    CaseName<PrinterToOpen>);
 
 TEST_F(KorvelPrinters, FetchPrinterInfo2) {
   AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4, "winspool", "Ne01:");
