@@ -479,18 +479,20 @@ class JobWatchFaults : public ::testing::Test {
   }
 };
 
-TEST_F(JobWatchFaults, AWatchWhoseTimerCannotBeHadEndsTheRunInsteadOfWaitingForEver) {
-  for (RequestMode mode : {PrintQuiet, PrintPrompt}) {
-    SCOPED_TRACE(mode);
-    sim::Reset();
-    SetUp();
-    sim::FailCall("SetTimer");
-    EXPECT_EQ(Run(mode, 2), IDCANCEL);
-    EXPECT_EQ(sim::browser::Execs().size(), 1u);
-    EXPECT_EQ(WaitCursorCount(), 0);
-    EXPECT_FALSE(sim::msg::IsWaitCursor(GetCursor()));
-  }
+class WatchWithoutTimer : public JobWatchFaults, public ::testing::WithParamInterface<RequestMode> {};
+
+TEST_P(WatchWithoutTimer, EndsTheRunInsteadOfWaitingForEver) {
+  sim::FailCall("SetTimer");
+  EXPECT_EQ(Run(GetParam(), 2), IDCANCEL);
+  EXPECT_EQ(sim::browser::Execs().size(), 1u);
+  EXPECT_EQ(WaitCursorCount(), 0);
+  EXPECT_FALSE(sim::msg::IsWaitCursor(GetCursor()));
 }
+
+INSTANTIATE_TEST_SUITE_P(JobWatchFaults, WatchWithoutTimer, ::testing::Values(PrintQuiet, PrintPrompt),
+                         [](const ::testing::TestParamInfo<RequestMode>& i) {
+                           return std::string(i.param == PrintQuiet ? "Quiet" : "Prompted");
+                         });
 
 TEST_F(JobWatchFaults, AFamilyQueryFailingAtATickStillStopsTheWatch) {
   // The normal run, to find the family query made at the first tick.
