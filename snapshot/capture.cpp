@@ -5,16 +5,12 @@
 
 #include "snapshot/glimmo.h"
 
-HWND CapturedWindow = nullptr;
-HDC CaptureWindowDC = nullptr;
-HDC CaptureMemoryDC = nullptr;
-
 namespace {
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER must be 40 bytes");
 static_assert(sizeof(void*) != 4 || sizeof(BITMAP) == 24, "BITMAP must be 24 bytes");
 }  // namespace
 
-HBITMAP CaptureForegroundWindow(HWND window, int entire_window) {
+HBITMAP CaptureForegroundWindow(SnapshotRun* run, HWND window, int entire_window) {
   RECT w = {}, desktop = {}, s = {}, r = {};
   GetWindowRect(window, &w);
   GetWindowRect(GetDesktopWindow(), &desktop);
@@ -35,21 +31,21 @@ HBITMAP CaptureForegroundWindow(HWND window, int entire_window) {
   // Nothing of the window is on the screen: there is nothing to capture.
   if (width <= 0 || height <= 0) return nullptr;
 
-  CapturedWindow = window;
-  CaptureWindowDC = GetWindowDC(window);
-  if (!CaptureWindowDC) return nullptr;
-  CaptureMemoryDC = CreateCompatibleDC(CaptureWindowDC);
-  if (!CaptureMemoryDC) return nullptr;
-  SetBkColor(CaptureMemoryDC, 0);
-  HBITMAP bitmap = CreateCompatibleBitmap(CaptureWindowDC, width, height);
+  run->window_dc = WholeWindowDC(window);
+  if (!run->window_dc) return nullptr;
+  run->memory_dc.reset(CreateCompatibleDC(run->window_dc.get()));
+  if (!run->memory_dc) return nullptr;
+  HDC memory = run->memory_dc.get();
+  SetBkColor(memory, 0);
+  UniqueBitmap bitmap(CreateCompatibleBitmap(run->window_dc.get(), width, height));
   if (!bitmap) return nullptr;
-  HGDIOBJ previous = SelectObject(CaptureMemoryDC, bitmap);
+  HGDIOBJ previous = SelectObject(memory, bitmap.get());
   // The window's DC has its origin at the window's top-left corner, also when
   // only the client area is captured.
-  BitBlt(CaptureMemoryDC, 0, 0, width, height, CaptureWindowDC, r.left - w.left, r.top - w.top,
+  BitBlt(memory, 0, 0, width, height, run->window_dc.get(), r.left - w.left, r.top - w.top,
          SRCCOPY);
-  SelectObject(CaptureMemoryDC, previous);
-  return bitmap;
+  SelectObject(memory, previous);
+  return bitmap.release();
 }
 
 uint64_t ScreenColorCount(HDC dc) {
@@ -62,32 +58,20 @@ uint64_t ScreenColorCount(HDC dc) {
 }
 
 HPALETTE CopySystemPalette() {
-  HDC screen = GetDC(nullptr);
+  UniqueWindowDC screen = ScreenDC();
   if (!screen) return nullptr;
-  const uint64_t n = ScreenColorCount(screen);
+  const uint64_t n = ScreenColorCount(screen.get());
   // A screen of more than 8 bits per pixel has no system palette to repeat,
   // and its colour count does not fit the palette record.
-  if (n > 256) {
-    ReleaseDC(nullptr, screen);
-    return nullptr;
-  }
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8 + 4 * static_cast<SIZE_T>(n));
-  if (!block) {
-    ReleaseDC(nullptr, screen);
-    return nullptr;
-  }
-  LOGPALETTE* record = static_cast<LOGPALETTE*>(GlobalLock(block));
-  HPALETTE palette = nullptr;
-  if (record) {
-    record->palVersion = 0x300;
-    record->palNumEntries = static_cast<WORD>(n);
-    GetSystemPaletteEntries(screen, 0, static_cast<UINT>(n), record->palPalEntry);
-    palette = CreatePalette(record);
-    GlobalUnlock(block);
-  }
-  GlobalFree(block);
-  ReleaseDC(nullptr, screen);
-  return palette;
+  if (n > 256) return nullptr;
+  UniqueGlobal block = AllocMoveableBlock(8 + 4 * static_cast<SIZE_T>(n));
+  if (!block) return nullptr;
+  BlockLock<LOGPALETTE> record(block.get());
+  if (!record) return nullptr;
+  record.get()->palVersion = 0x300;
+  record.get()->palNumEntries = static_cast<WORD>(n);
+  GetSystemPaletteEntries(screen.get(), 0, static_cast<UINT>(n), record.get()->palPalEntry);
+  return CreatePalette(record.get());
 }
 
 WORD DibBitCount(WORD planes, WORD bits_per_pixel) {
@@ -123,6 +107,53 @@ BYTE* DibPixelData(void* locked_dib) {
   return start + header->biSize + DibColorTableBytes(header);
 }
 
+namespace {
+
+// The bitmap as a packed DIB in a new movable block, read through the screen's
+// DC (with the palette realized in it) from the header filled so far; an
+// empty owner, with every block freed, when a step fails.
+UniqueGlobal ReadPackedDib(HDC screen, HBITMAP bitmap, BITMAPINFOHEADER header) {
+  UniqueGlobal block =
+      AllocMoveableBlock(sizeof(BITMAPINFOHEADER) + DibColorTableBytes(&header));
+  if (!block) return UniqueGlobal();
+  {
+    BlockLock<BYTE> p(block.get());
+    if (!p) return UniqueGlobal();
+    std::memcpy(p.get(), &header, sizeof header);
+    GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.biHeight), nullptr,
+              reinterpret_cast<BITMAPINFO*>(p.get()), DIB_RGB_COLORS);
+    std::memcpy(&header, p.get(), sizeof header);
+  }
+
+  // The platform may leave the image size to us; computed wider than 32 bits
+  // it would name a block smaller than the rows written into it.
+  uint64_t image = header.biSizeImage;
+  if (image == 0)
+    image = static_cast<uint64_t>(DibRowBytes(header.biBitCount, header.biWidth)) *
+            static_cast<DWORD>(header.biHeight);
+  const uint64_t total = sizeof(BITMAPINFOHEADER) + DibColorTableBytes(&header) + image;
+  if (image > 0xFFFFFFFFu || total > static_cast<SIZE_T>(-1)) return UniqueGlobal();
+  header.biSizeImage = static_cast<DWORD>(image);
+  // A failed growth leaves the block as it was (and it is freed); a grown
+  // block may have moved, and the owner takes its new handle.
+  HGLOBAL grown = GlobalReAlloc(block.get(), static_cast<SIZE_T>(total), GMEM_MOVEABLE);
+  if (!grown) return UniqueGlobal();
+  block.release();
+  block.reset(grown);
+
+  BlockLock<BYTE> p(block.get());
+  if (!p) return UniqueGlobal();
+  std::memcpy(p.get(), &header, sizeof header);
+  const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.biHeight),
+                             DibPixelData(p.get()), reinterpret_cast<BITMAPINFO*>(p.get()),
+                             DIB_RGB_COLORS);
+  p.unlock();
+  if (rows == 0) return UniqueGlobal();
+  return block;
+}
+
+}  // namespace
+
 HGLOBAL MakeDibFromBitmap(HBITMAP bitmap, HPALETTE palette) {
   if (!bitmap) return nullptr;
   BITMAP record = {};
@@ -137,55 +168,12 @@ HGLOBAL MakeDibFromBitmap(HBITMAP bitmap, HPALETTE palette) {
   header.biBitCount = DibBitCount(record.bmPlanes, record.bmBitsPixel);
   header.biCompression = BI_RGB;
 
-  HDC screen = GetDC(nullptr);
+  UniqueWindowDC screen = ScreenDC();
   if (!screen) return nullptr;
-  HPALETTE previous = SelectPalette(screen, palette, FALSE);
-  RealizePalette(screen);
-
-  HGLOBAL result = nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
-                              sizeof(BITMAPINFOHEADER) + DibColorTableBytes(&header));
-  BYTE* p = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
-  if (block && !p) GlobalFree(block);
-  if (p) {
-    std::memcpy(p, &header, sizeof header);
-    GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.biHeight), nullptr,
-              reinterpret_cast<BITMAPINFO*>(p), DIB_RGB_COLORS);
-    std::memcpy(&header, p, sizeof header);
-    GlobalUnlock(block);
-
-    // The platform may leave the image size to us; computed wider than 32 bits
-    // it would name a block smaller than the rows written into it.
-    uint64_t image = header.biSizeImage;
-    if (image == 0)
-      image = static_cast<uint64_t>(DibRowBytes(header.biBitCount, header.biWidth)) *
-              static_cast<DWORD>(header.biHeight);
-    const uint64_t total = sizeof(BITMAPINFOHEADER) + DibColorTableBytes(&header) + image;
-    HGLOBAL grown = nullptr;
-    if (image <= 0xFFFFFFFFu && total <= static_cast<SIZE_T>(-1)) {
-      header.biSizeImage = static_cast<DWORD>(image);
-      grown = GlobalReAlloc(block, static_cast<SIZE_T>(total), GMEM_MOVEABLE);
-    }
-    if (!grown) {
-      GlobalFree(block);
-    } else {
-      block = grown;
-      p = static_cast<BYTE*>(GlobalLock(block));
-      if (!p) {
-        GlobalFree(block);
-      } else {
-        std::memcpy(p, &header, sizeof header);
-        int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.biHeight),
-                             DibPixelData(p), reinterpret_cast<BITMAPINFO*>(p), DIB_RGB_COLORS);
-        GlobalUnlock(block);
-        if (rows == 0) GlobalFree(block);
-        else result = block;
-      }
-    }
-  }
-
-  SelectPalette(screen, previous, TRUE);
-  RealizePalette(screen);
-  ReleaseDC(nullptr, screen);
-  return result;
+  HPALETTE previous = SelectPalette(screen.get(), palette, FALSE);
+  RealizePalette(screen.get());
+  UniqueGlobal dib = ReadPackedDib(screen.get(), bitmap, header);
+  SelectPalette(screen.get(), previous, TRUE);
+  RealizePalette(screen.get());
+  return dib.release();
 }

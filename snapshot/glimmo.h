@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/owners.h"
 #include "platform/win.h"
 #include "snapshot/resource.h"
 
@@ -23,13 +24,27 @@ extern PRINTDLGA PrinterChoice;
 // The program's instance, for loading the dialog resource.
 extern HINSTANCE ProgramInstance;
 
-// What a run obtains and holds until it ends.
-extern HWND CapturedWindow;
-extern HDC CaptureWindowDC;
-extern HDC CaptureMemoryDC;
-extern HBITMAP CapturedBitmap;
-extern HPALETTE SnapshotPalette;
-extern HGLOBAL SnapshotDib;
+// PrinterChoice's device context and blocks, which belong to the run: given
+// back (and cleared from the record) when this owner goes.
+class ChosenPrinter {
+ public:
+  ChosenPrinter() = default;
+  ChosenPrinter(const ChosenPrinter&) = delete;
+  ChosenPrinter& operator=(const ChosenPrinter&) = delete;
+  ~ChosenPrinter();
+};
+
+// What a run's capture obtains, held until the run ends. The members go in
+// the reverse order of their declaration: the snapshot's block, the memory
+// DC (before the bitmap, which may still be selected into it), the palette,
+// the bitmap, the window's DC.
+struct SnapshotRun {
+  UniqueWindowDC window_dc;
+  UniqueBitmap bitmap;
+  UniquePalette palette;
+  UniqueDC memory_dc;
+  UniqueGlobal dib;
+};
 
 // The options store under HKEY_LOCAL_MACHINE.
 extern const char* const kOptionsKey;
@@ -45,10 +60,11 @@ LPCSTR CommandLineTail(LPCSTR command_line);
 // tail and gives the exit code, which is always 0.
 int RunGlimmo(HINSTANCE instance, LPCSTR command_line);
 // One run; an empty tail prints at once on the default printer, any other
-// shows the options dialog first.
-void TakeSnapshot(LPCSTR tail);
-// Gives back what the run held (device contexts, bitmap, palette, blocks).
-void ReleaseSnapshotRun();
+// shows the options dialog first. What it obtains goes into `run`.
+void TakeSnapshot(SnapshotRun* run, LPCSTR tail);
+// The run after its pause: captures the window, converts it and prints it on
+// the printer; gives PrintDibPage's status.
+WORD PrintSnapshot(SnapshotRun* run, HWND window, HDC printer);
 
 void LoadSnapshotOptions();
 // 1 and the value's text (cut after 255 characters) when it is a REG_SZ value
@@ -63,7 +79,9 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
 
 // ---- Capture and bitmap ----
 
-HBITMAP CaptureForegroundWindow(HWND window, int entire_window);
+// The window's pixels in a bitmap of the screen's format, which the caller
+// owns; the window's DC and the memory DC go into `run`.
+HBITMAP CaptureForegroundWindow(SnapshotRun* run, HWND window, int entire_window);
 // 2 to the power (planes x bits per pixel) of a device.
 uint64_t ScreenColorCount(HDC dc);
 // A logical palette repeating the system palette; none on screens of more

@@ -34,12 +34,11 @@ const int kOptionBoxes[3] = {IDC_FIT_TO_PAGE, IDC_CENTER, IDC_ENTIRE_WINDOW};
 
 // Field 1002 shows the chosen printer's device name.
 void ShowPrinterName(HWND dialog) {
-  if (!PrinterChoice.hDevNames) return;
-  const BYTE* names = static_cast<const BYTE*>(GlobalLock(PrinterChoice.hDevNames));
+  BlockLock<const BYTE> names(PrinterChoice.hDevNames);
   if (!names) return;
-  const DEVNAMES* dn = reinterpret_cast<const DEVNAMES*>(names);
-  SetDlgItemTextA(dialog, IDC_PRINTER_NAME, reinterpret_cast<const char*>(names + dn->wDeviceOffset));
-  GlobalUnlock(PrinterChoice.hDevNames);
+  const DEVNAMES* dn = reinterpret_cast<const DEVNAMES*>(names.get());
+  SetDlgItemTextA(dialog, IDC_PRINTER_NAME,
+                  reinterpret_cast<const char*>(names.get() + dn->wDeviceOffset));
 }
 
 }  // namespace
@@ -78,15 +77,18 @@ int ReadRegistryText(LPCSTR key_path, LPCSTR value_name, char text[kRegistryText
 
 int WriteRegistryText(LPCSTR key_path, LPCSTR value_name, LPCSTR text) {
   if (!text) text = "";
-  HKEY key = nullptr;
+  HKEY raw = nullptr;
   DWORD disposition = 0;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_path ? key_path : "", 0, nullptr,
-                      REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                      REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
                       &disposition) != ERROR_SUCCESS)
     return 0;
-  LONG set = RegSetValueExA(key, value_name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+  UniqueKey key(raw);
+  LONG set = RegSetValueExA(key.get(), value_name, 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(text),
                             static_cast<DWORD>(std::strlen(text) + 1));
-  LONG closed = RegCloseKey(key);
+  // The close's own result counts: the key is closed here, not by its owner.
+  LONG closed = RegCloseKey(key.release());
   return set == ERROR_SUCCESS && closed == ERROR_SUCCESS ? 1 : 0;
 }
 

@@ -92,14 +92,12 @@ int PaintDibInRect(HDC dc, const RECT* dest, const RECT* clip, const BITMAPINFOH
 
 WORD PrintDibPage(HGLOBAL dib, HDC printer, LPCSTR document_name) {
   if (!dib) return kPrintNoDib;
-  void* locked = GlobalLock(dib);
+  // Locked for the length of the print.
+  BlockLock<void> locked(dib);
   if (!locked) return kPrintLockFailed;
-  const BITMAPINFOHEADER* header = static_cast<const BITMAPINFOHEADER*>(locked);
-  const BYTE* bits = DibPixelData(locked);
-  if (!printer) {
-    GlobalUnlock(dib);
-    return kPrintNoPrinter;
-  }
+  const BITMAPINFOHEADER* header = static_cast<const BITMAPINFOHEADER*>(locked.get());
+  const BYTE* bits = DibPixelData(locked.get());
+  if (!printer) return kPrintNoPrinter;
   SetStretchBltMode(printer, COLORONCOLOR);
   const RECT layout = ComputePageLayout(printer, static_cast<DWORD>(header->biWidth),
                                         static_cast<DWORD>(header->biHeight),
@@ -125,6 +123,5 @@ WORD PrintDibPage(HGLOBAL dib, HDC printer, LPCSTR document_name) {
     if (EndPage(printer) <= 0) result = kPrintEndPageFailed;
     else if (EndDoc(printer) <= 0) result = kPrintEndDocFailed;
   }
-  GlobalUnlock(dib);
   return result;
 }

@@ -1,18 +1,17 @@
 // One run of the program, from the command line to the printed page.
 #include "snapshot/glimmo.h"
 
-HBITMAP CapturedBitmap = nullptr;
-HPALETTE SnapshotPalette = nullptr;
-HGLOBAL SnapshotDib = nullptr;
-
 int RunGlimmo(HINSTANCE instance, LPCSTR command_line) {
   ProgramInstance = instance;
-  TakeSnapshot(CommandLineTail(command_line));
-  ReleaseSnapshotRun();
+  // Everything the run obtains is held until here, the program's end: the
+  // snapshot's handles first, then the printer's.
+  ChosenPrinter printer;
+  SnapshotRun run;
+  TakeSnapshot(&run, CommandLineTail(command_line));
   return 0;
 }
 
-void TakeSnapshot(LPCSTR tail) {
+void TakeSnapshot(SnapshotRun* run, LPCSTR tail) {
   LoadSnapshotOptions();
   if (!tail || !*tail) {
     RequestDefaultPrinter();
@@ -26,28 +25,22 @@ void TakeSnapshot(LPCSTR tail) {
     return;
   }
   Sleep(2000);
-  CapturedBitmap = CaptureForegroundWindow(GetForegroundWindow(), SnapshotOptions.EntireWindow);
-  SnapshotPalette = CopySystemPalette();
-  SnapshotDib = MakeDibFromBitmap(CapturedBitmap, SnapshotPalette);
-  PrintDibPage(SnapshotDib, PrinterChoice.hDC, "Glimmo!");
+  PrintSnapshot(run, GetForegroundWindow(), PrinterChoice.hDC);
 }
 
-void ReleaseSnapshotRun() {
-  if (SnapshotDib) GlobalFree(SnapshotDib);
-  // The memory DC goes first: a bitmap still selected into it (its restoring
-  // selection failed) cannot be deleted before.
-  if (CaptureMemoryDC) DeleteDC(CaptureMemoryDC);
-  if (SnapshotPalette) DeleteObject(SnapshotPalette);
-  if (CapturedBitmap) DeleteObject(CapturedBitmap);
-  if (CaptureWindowDC) ReleaseDC(CapturedWindow, CaptureWindowDC);
-  if (PrinterChoice.hDC) DeleteDC(PrinterChoice.hDC);
-  if (PrinterChoice.hDevMode) GlobalFree(PrinterChoice.hDevMode);
-  if (PrinterChoice.hDevNames) GlobalFree(PrinterChoice.hDevNames);
-  SnapshotDib = nullptr;
-  SnapshotPalette = nullptr;
-  CapturedBitmap = nullptr;
-  CaptureMemoryDC = CaptureWindowDC = nullptr;
-  CapturedWindow = nullptr;
+WORD PrintSnapshot(SnapshotRun* run, HWND window, HDC printer) {
+  run->bitmap.reset(CaptureForegroundWindow(run, window, SnapshotOptions.EntireWindow));
+  run->palette.reset(CopySystemPalette());
+  run->dib.reset(MakeDibFromBitmap(run->bitmap.get(), run->palette.get()));
+  return PrintDibPage(run->dib.get(), printer, "Glimmo!");
+}
+
+ChosenPrinter::~ChosenPrinter() {
+  // Released device context first, then the device-mode and device-names
+  // blocks (owners go in the reverse order of their declaration).
+  UniqueGlobal names(PrinterChoice.hDevNames);
+  UniqueGlobal mode(PrinterChoice.hDevMode);
+  UniqueDC dc(PrinterChoice.hDC);
   PrinterChoice.hDC = nullptr;
   PrinterChoice.hDevMode = PrinterChoice.hDevNames = nullptr;
 }

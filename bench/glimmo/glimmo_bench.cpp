@@ -68,21 +68,10 @@ double Median(std::vector<double> v) {
 double GlimmoPath(HDC printer, WORD* status) {
   SnapshotOptions = SnapshotFlags{1, 1, 1};
   LARGE_INTEGER t0, t1;
+  SnapshotRun run;
   QueryPerformanceCounter(&t0);
-  CapturedBitmap = CaptureForegroundWindow(GetForegroundWindow(), 1);
-  SnapshotPalette = CopySystemPalette();
-  SnapshotDib = MakeDibFromBitmap(CapturedBitmap, SnapshotPalette);
-  *status = PrintDibPage(SnapshotDib, printer, "Glimmo!");
+  *status = PrintSnapshot(&run, GetForegroundWindow(), printer);
   QueryPerformanceCounter(&t1);
-  if (SnapshotDib) GlobalFree(SnapshotDib);
-  if (CaptureMemoryDC) DeleteDC(CaptureMemoryDC);
-  if (SnapshotPalette) DeleteObject(SnapshotPalette);
-  if (CapturedBitmap) DeleteObject(CapturedBitmap);
-  if (CaptureWindowDC) ReleaseDC(CapturedWindow, CaptureWindowDC);
-  SnapshotDib = nullptr;
-  SnapshotPalette = nullptr;
-  CapturedBitmap = nullptr;
-  CaptureMemoryDC = CaptureWindowDC = nullptr;
   return Ms(t0, t1);
 }
 
@@ -194,6 +183,7 @@ int main(int argc, char** argv) {
               }());
 
   RequestDefaultPrinter();
+  ChosenPrinter chosen;
   if (!PrinterChoice.hDC) {
     std::printf("no default printer\n");
     return 1;
@@ -239,6 +229,5 @@ int main(int argc, char** argv) {
               dib / mb, 4.0 * kWidth * kHeight / mb, (mem.peak_private - mem.base_private) / dib);
   std::printf("failed steps: %d\n", failures);
   DestroyWindow(w);
-  ReleaseSnapshotRun();
   return failures ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // Capture of the window in front and its conversion into a packed
 // device-independent bitmap.
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -94,12 +95,16 @@ Scene MakeScene(RECT frame, RECT client, int bits = 32) {
   return Scene{w, frame, client};
 }
 
-class CaptureTest : public GlimmoTest {};
+// The capture's device contexts are held by the run, as in the program.
+class CaptureTest : public GlimmoTest {
+ protected:
+  SnapshotRun run_;
+};
 
 TEST_F(CaptureTest, WholeWindowCopiesTheFrameAndLeavesTheBitmapSelectedNowhere) {
   Scene s = MakeScene(RECT{100, 50, 400, 250}, RECT{104, 80, 396, 246});
   sim::gdi::FillScreen(RECT{100, 50, 101, 51}, kMark);  // the frame's top-left pixel
-  HBITMAP bitmap = CaptureForegroundWindow(s.window, 1);
+  HBITMAP bitmap = CaptureForegroundWindow(&run_, s.window, 1);
   ASSERT_NE(bitmap, nullptr);
   BITMAP bm = {};
   ASSERT_EQ(GetObjectA(bitmap, sizeof bm, &bm), static_cast<int>(sizeof bm));
@@ -110,7 +115,7 @@ TEST_F(CaptureTest, WholeWindowCopiesTheFrameAndLeavesTheBitmapSelectedNowhere) 
   EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 1, 1), kFrame);
   EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 4, 30), kClient);
   EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 299, 199), kFrame);
-  EXPECT_EQ(sim::gdi::SelectedBitmap(CaptureMemoryDC), nullptr);
+  EXPECT_EQ(sim::gdi::SelectedBitmap(run_.memory_dc.get()), nullptr);
   ASSERT_EQ(sim::CallDetails("BitBlt").size(), 1u);
   EXPECT_EQ(sim::CallDetails("BitBlt")[0], "0,0 300x200 <- 0,0 rop=0xcc0020");
   ASSERT_EQ(sim::CallDetails("SetBkColor").size(), 1u);
@@ -120,7 +125,7 @@ TEST_F(CaptureTest, WholeWindowCopiesTheFrameAndLeavesTheBitmapSelectedNowhere) 
 TEST_F(CaptureTest, ClientAreaOnlyLeavesTheFrameOutAndOffsetsFromTheWindowCorner) {
   Scene s = MakeScene(RECT{100, 50, 400, 250}, RECT{104, 80, 396, 246});
   sim::gdi::FillScreen(RECT{104, 80, 105, 81}, kMark);  // the client area's top-left pixel
-  HBITMAP bitmap = CaptureForegroundWindow(s.window, 0);
+  HBITMAP bitmap = CaptureForegroundWindow(&run_, s.window, 0);
   ASSERT_NE(bitmap, nullptr);
   BITMAP bm = {};
   GetObjectA(bitmap, sizeof bm, &bm);
@@ -159,7 +164,7 @@ TEST_P(AWindowBeyondTheScreenEdge, YieldsOnlyItsPartOnTheScreen) {
   RECT screen = {0, 0, 1024, 768};
   IntersectRect(&shown, &source, &screen);
   sim::gdi::FillScreen(RECT{shown.left, shown.top, shown.left + 1, shown.top + 1}, kMark);
-  HBITMAP bitmap = CaptureForegroundWindow(s.window, c.entire);
+  HBITMAP bitmap = CaptureForegroundWindow(&run_, s.window, c.entire);
   ASSERT_NE(bitmap, nullptr) << c.blt;
   BITMAP bm = {};
   GetObjectA(bitmap, sizeof bm, &bm);
@@ -190,7 +195,7 @@ class NoBitmap : public CaptureTest, public ::testing::WithParamInterface<Nothin
 TEST_P(NoBitmap, ForAWindowWhollyOffTheScreenOrWithoutClientArea) {
   const NothingToCapture& c = GetParam();
   Scene s = MakeScene(c.frame, c.client);
-  EXPECT_EQ(CaptureForegroundWindow(s.window, c.entire), nullptr);
+  EXPECT_EQ(CaptureForegroundWindow(&run_, s.window, c.entire), nullptr);
   EXPECT_EQ(sim::CountCalls("CreateCompatibleBitmap"), 0);
   EXPECT_EQ(sim::Leaks(), "");
 }
@@ -204,12 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NothingToCapture>& i) { return std::string(i.param.what); });
 
 TEST_F(CaptureTest, NoWindowInFrontGivesNoBitmap) {
-  EXPECT_EQ(CaptureForegroundWindow(nullptr, 1), nullptr);
+  EXPECT_EQ(CaptureForegroundWindow(&run_, nullptr, 1), nullptr);
 }
 
 TEST_F(CaptureTest, TheClientRectangleIsConvertedBottomRightCornerFirst) {
   Scene s = MakeScene(RECT{10, 10, 210, 110}, RECT{14, 40, 206, 106});
-  ASSERT_NE(CaptureForegroundWindow(s.window, 0), nullptr);
+  ASSERT_NE(CaptureForegroundWindow(&run_, s.window, 0), nullptr);
   std::vector<std::string> order;
   for (const sim::Call& c : sim::Calls())
     if (c.name == "GetWindowRect" || c.name == "GetClientRect" || c.name == "ClientToScreen" ||
@@ -298,8 +303,11 @@ class ConversionTest : public GlimmoTest {
     sim::gdi::FillScreen(RECT{10 + width / 2, 20, 10 + width, 20 + height}, right_);
     sim::gdi::FillScreen(RECT{10, 20, 11, 21}, right_);  // top-left pixel
     window_ = sim::user::CreateTopLevel(frame, frame);
-    return CaptureForegroundWindow(window_, 1);
+    run_->bitmap.reset(CaptureForegroundWindow(run_.get(), window_, 1));
+    return run_->bitmap.get();
   }
+  // Holds the bitmap and the capture's device contexts; reset() ends the run.
+  std::unique_ptr<SnapshotRun> run_ = std::make_unique<SnapshotRun>();
   HWND window_ = nullptr;
   COLORREF left_ = 0, right_ = 0;
 };
@@ -410,10 +418,9 @@ TEST_F(ConversionTest, WithoutAPaletteTheStockDefaultPaletteIsRealizedAndPutBack
   EXPECT_EQ(table[19].rgbRed, entries[19].peRed);
   EXPECT_EQ(table[9].rgbBlue, entries[9].peBlue);
   GlobalUnlock(dib);
-  GlobalFree(dib);
-  DeleteObject(bitmap);
-  ReleaseSnapshotRun();
-  EXPECT_EQ(sim::Leaks(), "");
+  run_->dib.reset(dib);
+  run_.reset();
+  EXPECT_EQ(sim::Leaks(), "") << "the run gives back all it held";
 }
 
 struct FailingConversionStep {
@@ -455,7 +462,7 @@ TEST_F(ConversionTest, NoBitmapGivesNoneWithoutAPlatformCall) {
 
 TEST_F(ConversionTest, ABitmapStillSelectedIntoADeviceContextConvertsAllTheSame) {
   HBITMAP bitmap = Capture(24, 20, 10);
-  SelectObject(CaptureMemoryDC, bitmap);
+  SelectObject(run_->memory_dc.get(), bitmap);
   HGLOBAL dib = MakeDibFromBitmap(bitmap, nullptr);
   ASSERT_NE(dib, nullptr);
   BYTE* p = static_cast<BYTE*>(GlobalLock(dib));

@@ -16,11 +16,6 @@ inline void FreshProcess() {
   SnapshotOptions = SnapshotFlags{1, 1, 1};
   std::memset(&PrinterChoice, 0, sizeof PrinterChoice);
   ProgramInstance = reinterpret_cast<HINSTANCE>(sim::NewHandle());
-  CapturedWindow = nullptr;
-  CaptureWindowDC = CaptureMemoryDC = nullptr;
-  CapturedBitmap = nullptr;
-  SnapshotPalette = nullptr;
-  SnapshotDib = nullptr;
 }
 
 inline sim::gdi::PrinterMetrics A4At600() {
