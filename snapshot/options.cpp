@@ -128,13 +128,18 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
     case IDCANCEL:
       EndDialog(dialog, 0);
       return 1;
-    case IDC_PRINT_SETUP:
+    case IDC_PRINT_SETUP: {
       PrinterChoice.Flags = PD_PRINTSETUP | PD_RETURNDC;
       PrinterChoice.hwndOwner = dialog;
+      // A confirmed setup puts a device context of the new choice in the
+      // record; the one it replaces is given back. A cancelled one keeps it.
+      UniqueDC earlier(PrinterChoice.hDC);
       PrintDlgA(&PrinterChoice);
+      if (PrinterChoice.hDC == earlier.get()) earlier.release();
       if (PrinterChoice.hDC) ShowPrinterName(dialog);
       else MessageBeep(0xFFFFFFFF);
       return 1;
+    }
     default:
       return 0;
   }

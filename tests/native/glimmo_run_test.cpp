@@ -293,6 +293,7 @@ TEST_F(RunTest, PrintSetupChoosesAnotherPrinterAndShowsItsName) {
   EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height}),
             (std::vector<int>{0, 750, 2400, 1800})) << "laid out for that printer";
   EXPECT_TRUE(sim::user::Beeps().empty());
+  EXPECT_EQ(sim::Leaks(), "") << "the device context of the printer replaced, too";
 }
 
 TEST_F(RunTest, ACancelledSetupKeepsTheEarlierPrinterWithoutABeep) {
