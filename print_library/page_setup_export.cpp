@@ -37,8 +37,8 @@ class PageSetupRecord {
   PageSetupRecord(const PageSetupRecord&) = delete;
   PageSetupRecord& operator=(const PageSetupRecord&) = delete;
   ~PageSetupRecord() {
-    if (psd_.hDevMode) GlobalFree(psd_.hDevMode);
-    if (psd_.hDevNames) GlobalFree(psd_.hDevNames);
+    UniqueGlobal names(psd_.hDevNames);
+    UniqueGlobal mode(psd_.hDevMode);
   }
   PAGESETUPDLGA* get() { return &psd_; }
 
@@ -49,12 +49,11 @@ class PageSetupRecord {
 // A new movable, zero-filled block holding `bytes` bytes of `data`; null when
 // it cannot be had.
 HGLOBAL MoveableCopy(const void* data, SIZE_T bytes) {
-  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes));
-  if (!block) return nullptr;
-  void* memory = GlobalLock(block.get());
+  UniqueGlobal block = AllocMoveableBlock(bytes);
+  BlockLock<void> memory(block.get());
   if (!memory) return nullptr;
-  std::memcpy(memory, data, bytes);
-  GlobalUnlock(block.get());
+  std::memcpy(memory.get(), data, bytes);
+  memory.unlock();
   return block.release();
 }
 
@@ -131,12 +130,12 @@ void RememberChoices(const PAGESETUPDLGA& psd) {
   DeviceSettings& s = RememberedDeviceSettings;
   if (psd.hDevMode) {
     SIZE_T size = GlobalSize(psd.hDevMode);
-    if (const auto* dm = static_cast<const DEVMODEA*>(GlobalLock(psd.hDevMode))) {
+    BlockLock<const DEVMODEA> locked(psd.hDevMode);
+    if (const DEVMODEA* dm = locked.get()) {
       auto has = [&](size_t offset) { return DevModeHasMember(dm, size, offset); };
       if (has(offsetof(DEVMODEA, dmOrientation))) s.orientation = dm->dmOrientation;
       if (has(offsetof(DEVMODEA, dmCopies))) s.copies = dm->dmCopies;
       if (has(offsetof(DEVMODEA, dmPaperSize))) s.paper_code = dm->dmPaperSize;
-      GlobalUnlock(psd.hDevMode);
     }
   }
   s.paper_width = psd.ptPaperSize.x;
@@ -149,10 +148,8 @@ void RememberChoices(const PAGESETUPDLGA& psd) {
   std::string device;
   if (psd.hDevNames) {
     SIZE_T size = GlobalSize(psd.hDevNames);
-    if (const auto* names = static_cast<const unsigned char*>(GlobalLock(psd.hDevNames))) {
-      device = DeviceNameFromDevNames(names, size);
-      GlobalUnlock(psd.hDevNames);
-    }
+    BlockLock<const unsigned char> names(psd.hDevNames);
+    if (names) device = DeviceNameFromDevNames(names.get(), size);
   }
   RememberedPrinterName = device;
 }

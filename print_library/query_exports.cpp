@@ -27,11 +27,10 @@ struct ScreenDpi {
 
 ScreenDpi ReadScreenDpi() {
   ScreenDpi dpi{0, 0};
-  HDC screen = GetDC(nullptr);
+  UniqueWindowDC screen = ScreenDC();
   if (!screen) return dpi;
-  dpi.x = GetDeviceCaps(screen, LOGPIXELSX);
-  dpi.y = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  dpi.x = GetDeviceCaps(screen.get(), LOGPIXELSX);
+  dpi.y = GetDeviceCaps(screen.get(), LOGPIXELSY);
   return dpi;
 }
 

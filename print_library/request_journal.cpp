@@ -236,9 +236,9 @@ void RequestJournal::Remove() {
 }
 
 bool JournalExists() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kJournalPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
+  HKEY raw = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kJournalPath, 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
+  UniqueKey opened(raw);  // only asked whether it opens
   return true;
 }
 
