@@ -39,10 +39,8 @@ BrowserHostDialog::BrowserHostDialog() : HostDialog(kBrowserHostDialogId) {
 }
 
 BrowserHostDialog::~BrowserHostDialog() {
-  if (browser_) {
-    browser_->Release();
-    browser_ = nullptr;
-  }
+  // The browser's reference goes before COM is uninitialised on the thread.
+  browser_.reset();
   CoUninitialize();
 }
 
@@ -50,31 +48,30 @@ bool BrowserHostDialog::OnCreate() {
   RECT none = {0, 0, 0, 0};
   if (!CreateControl(kWebBrowserClsid, WS_CHILD | WS_VISIBLE, none, kBrowserWindowId))
     return false;
-  if (browser_) {
-    browser_->Release();
-    browser_ = nullptr;
-  }
+  // A reference that a previous run of this object left goes first.
+  browser_.reset();
   IUnknown* control = ControlUnknown();
   void* found = nullptr;
   if (!control || FAILED(control->QueryInterface(kWebBrowser2Iid, &found)) || !found) {
-    browser_ = nullptr;
     DestroyControl();
     return false;
   }
-  browser_ = static_cast<IWebBrowser2*>(found);
+  browser_.reset(static_cast<IWebBrowser2*>(found));
   return true;
 }
 
 BOOL BrowserHostDialog::OnInitDialog() {
   // Off the screen: the user never sees the dialog.
   MoveDialog(-200, -200, 100, 100);
-  BSTR address = AnsiToBstr(url_);
-  VARIANT none;
-  VariantInit(&none);
-  none.vt = VT_BSTR;
-  none.bstrVal = nullptr;
-  HRESULT hr = browser_ ? browser_->Navigate(address, &none, &none, &none, &none) : E_POINTER;
-  SysFreeString(address);
+  HRESULT hr = E_POINTER;
+  {
+    UniqueBstr address(AnsiToBstr(url_));
+    VARIANT none;
+    VariantInit(&none);
+    none.vt = VT_BSTR;
+    none.bstrVal = nullptr;
+    if (browser_) hr = browser_->Navigate(address.get(), &none, &none, &none, &none);
+  }
   if (hr != S_OK) EndDialog(IDCANCEL);
   return HostDialog::OnInitDialog();
 }
@@ -100,16 +97,17 @@ void BrowserHostDialog::OnDocumentComplete(IDispatch* frame, VARIANT* url) {
   bool windows9x = IsWindows9xFamily();
   IUnknown* control = ControlUnknown();
   if (!control) return;
-  void* control_identity = nullptr;
-  void* frame_identity = nullptr;
-  HRESULT a = control->QueryInterface(IID_IUnknown, &control_identity);
-  HRESULT b = frame ? frame->QueryInterface(IID_IUnknown, &frame_identity) : E_POINTER;
+  // Both identities are released when the event has been handled, the
+  // control's first.
+  UniqueCom<IUnknown> frame_identity;
+  UniqueCom<IUnknown> control_identity;
+  HRESULT a = control->QueryInterface(IID_IUnknown, control_identity.put_void());
+  HRESULT b = frame ? frame->QueryInterface(IID_IUnknown, frame_identity.put_void()) : E_POINTER;
   // Only the top-level document (the control itself) starts the command;
   // inner frames complete first and are not ours to act on.
-  if (SUCCEEDED(a) && SUCCEEDED(b) && control_identity && control_identity == frame_identity)
+  if (SUCCEEDED(a) && SUCCEEDED(b) && control_identity &&
+      control_identity.get() == frame_identity.get())
     RunCommand(windows9x);
-  if (control_identity) static_cast<IUnknown*>(control_identity)->Release();
-  if (frame_identity) static_cast<IUnknown*>(frame_identity)->Release();
 }
 
 void BrowserHostDialog::RunCommand(bool windows9x) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/owners.h"
 #include "platform/win.h"
 #include "print_library/frame/host_dialog.h"
 
@@ -36,7 +37,7 @@ class BrowserHostDialog : public HostDialog {
   RequestMode mode() const { return mode_; }
   bool preview_open() const { return preview_open_ != 0; }
   int32_t printed_copies() const { return printed_copies_; }
-  IWebBrowser2* browser() const { return browser_; }
+  IWebBrowser2* browser() const { return browser_.get(); }
 
  protected:
   bool OnCreate() override;
@@ -57,7 +58,7 @@ class BrowserHostDialog : public HostDialog {
   void StopJobWatch();
   HRESULT Exec(OLECMDID command, OLECMDEXECOPT option, bool wait);
 
-  IWebBrowser2* browser_ = nullptr;
+  UniqueCom<IWebBrowser2> browser_;  // the hosted control's browser interface: one reference
   RequestMode mode_ = NoRequestMode;
   int32_t preview_open_ = 0;
   int32_t copies_ = 1;

@@ -3,6 +3,7 @@
 // the ActiveX control in place and sinks its DWebBrowserEvents2 events.
 #include <new>
 
+#include "platform/owners.h"
 #include "platform/win.h"
 #include "print_library/frame/app.h"
 #include "print_library/frame/dialog_owner.h"
@@ -177,13 +178,15 @@ class ControlSite : public IOleClientSite,
   EventHandler handler_ = nullptr;
 };
 
+// The dialog's window and what it hosts; DestroyControl takes the control
+// down in its own order, each reference released at its step.
 struct HostDialog::Platform {
   HWND dialog = nullptr;
   HWND control_window = nullptr;
-  IOleObject* ole = nullptr;
-  IUnknown* control = nullptr;
-  ControlSite* site = nullptr;
-  IConnectionPoint* events = nullptr;
+  UniqueCom<IOleObject> ole;
+  UniqueCom<IUnknown> control;
+  UniqueCom<ControlSite> site;
+  UniqueCom<IConnectionPoint> events;
   DWORD cookie = 0;
 
   static void RouteDocumentComplete(HostDialog* d, IDispatch* frame, VARIANT* url) {
@@ -286,22 +289,21 @@ bool HostDialog::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, in
     DestroyControl();
     return false;
   }
-  p.ole = static_cast<IOleObject*>(object);
-  p.site = new (std::nothrow) ControlSite(this, p.control_window);
+  p.ole.reset(static_cast<IOleObject*>(object));
+  p.site.reset(new (std::nothrow) ControlSite(this, p.control_window));
   if (!p.site) {
     DestroyControl();
     return false;
   }
   p.site->SetHandler(&Platform::RouteDocumentComplete);
   // A new control with no persisted state.
-  void* persist = nullptr;
-  if (SUCCEEDED(p.ole->QueryInterface(IID_IPersistStreamInit, &persist)) && persist) {
-    static_cast<IPersistStreamInit*>(persist)->InitNew();
-    static_cast<IPersistStreamInit*>(persist)->Release();
-  }
+  UniqueCom<IPersistStreamInit> persist;
+  if (SUCCEEDED(p.ole->QueryInterface(IID_IPersistStreamInit, persist.put_void())) && persist)
+    persist->InitNew();
+  persist.reset();
   RECT position = rect;
-  if (FAILED(p.ole->SetClientSite(p.site)) ||
-      FAILED(p.ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, p.site, 0, p.control_window,
+  if (FAILED(p.ole->SetClientSite(p.site.get())) ||
+      FAILED(p.ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, p.site.get(), 0, p.control_window,
                            &position))) {
     DestroyControl();
     return false;
@@ -311,16 +313,15 @@ bool HostDialog::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, in
     DestroyControl();
     return false;
   }
-  p.control = static_cast<IUnknown*>(unknown);
+  p.control.reset(static_cast<IUnknown*>(unknown));
   // The control's events; without them the page's completion would never be heard.
-  void* container = nullptr;
-  HRESULT hr = p.ole->QueryInterface(IID_IConnectionPointContainer, &container);
+  UniqueCom<IConnectionPointContainer> container;
+  HRESULT hr = p.ole->QueryInterface(IID_IConnectionPointContainer, container.put_void());
   if (SUCCEEDED(hr) && container) {
-    hr = static_cast<IConnectionPointContainer*>(container)->FindConnectionPoint(kEventsIid,
-                                                                                 &p.events);
-    static_cast<IConnectionPointContainer*>(container)->Release();
+    hr = container->FindConnectionPoint(kEventsIid, p.events.put());
+    container.reset();
     if (SUCCEEDED(hr) && p.events)
-      hr = p.events->Advise(static_cast<IDispatch*>(p.site), &p.cookie);
+      hr = p.events->Advise(static_cast<IDispatch*>(p.site.get()), &p.cookie);
   }
   if (FAILED(hr) || !p.cookie) {
     DestroyControl();
@@ -329,7 +330,9 @@ bool HostDialog::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, in
   return true;
 }
 
-IUnknown* HostDialog::ControlUnknown() const { return platform_ ? platform_->control : nullptr; }
+IUnknown* HostDialog::ControlUnknown() const {
+  return platform_ ? platform_->control.get() : nullptr;
+}
 
 HWND HostDialog::ControlWindow() const {
   return platform_ ? platform_->control_window : nullptr;
@@ -340,30 +343,21 @@ void HostDialog::DestroyControl() {
   Platform& p = *platform_;
   if (p.events) {
     if (p.cookie) p.events->Unadvise(p.cookie);
-    p.events->Release();
-    p.events = nullptr;
+    p.events.reset();
     p.cookie = 0;
   }
   if (p.site) p.site->Disconnect();
   if (p.ole) {
-    void* inplace = nullptr;
-    if (SUCCEEDED(p.ole->QueryInterface(IID_IOleInPlaceObject, &inplace)) && inplace) {
-      static_cast<IOleInPlaceObject*>(inplace)->InPlaceDeactivate();
-      static_cast<IOleInPlaceObject*>(inplace)->Release();
-    }
+    UniqueCom<IOleInPlaceObject> inplace;
+    if (SUCCEEDED(p.ole->QueryInterface(IID_IOleInPlaceObject, inplace.put_void())) && inplace)
+      inplace->InPlaceDeactivate();
+    inplace.reset();
     p.ole->Close(OLECLOSE_NOSAVE);
     p.ole->SetClientSite(nullptr);
-    p.ole->Release();
-    p.ole = nullptr;
+    p.ole.reset();
   }
-  if (p.control) {
-    p.control->Release();
-    p.control = nullptr;
-  }
-  if (p.site) {
-    p.site->Release();
-    p.site = nullptr;
-  }
+  p.control.reset();
+  p.site.reset();
   if (p.control_window) {
     if (IsWindow(p.control_window)) DestroyWindow(p.control_window);
     p.control_window = nullptr;
@@ -378,12 +372,12 @@ bool HostDialog::MoveDialog(int x, int y, int width, int height) {
 bool HostDialog::MoveControl(int x, int y, int width, int height) {
   if (!ControlWindow() || !MoveWindow(ControlWindow(), x, y, width, height, TRUE)) return false;
   // The control's in-place window follows its host.
-  void* inplace = nullptr;
+  UniqueCom<IOleInPlaceObject> inplace;
   if (platform_->ole &&
-      SUCCEEDED(platform_->ole->QueryInterface(IID_IOleInPlaceObject, &inplace)) && inplace) {
+      SUCCEEDED(platform_->ole->QueryInterface(IID_IOleInPlaceObject, inplace.put_void())) &&
+      inplace) {
     RECT r = {0, 0, width, height};
-    static_cast<IOleInPlaceObject*>(inplace)->SetObjectRects(&r, &r);
-    static_cast<IOleInPlaceObject*>(inplace)->Release();
+    inplace->SetObjectRects(&r, &r);
   }
   return true;
 }
