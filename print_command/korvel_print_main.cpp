@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/owners.h"
 #include "platform/win.h"
 
 #include "include/korvel.h"
@@ -27,6 +28,13 @@ static_assert(std::is_same<GetNumberFn, decltype(&KorvelGetCopies)>::value, "Kor
 static_assert(std::is_same<GetTextFn, decltype(&KorvelGetPrinterName)>::value, "KorvelGetPrinterName");
 
 namespace {
+
+// Korvel.dll, loaded for the length of the request. Only this program, built
+// for Windows alone, loads a module, so its owner lives here.
+struct LibraryCloser {
+  void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using UniqueLibrary = UniqueHandle<HMODULE, LibraryCloser>;
 
 // The folder of this program, with its trailing backslash.
 std::string ProgramFolder() {
@@ -55,8 +63,8 @@ std::string SystemText(DWORD code) {
   char* text = nullptr;
   FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                  nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  UniqueLocal owner(static_cast<HLOCAL>(text));
   std::string out = text ? text : "";
-  if (text) LocalFree(text);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
   return out;
 }
@@ -94,7 +102,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dll = folder + "Korvel.dll";
-  HMODULE korvel = LoadLibraryA(dll.c_str());
+  UniqueLibrary library(LoadLibraryA(dll.c_str()));
+  HMODULE korvel = library.get();
   if (!korvel) {
     const DWORD code = GetLastError();
     Write(stderr, "KorvelPrint: cannot load " + dll + " (error " + std::to_string(code) + ": " + SystemText(code) +
@@ -107,13 +116,11 @@ int main(int argc, char** argv) {
   }, &exports);
   if (!missing.empty()) {
     Write(stderr, "KorvelPrint: " + dll + " has no export " + missing + "\n");
-    FreeLibrary(korvel);
     return 1;
   }
   RequestOutput output;
   const int code = RunRequest(request, exports, &output);
   Write(stdout, output.out);
   Write(stderr, output.err);
-  FreeLibrary(korvel);
   return code;
 }
