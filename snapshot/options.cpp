@@ -59,13 +59,14 @@ LPCSTR CommandLineTail(LPCSTR command_line) {
 
 int ReadRegistryText(LPCSTR key_path, LPCSTR value_name, char text[kRegistryTextSize]) {
   text[0] = 0;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_path ? key_path : "", 0, KEY_ALL_ACCESS, &key) !=
+  HKEY raw = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_path ? key_path : "", 0, KEY_ALL_ACCESS, &raw) !=
       ERROR_SUCCESS)
     return 0;
+  UniqueKey key(raw);
   RegistryData data;
-  const ValueRead read = QueryValueData(key, value_name ? value_name : "", &data);
-  RegCloseKey(key);
+  const ValueRead read = QueryValueData(key.get(), value_name ? value_name : "", &data);
+  key.reset();  // closed as soon as the value is read
   if (read != ValueRead::Read || data.type != REG_SZ) return 0;
   // The text ends at the first zero among the stored bytes, or after them; a
   // text longer than the buffer holds is cut after 255 characters.
