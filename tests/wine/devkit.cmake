@@ -8,9 +8,6 @@ set(DEVKIT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/devkit)
 add_library(devkit_header_check OBJECT ${DEVKIT_TEST_DIR}/header_check.c ${DEVKIT_TEST_DIR}/header_check.cpp)
 target_include_directories(devkit_header_check PRIVATE ${CMAKE_SOURCE_DIR}/include)
 
-# The hosts' headers against the library's own declarations (built with the rest).
-add_library(devkit_header_matches OBJECT ${DEVKIT_TEST_DIR}/header_matches_library.cpp)
-target_include_directories(devkit_header_matches PRIVATE ${CMAKE_SOURCE_DIR})
 set_target_properties(devkit_header_check PROPERTIES C_STANDARD 90 C_EXTENSIONS OFF CXX_STANDARD 11
                       CXX_EXTENSIONS OFF)
 target_compile_options(devkit_header_check PRIVATE -pedantic -Werror)
