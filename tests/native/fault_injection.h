@@ -1,6 +1,7 @@
 // One platform call made to fail: a run of an operation is made once to learn
-// the calls it makes, then once per call with that call failing. Used by the
-// library's and the snapshot program's tests alike.
+// the calls it makes, then once per call with that call failing (or with the
+// process dying at it). Used by the library's and the snapshot program's tests
+// alike.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,6 +61,9 @@ struct InjectionOptions {
   std::function<bool(const sim::Call&)> skip;
   // Sees the calls of the run without a failure, before any failing run.
   std::function<void(const std::vector<sim::Call>&)> normal_run;
+  // The call fails and so does every call after it, releases included: the
+  // process is dead from that call on (`check` then sees it before it goes).
+  bool from_then_on = false;
 };
 
 // Each run starts from a fresh simulation: `arrange` sets the machine up (and
@@ -78,13 +82,18 @@ inline void ForEachInjectedFailure(const std::function<void()>& arrange,
   ASSERT_FALSE(normal.empty());
   if (options.normal_run) options.normal_run(normal);
   for (size_t i = 0; i < normal.size(); ++i) {
-    if (IsRelease(normal[i].name) || (options.skip && options.skip(normal[i]))) continue;
+    if (!options.from_then_on && IsRelease(normal[i].name)) continue;
+    if (options.skip && options.skip(normal[i])) continue;
     SCOPED_TRACE("call " + std::to_string(i + 1) + " " + normal[i].name + " " + normal[i].detail +
                  " failing");
     sim::Reset();
     arrange();
     sim::ClearCalls();
-    sim::FailNthCall(static_cast<int>(i + 1));
+    if (options.from_then_on) {
+      sim::FailFromNthCall(static_cast<int>(i + 1));
+    } else {
+      sim::FailNthCall(static_cast<int>(i + 1));
+    }
     act();
     ASSERT_GT(sim::Calls().size(), i);
     EXPECT_EQ(sim::Calls()[i].name, normal[i].name);

@@ -412,36 +412,37 @@ TEST(FaultSweep, AKillAtEachCallOfARequestIsPutBackByTheNextProcesssFirstCall) {
     if (e.kind != Kind::Request && e.kind != Kind::ListRequest) continue;
     SCOPED_TRACE(e.name);
     const UserSettings before = UsersOwn(e);
-    const Outcome normal = RunOnce(e, 0);
+    int kills = 0;
     int changed_at_kill = 0;
     int put_back = 0;
-    for (size_t n = 1; n <= normal.calls.size(); ++n) {
-      SCOPED_TRACE("killed at call " + std::to_string(n) + " " + normal.calls[n - 1].name + " " +
-                   normal.calls[n - 1].detail);
-      sim::Reset();
-      ArrangeMachine(e.platform);
-      e.arrange();
-      sim::FailFromNthCall(static_cast<int>(n));
-      e.act();
-      sim::ClearFailures();
-      if (!(UserSettings::Read() == before)) ++changed_at_kill;
-      sim::proc::Kill();
-      ResetProcessState();
-      sim::ClearCalls();  // what the dying process could not do is not the new one's
-      // The new process: half the time a query, half the time the request again.
-      const int result = n % 2 ? KorvelGetPrinterName(g_buffer) : e.act();
-      EXPECT_EQ(result, 1);
-      const UserSettings after = UserSettings::Read();
-      EXPECT_TRUE(after == before) << "left: " << after.Describe() << "\nwas:  " << before.Describe();
-      EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
-      if (after == before && !sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey)) ++put_back;
-      ExpectNothingHeld();
-    }
-    EXPECT_EQ(put_back, static_cast<int>(normal.calls.size()));
-    total_kills += static_cast<int>(normal.calls.size());
-    std::printf("[ kill     ] %-36s %4zu kills, %3d leaving settings changed, %4d with everything "
+    ForEachInjectedFailure(
+        [&] {
+          ArrangeMachine(e.platform);
+          e.arrange();
+        },
+        [&] { e.act(); },
+        [&](const InjectedCall& call) {
+          ++kills;
+          sim::ClearFailures();
+          if (!(UserSettings::Read() == before)) ++changed_at_kill;
+          sim::proc::Kill();
+          ResetProcessState();
+          sim::ClearCalls();  // what the dying process could not do is not the new one's
+          // The new process: half the time a query, half the time the request again.
+          const int result = call.index % 2 == 0 ? KorvelGetPrinterName(g_buffer) : e.act();
+          EXPECT_EQ(result, 1);
+          const UserSettings after = UserSettings::Read();
+          EXPECT_TRUE(after == before) << "left: " << after.Describe() << "\nwas:  " << before.Describe();
+          EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
+          if (after == before && !sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey)) ++put_back;
+          ExpectNothingHeld();
+        },
+        {nullptr, nullptr, true});
+    EXPECT_EQ(put_back, kills);
+    total_kills += kills;
+    std::printf("[ kill     ] %-36s %4d kills, %3d leaving settings changed, %4d with everything "
                 "back after the next process's first call\n",
-                e.name, normal.calls.size(), changed_at_kill, put_back);
+                e.name, kills, changed_at_kill, put_back);
   }
   std::printf("[ kill     ] %d kills in all\n", total_kills);
 }
