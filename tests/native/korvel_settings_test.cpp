@@ -593,10 +593,8 @@ TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) 
         if (call.name == "SendMessageTimeoutA") {
           EXPECT_TRUE(after == before);
         }
-        // A restore that says all is back has put everything back.
-        if (all_back) {
-          EXPECT_TRUE(after == before) << "after: " << after.Describe();
-        }
+        // The restore says all is back exactly when it has put everything back.
+        EXPECT_EQ(all_back, after == before) << "after: " << after.Describe();
       },
       {nullptr, [&](const std::vector<sim::Call>& calls) {
          for (size_t i = 0; i < calls.size(); ++i)
