@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,28 +28,68 @@ struct RegistryData {
 // Whether a value exists and, when it does, whether its data could be fetched.
 enum class ValueRead { Missing, Read, Unreadable };
 
-// The size is asked first, then the data fetched into a buffer of that size.
-// `size_status` (optional) receives the result of the size query: why a value
-// is Missing.
-inline ValueRead QueryValueData(HKEY key, const std::string& name, RegistryData* data,
-                                LONG* size_status = nullptr) {
-  if (data) *data = RegistryData();
-  DWORD type = 0;
+// The size is asked first, then the data fetched into a buffer of that size,
+// given by `buffer.Allocate(bytes)` (null when there is no memory for it).
+// On Read, `*type` and `*got` tell what was fetched. `size_status`
+// (optional) receives the result of the size query: why a value is Missing.
+// Buffers of two kinds: a std::vector for the library, a plain heap block
+// for the programs that carry no string machinery.
+template <typename Buffer>
+ValueRead QueryValueInto(HKEY key, LPCSTR name, Buffer& buffer, DWORD* type, DWORD* got,
+                         LONG* size_status = nullptr) {
+  *type = 0;
+  *got = 0;
   DWORD size = 0;
-  const LONG sized = RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size);
+  const LONG sized = RegQueryValueExA(key, name, nullptr, type, nullptr, &size);
   if (size_status) *size_status = sized;
   if (sized != ERROR_SUCCESS) return ValueRead::Missing;
   // One spare byte so a zero-sized answer still has a buffer.
-  std::vector<BYTE> buffer(static_cast<size_t>(size) + 1, 0);
-  DWORD got = size;
-  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, buffer.data(), &got) != ERROR_SUCCESS)
-    return ValueRead::Unreadable;
-  if (got > size) got = size;
-  if (data) {
-    data->type = type;
-    data->bytes.assign(reinterpret_cast<const char*>(buffer.data()), got);
-  }
+  BYTE* data = buffer.Allocate(static_cast<size_t>(size) + 1);
+  if (!data) return ValueRead::Unreadable;
+  DWORD read = size;
+  if (RegQueryValueExA(key, name, nullptr, type, data, &read) != ERROR_SUCCESS) return ValueRead::Unreadable;
+  *got = read > size ? size : read;
   return ValueRead::Read;
+}
+
+// A zero-filled heap block of the size asked for, freed with its owner.
+class HeapBytes {
+ public:
+  HeapBytes() = default;
+  HeapBytes(const HeapBytes&) = delete;
+  HeapBytes& operator=(const HeapBytes&) = delete;
+  ~HeapBytes() { delete[] bytes_; }
+  BYTE* Allocate(size_t n) {
+    delete[] bytes_;
+    bytes_ = new (std::nothrow) BYTE[n]();
+    return bytes_;
+  }
+  const BYTE* get() const { return bytes_; }
+
+ private:
+  BYTE* bytes_ = nullptr;
+};
+
+struct VectorBytes {
+  std::vector<BYTE> bytes;
+  BYTE* Allocate(size_t n) {
+    bytes.assign(n, 0);
+    return bytes.data();
+  }
+};
+
+inline ValueRead QueryValueData(HKEY key, const std::string& name, RegistryData* data,
+                                LONG* size_status = nullptr) {
+  if (data) *data = RegistryData();
+  VectorBytes buffer;
+  DWORD type = 0;
+  DWORD got = 0;
+  const ValueRead read = QueryValueInto(key, name.c_str(), buffer, &type, &got, size_status);
+  if (read == ValueRead::Read && data) {
+    data->type = type;
+    data->bytes.assign(reinterpret_cast<const char*>(buffer.bytes.data()), got);
+  }
+  return read;
 }
 
 // Writes the value with exactly this type and these bytes: true when the

@@ -1,7 +1,6 @@
 // The run's options: the registry store under HKEY_LOCAL_MACHINE, the command
 // line, and the options dialog.
 #include <cstring>
-#include <string>
 
 #include "platform/registry_value.h"
 #include "snapshot/glimmo.h"
@@ -64,15 +63,18 @@ int ReadRegistryText(LPCSTR key_path, LPCSTR value_name, char text[kRegistryText
       ERROR_SUCCESS)
     return 0;
   UniqueKey key(raw);
-  RegistryData data;
-  const ValueRead read = QueryValueData(key.get(), value_name ? value_name : "", &data);
+  HeapBytes data;
+  DWORD type = 0;
+  DWORD got = 0;
+  const ValueRead read = QueryValueInto(key.get(), value_name ? value_name : "", data, &type, &got);
   key.reset();  // closed as soon as the value is read
-  if (read != ValueRead::Read || data.type != REG_SZ) return 0;
+  if (read != ValueRead::Read || type != REG_SZ) return 0;
   // The text ends at the first zero among the stored bytes, or after them; a
   // text longer than the buffer holds is cut after 255 characters.
-  const std::string value = data.Text().substr(0, kRegistryTextSize - 1);
-  std::memcpy(text, value.data(), value.size());
-  text[value.size()] = 0;
+  DWORD n = 0;
+  while (n < got && data.get()[n] != 0 && n < kRegistryTextSize - 1) ++n;
+  std::memcpy(text, data.get(), n);
+  text[n] = 0;
   return 1;
 }
 
