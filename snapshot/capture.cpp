@@ -84,7 +84,9 @@ WORD DibBitCount(WORD planes, WORD bits_per_pixel) {
 }
 
 DWORD DibRowBytes(WORD bit_count, LONG width) {
-  return ((static_cast<DWORD>(bit_count) * static_cast<DWORD>(width) + 31) / 32) * 4;
+  if (width < 0) return 0;
+  const uint64_t row = ((static_cast<uint64_t>(bit_count) * static_cast<uint64_t>(width) + 31) / 32) * 4;
+  return row > 0xFFFFFFFFu ? 0 : static_cast<DWORD>(row);
 }
 
 WORD DibColorCount(const BITMAPINFOHEADER* header) {
@@ -128,9 +130,11 @@ UniqueGlobal ReadPackedDib(HDC screen, HBITMAP bitmap, BITMAPINFOHEADER header) 
   // The platform may leave the image size to us; computed wider than 32 bits
   // it would name a block smaller than the rows written into it.
   uint64_t image = header.biSizeImage;
-  if (image == 0)
-    image = static_cast<uint64_t>(DibRowBytes(header.biBitCount, header.biWidth)) *
-            static_cast<DWORD>(header.biHeight);
+  if (image == 0) {
+    const DWORD row = DibRowBytes(header.biBitCount, header.biWidth);
+    if (row == 0) return UniqueGlobal();  // a row wider than 32 bits can count
+    image = static_cast<uint64_t>(row) * static_cast<DWORD>(header.biHeight);
+  }
   const uint64_t total = sizeof(BITMAPINFOHEADER) + DibColorTableBytes(&header) + image;
   if (image > 0xFFFFFFFFu || total > static_cast<SIZE_T>(-1)) return UniqueGlobal();
   header.biSizeImage = static_cast<DWORD>(image);

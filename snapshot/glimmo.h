@@ -91,7 +91,8 @@ HGLOBAL MakeDibFromBitmap(HBITMAP bitmap, HPALETTE palette);
 
 // The bit count of the bitmap made from a device bitmap of this format.
 WORD DibBitCount(WORD planes, WORD bits_per_pixel);
-// Bytes per pixel row, padded to 4 bytes, in unsigned 32-bit arithmetic.
+// Bytes per pixel row, padded to 4 bytes; 0 for a negative width or a row
+// that 32 bits cannot count.
 DWORD DibRowBytes(WORD bit_count, LONG width);
 WORD DibColorCount(const BITMAPINFOHEADER* header);
 WORD DibColorTableBytes(const BITMAPINFOHEADER* header);

@@ -624,10 +624,17 @@ TEST(BadSnapshotInput, LayoutAndBitmapArithmeticAtTheEdgesOfTheRange) {
     WORD planes, bits, count;
   } cases[] = {{1, 32, 24}, {1, 8, 8}, {256, 256, 1}, {65535, 43776, 24}, {0, 0, 1}};
   for (const Case& c : cases) EXPECT_EQ(DibBitCount(c.planes, c.bits), c.count) << c.planes;
-  // Row sizes are 32-bit: the widest 24-bit row that fits, and one so wide
-  // that the product of bits and width wraps (to a size of 0).
+  // Row sizes: exact where the product of bits and width passes 32 bits but
+  // the row does not; 0 where the row itself does not fit in 32 bits, or the
+  // width is negative, rather than a wrapped size that would name a block
+  // smaller than the rows written into it.
   EXPECT_EQ(DibRowBytes(24, 178956969), 536870908u);
+  EXPECT_EQ(DibRowBytes(24, 178956971), 536870916u);
+  EXPECT_EQ(DibRowBytes(32, 1073741823), 4294967292u);
+  EXPECT_EQ(DibRowBytes(32, 1073741824), 0u);
   EXPECT_EQ(DibRowBytes(24, INT_MAX), 0u);
+  EXPECT_EQ(DibRowBytes(32, INT_MAX), 0u);
+  EXPECT_EQ(DibRowBytes(24, -1), 0u);
 }
 
 }  // namespace
