@@ -398,7 +398,7 @@ struct QueryCase {
   int result;
   const char* text;
   size_t message_boxes;
-  std::function<void()> after;  // what the query must leave remembered
+  std::function<void()> after = nullptr;  // what the query must leave remembered
 };
 
 std::ostream& operator<<(std::ostream& out, const QueryCase& c) { return out << c.name; }
