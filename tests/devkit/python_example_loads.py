@@ -36,9 +36,9 @@ def main(argv):
     loads = []
     ctypes.WinDLL = lambda path, *a, **k: _Library("WinDLL", path, loads)
     ctypes.CDLL = lambda path, *a, **k: _Library("CDLL", path, loads)
-    spec = importlib.util.spec_from_file_location("korvel_example", module_path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("korvel_example", module_path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
 
     errors = []
     folder = getattr(module, "DLL_FOLDER", None)
