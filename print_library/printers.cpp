@@ -12,11 +12,6 @@ void Broadcast(UINT msg, LPARAM lparam) {
 
 bool HasText(const char* s) { return s && *s; }
 
-// The entry's text as it is; an empty text removes the entry.
-bool WriteDeviceEntryText(const std::string& entry) {
-  return WriteProfileStringA("windows", "device", entry.empty() ? nullptr : entry.c_str()) != FALSE;
-}
-
 }  // namespace
 
 UniquePrinter OpenPrinterByName(const std::string& name) {
@@ -69,7 +64,7 @@ bool ReadDeviceEntry(std::string* entry) {
 }
 
 int WriteDeviceEntry(const std::string& entry) {
-  if (!WriteDeviceEntryText(entry)) return 0;
+  if (!WriteProfileStringA("windows", "device", entry.empty() ? nullptr : entry.c_str())) return 0;
   Broadcast(WM_WININICHANGE, 0);
   return 1;
 }
@@ -99,9 +94,7 @@ int SwitchDefaultPrinter(const std::string& name, const DeviceEntryHook& before_
   *at = 0;
   std::string text = entry;
   if (before_write) before_write(&text);
-  if (!WriteDeviceEntryText(text)) return 0;
-  Broadcast(WM_WININICHANGE, 0);
-  return 1;
+  return WriteDeviceEntry(text);
 }
 
 bool PrinterInstalled(const std::string& name) {
