@@ -2,20 +2,11 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/owners.h"
 #include "print_library/printers.h"
 
 namespace {
-
-bool SameNoCase(const char* a, const char* b) {
-  if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b) {
-    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
 
 DWORD PendingMask(DWORD attributes) {
   if (attributes & PRINTER_ATTRIBUTE_QUEUED) return JOB_STATUS_SPOOLING;
@@ -55,6 +46,7 @@ int UserJobPending(const std::string& printer_name) {
   const auto* jobs = BlockAs<JOB_INFO_1A>(jobs_block);
   bool found = false;
   for (DWORD i = 0; i < count; ++i)
-    if (SameNoCase(jobs[i].pUserName, user) && (jobs[i].Status & mask)) found = true;
+    if (jobs[i].pUserName && EqualsIgnoringAsciiCase(jobs[i].pUserName, user) &&
+        (jobs[i].Status & mask)) found = true;
   return found ? 1 : 0;
 }

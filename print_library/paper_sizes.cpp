@@ -1,5 +1,7 @@
 #include "print_library/paper_sizes.h"
 
+#include "platform/ascii.h"
+
 const PaperSize PaperSizeTable[kPaperSizeCount] = {
     {1, "Letter", 8500, 11000},
     {2, "Letter Small", 8500, 11000},
@@ -40,22 +42,11 @@ const PaperSize PaperSizeTable[kPaperSizeCount] = {
 
 namespace {
 
-// Single-byte code page: only A-Z and a-z fold.
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size(); ++i) {
-    if (b[i] == 0 || Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return b[i] == 0;
-}
-
 }  // namespace
 
 int32_t PaperCodeFromName(const std::string& name) {
   for (const PaperSize& p : PaperSizeTable)
-    if (SameName(name, p.name)) return p.paper_code;
+    if (EqualsIgnoringAsciiCase(name, p.name)) return p.paper_code;
   return 0;
 }
 

@@ -6,13 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ascii.h"
 #include "print_library/frame/text_args.h"
-
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 int32_t TextToInt(const std::string& text) {
   size_t i = 0;
@@ -21,7 +16,7 @@ int32_t TextToInt(const std::string& text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   int64_t value = 0;
   const int64_t limit = int64_t(std::numeric_limits<int32_t>::max()) + 1;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
+  for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
     value = value * 10 + (text[i] - '0');
     if (value > limit) value = limit;  // saturate; later digits cannot bring it back
   }
@@ -38,10 +33,10 @@ double TextToDouble(const std::string& text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const size_t start = i;
   size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  while (i < text.size() && IsAsciiDigit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    while (i < text.size() && IsAsciiDigit(text[i])) ++i, ++digits;
   }
   if (digits == 0) return 0.0;
   size_t end = i;
@@ -49,8 +44,8 @@ double TextToDouble(const std::string& text) {
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < text.size() && IsDigit(text[j])) {
-      while (j < text.size() && IsDigit(text[j])) ++j;
+    if (j < text.size() && IsAsciiDigit(text[j])) {
+      while (j < text.size() && IsAsciiDigit(text[j])) ++j;
       end = j;
     }
   }

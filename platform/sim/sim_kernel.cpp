@@ -1,10 +1,10 @@
 #include "platform/sim/control/kernel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 
+#include "platform/ascii.h"
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/msgloop.h"
 #include "platform/sim/control/process.h"
@@ -52,7 +52,7 @@ Kernel& K() {
 
 std::string Upper(const std::string& s) {
   std::string u = s;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : u) c = AsciiUpper(c);
   return u;
 }
 

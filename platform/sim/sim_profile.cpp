@@ -1,10 +1,10 @@
 #include "platform/sim/control/profile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <sstream>
 
+#include "platform/ascii.h"
 #include "platform/sim/control/core.h"
 
 namespace {
@@ -29,12 +29,7 @@ struct ResetHook {
   }
 } reset_hook;
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+bool SameNoCase(const std::string& a, const std::string& b) { return EqualsIgnoringAsciiCase(a, b); }
 
 Section* FindSection(const std::string& name) {
   for (Section& s : P())

@@ -1,13 +1,14 @@
 #include "platform/sim/control/registry.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 
+#include "platform/ascii.h"
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/process.h"
 
@@ -18,9 +19,7 @@ constexpr LONG kKeyDeleted = 1018;
 
 struct NoCase {
   bool operator()(const std::string& a, const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+    return LessIgnoringAsciiCase(a, b);
   }
 };
 
@@ -277,6 +276,47 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key) {
   it->second->deleted = true;
   R().deleted.push_back(std::move(it->second));
   parent->children.erase(it);
+  return ERROR_SUCCESS;
+}
+
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD name_size, LPDWORD reserved,
+                   LPDWORD type, LPBYTE data, LPDWORD data_size) {
+  (void)reserved;
+  std::ostringstream d;
+  d << "index=" << index;
+  if (sim::Enter("RegEnumValueA", d.str())) return ERROR_ACCESS_DENIED;
+  auto it = R().open.find(key);
+  if (it == R().open.end()) return ERROR_INVALID_HANDLE;
+  if (!(it->second.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  Key* k = it->second.key;
+  if (k->deleted) return kKeyDeleted;
+  if (!name || !name_size) return ERROR_INVALID_PARAMETER;
+  if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
+  auto v = k->values.begin();
+  std::advance(v, index);
+  // The name with its zero must fit; the size then counts the name without it.
+  if (*name_size <= v->first.size()) return ERROR_MORE_DATA;
+  std::memcpy(name, v->first.c_str(), v->first.size() + 1);
+  *name_size = static_cast<DWORD>(v->first.size());
+  if (type) *type = v->second.type;
+  const DWORD need = static_cast<DWORD>(v->second.bytes.size());
+  if (data) {
+    if (!data_size) return ERROR_INVALID_PARAMETER;
+    if (*data_size < need) {
+      *data_size = need;
+      return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, v->second.bytes.data(), need);
+  }
+  if (data_size) *data_size = need;
+  return ERROR_SUCCESS;
+}
+
+LONG RegFlushKey(HKEY key) {
+  if (sim::Enter("RegFlushKey")) return ERROR_ACCESS_DENIED;
+  auto it = R().open.find(key);
+  if (it == R().open.end()) return ERROR_INVALID_HANDLE;
+  if (it->second.key->deleted) return kKeyDeleted;
   return ERROR_SUCCESS;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/sim/control/shell.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
+#include "platform/ascii.h"
 #include "platform/sim/control/core.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct ResetHook {
 } reset_hook;
 
 std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (char& c : s) c = AsciiLower(c);
   return s;
 }
 
