@@ -184,3 +184,25 @@ class UniqueCom : public UniqueHandle<I*, ComReleaser<I>> {
   // For QueryInterface's and CoCreateInstance's void** out-parameter.
   void** put_void() { return reinterpret_cast<void**>(this->put()); }
 };
+
+// COM initialised on the calling thread for the owner's life, as a
+// single-threaded apartment. CoUninitialize balances only an initialisation
+// that succeeded (S_OK, or S_FALSE when the thread already had one); a
+// refused one (RPC_E_CHANGED_MODE: the thread is the host's, in the
+// multithreaded apartment) has nothing to balance, and uninitialising then
+// would take the host's own apartment away from it.
+class ComScope {
+ public:
+  ComScope() : result_(CoInitialize(nullptr)) {}
+  ~ComScope() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+  HRESULT result() const { return result_; }
+  bool initialised() const { return SUCCEEDED(result_); }
+
+ private:
+  HRESULT result_;
+};

@@ -34,14 +34,12 @@ BSTR AnsiToBstr(const std::string& text) {
 
 }  // namespace
 
-BrowserHostDialog::BrowserHostDialog() : HostDialog(kBrowserHostDialogId) {
-  CoInitialize(nullptr);
-}
+BrowserHostDialog::BrowserHostDialog() : HostDialog(kBrowserHostDialogId) {}
 
 BrowserHostDialog::~BrowserHostDialog() {
-  // The browser's reference goes before COM is uninitialised on the thread.
+  // The browser's reference goes before COM is uninitialised on the thread
+  // (the members go in the reverse order of their declaration, com_ last).
   browser_.reset();
-  CoUninitialize();
 }
 
 bool BrowserHostDialog::OnCreate() {

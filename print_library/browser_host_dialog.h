@@ -58,6 +58,9 @@ class BrowserHostDialog : public HostDialog {
   void StopJobWatch();
   HRESULT Exec(OLECMDID command, OLECMDEXECOPT option, bool wait);
 
+  // COM on the calling thread for the dialog's life; a host thread in the
+  // multithreaded apartment keeps its apartment (nothing is uninitialised).
+  ComScope com_;
   UniqueCom<IWebBrowser2> browser_;  // the hosted control's browser interface: one reference
   RequestMode mode_ = NoRequestMode;
   int32_t preview_open_ = 0;

@@ -22,6 +22,7 @@ struct State {
   std::vector<Call> calls;
   std::vector<Failure> failures;
   std::map<std::pair<int, const void*>, Held> held;
+  std::vector<std::string> faults;
   uint64_t clock = 0;
   std::map<int, DWORD> last_error;  // per process (each runs one thread)
   uintptr_t next_handle = 0x10000;
@@ -123,8 +124,14 @@ int Outstanding(Res kind) {
   return n;
 }
 
+void Fault(const std::string& what) {
+  S().calls.push_back({"sim:Fault", what});
+  S().faults.push_back(what);
+}
+
 std::string Leaks() {
   std::ostringstream out;
+  for (const std::string& f : S().faults) out << "fault: " << f << "\n";
   for (const auto& h : S().held)
     out << ResName(static_cast<Res>(h.first.first)) << " " << h.first.second
         << (h.second.what.empty() ? "" : " (" + h.second.what + ")") << "\n";
@@ -144,6 +151,7 @@ void Reset() {
   s.calls.clear();
   s.failures.clear();
   s.held.clear();
+  s.faults.clear();
   s.clock = 0;
   s.last_error.clear();
   for (auto& fn : ResetHooks()) fn();

@@ -12,10 +12,14 @@ const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 
 
 namespace {
 
+// A thread's apartment: the kind its first successful initialisation chose,
+// and how many successful initialisations (S_OK or S_FALSE) are still to be
+// balanced; the apartment goes when the last is.
+enum class Apartment { None, Single, Multi };
 struct Ole {
   int com = 0;
   int ole = 0;
-  HRESULT init_result = S_OK;
+  Apartment apartment = Apartment::None;
 };
 
 // COM state is per thread on Windows.
@@ -33,7 +37,7 @@ struct ResetHook {
     sim::RegisterReset([] {
       t_ole = Ole();
       g_platform = VER_PLATFORM_WIN32_NT;
-      for (BSTR b : Strings()) delete[] (reinterpret_cast<UINT*>(b) - 1);
+      for (BSTR b : Strings()) delete[] reinterpret_cast<unsigned char*>(reinterpret_cast<UINT*>(b) - 1);
       Strings().clear();
     });
     // A kill happens on the dying process's own thread: its COM state goes.
@@ -59,7 +63,10 @@ char AnsiOf(WCHAR w) {
 
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
   if (sim::Enter("SysAllocString")) return nullptr;
-  UINT* block = new UINT[1 + (length + 1) * sizeof(OLECHAR) / sizeof(UINT) + 1]();
+  // The length, the characters and their terminating zero: not a byte more,
+  // so the sanitizers see a write past the string.
+  const size_t bytes = sizeof(UINT) + (size_t(length) + 1) * sizeof(OLECHAR);
+  UINT* block = reinterpret_cast<UINT*>(new unsigned char[bytes]());
   block[0] = length * sizeof(OLECHAR);
   BSTR b = reinterpret_cast<BSTR>(block + 1);
   if (text) std::memcpy(b, text, length * sizeof(OLECHAR));
@@ -68,34 +75,64 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
   return b;
 }
 
+
+// As Windows: the first initialisation of a thread chooses its apartment
+// (S_OK), a later one of the same kind is counted (S_FALSE), one of the
+// other kind is refused (RPC_E_CHANGED_MODE) and counts for nothing.
+HRESULT Initialise(Apartment kind) {
+  if (t_ole.apartment != Apartment::None && t_ole.apartment != kind) return RPC_E_CHANGED_MODE;
+  t_ole.apartment = kind;
+  return ++t_ole.com == 1 ? S_OK : S_FALSE;
+}
+
+// An uninitialisation with none left to balance would, on Windows, tear
+// down an apartment that belongs to someone else (the host's): a fault.
+void Uninitialise(const char* what) {
+  if (t_ole.com == 0) {
+    sim::Fault(std::string(what) + " without an initialisation of the thread to balance");
+    return;
+  }
+  if (--t_ole.com == 0) t_ole.apartment = Apartment::None;
+}
+
 }  // namespace
 
 HRESULT CoInitialize(LPVOID reserved) {
   (void)reserved;
   if (sim::Enter("CoInitialize")) return E_FAIL;
-  ++t_ole.com;
-  return t_ole.com == 1 ? S_OK : S_FALSE;
+  return Initialise(Apartment::Single);
+}
+
+HRESULT CoInitializeEx(LPVOID reserved, DWORD flags) {
+  (void)reserved;
+  std::ostringstream d;
+  d << "flags=0x" << std::hex << flags;
+  if (sim::Enter("CoInitializeEx", d.str())) return E_FAIL;
+  return Initialise((flags & COINIT_APARTMENTTHREADED) ? Apartment::Single : Apartment::Multi);
 }
 
 void CoUninitialize(void) {
   sim::Enter("CoUninitialize");
-  if (t_ole.com > 0) --t_ole.com;
+  Uninitialise("CoUninitialize");
 }
 
 HRESULT OleInitialize(LPVOID reserved) {
   (void)reserved;
   if (sim::Enter("OleInitialize")) return E_FAIL;
-  ++t_ole.com;
-  ++t_ole.ole;
-  return t_ole.ole == 1 ? S_OK : S_FALSE;
+  // OLE needs a single-threaded apartment; on a multithreaded thread it fails.
+  HRESULT hr = Initialise(Apartment::Single);
+  if (FAILED(hr)) return hr;
+  return ++t_ole.ole == 1 ? S_OK : S_FALSE;
 }
 
 void OleUninitialize(void) {
   sim::Enter("OleUninitialize");
-  if (t_ole.ole > 0) {
-    --t_ole.ole;
-    if (t_ole.com > 0) --t_ole.com;
+  if (t_ole.ole == 0) {
+    sim::Fault("OleUninitialize without an OleInitialize of the thread to balance");
+    return;
   }
+  --t_ole.ole;
+  Uninitialise("OleUninitialize");
 }
 
 
@@ -110,10 +147,10 @@ void SysFreeString(BSTR text) {
   sim::Enter("SysFreeString");
   if (!text) return;
   if (Strings().erase(text) == 0) {
-    sim::Enter("sim:SysFreeString of a string not live");
+    sim::Fault("SysFreeString of a string not live");
     return;
   }
-  delete[] (reinterpret_cast<UINT*>(text) - 1);
+  delete[] reinterpret_cast<unsigned char*>(reinterpret_cast<UINT*>(text) - 1);
 }
 
 

@@ -112,6 +112,10 @@ struct IWebBrowser2 : IDispatch {
 
 #define CLSCTX_INPROC_SERVER 0x1
 HRESULT CoInitialize(LPVOID reserved);
+// The kinds of apartment CoInitializeEx can make of a thread.
+#define COINIT_MULTITHREADED 0x0
+#define COINIT_APARTMENTTHREADED 0x2
+HRESULT CoInitializeEx(LPVOID reserved, DWORD flags);
 void CoUninitialize(void);
 HRESULT OleInitialize(LPVOID reserved);
 void OleUninitialize(void);

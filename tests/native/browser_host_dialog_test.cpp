@@ -125,6 +125,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BrowsersReport{"Aborted", static_cast<HRESULT>(0x80004004u), IDCANCEL}),
     [](const ::testing::TestParamInfo<BrowsersReport>& i) { return std::string(i.param.what); });
 
+// A host thread in the multithreaded apartment (a .NET thread without
+// [STAThread]): the dialog's own initialisation is refused, so it leaves the
+// host's apartment alone; the request still runs.
+TEST_F(BrowserHostTest, AHostInTheMultithreadedApartmentKeepsItsApartment) {
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  EXPECT_EQ(RunDialog(PrintQuiet, 1), IDOK);
+  EXPECT_EQ(Commands(), std::vector<Command>{kQuietWaiting});
+  EXPECT_EQ(sim::Leaks(), "") << "no uninitialisation without its initialisation";
+  EXPECT_EQ(sim::ole::ComDepth(), 1);
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "still multithreaded";
+  CoUninitialize();
+  CoUninitialize();
+}
+
 TEST_F(BrowserHostTest, OnlyTheTopLevelDocumentStartsTheCommandOnce) {
   sim::browser::SetFrames(3);
   EXPECT_EQ(RunDialog(PrintQuiet, 1, "file:///c:/report.html"), IDOK);

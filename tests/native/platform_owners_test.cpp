@@ -195,4 +195,50 @@ TEST(UniqueCom, ReleasesTheReferenceItHoldsOnce) {
   EXPECT_EQ(object.refs, 2) << "release() hands the reference on";
 }
 
+// What the thread already had when the scope began; afterwards it has
+// exactly that again, and the simulation saw no unbalanced uninitialisation.
+struct ThreadBefore {
+  const char* what;
+  int host_initialisations;  // the host's own, before the scope
+  DWORD host_kind;           // COINIT_APARTMENTTHREADED or COINIT_MULTITHREADED
+  HRESULT scope_result;
+};
+
+TEST(ComScope, BalancesOnlyAnInitialisationThatSucceeded) {
+  const ThreadBefore cases[] = {
+      {"nothing", 0, COINIT_APARTMENTTHREADED, S_OK},
+      {"a single-threaded apartment", 1, COINIT_APARTMENTTHREADED, S_FALSE},
+      {"the host's multithreaded apartment", 1, COINIT_MULTITHREADED, RPC_E_CHANGED_MODE},
+  };
+  for (const ThreadBefore& c : cases) {
+    sim::Reset();
+    for (int i = 0; i < c.host_initialisations; ++i)
+      ASSERT_EQ(CoInitializeEx(nullptr, c.host_kind), S_OK) << c.what;
+    {
+      ComScope scope;
+      EXPECT_EQ(scope.result(), c.scope_result) << c.what;
+      EXPECT_EQ(scope.initialised(), SUCCEEDED(c.scope_result)) << c.what;
+    }
+    EXPECT_EQ(sim::ole::ComDepth(), c.host_initialisations) << c.what;
+    EXPECT_EQ(sim::Leaks(), "") << c.what;
+    if (c.host_initialisations > 0) {
+      // The host's apartment is still there, of its kind.
+      EXPECT_EQ(CoInitializeEx(nullptr, c.host_kind), S_FALSE) << c.what;
+      CoUninitialize();
+      CoUninitialize();
+    }
+    EXPECT_EQ(sim::ole::ComDepth(), 0) << c.what;
+  }
+}
+
+TEST(ComScope, TheSimulationCallsAnUnbalancedUninitialisationAFault) {
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  ASSERT_EQ(CoInitialize(nullptr), RPC_E_CHANGED_MODE);
+  CoUninitialize();  // balances the host's, not the refused one
+  EXPECT_EQ(sim::Leaks(), "");
+  CoUninitialize();
+  EXPECT_NE(sim::Leaks().find("fault: CoUninitialize"), std::string::npos) << sim::Leaks();
+  sim::Reset();
+}
+
 }  // namespace

@@ -46,7 +46,13 @@ void Acquire(Res kind, const void* handle, const std::string& what = std::string
 // Returns false when the handle was not outstanding (double release, wild handle).
 bool Release(Res kind, const void* handle);
 int Outstanding(Res kind);
-// Human-readable list of everything still held; empty when all is released.
+// A misuse of the platform that Windows may survive silently but that is a
+// fault of the caller (an unbalanced CoUninitialize, a string freed twice):
+// recorded in the call log as "sim:Fault" and listed by Leaks, so every test
+// that checks what was left behind fails on it.
+void Fault(const std::string& what);
+// Human-readable list of everything still held and of every fault seen;
+// empty when all is released and nothing was misused.
 std::string Leaks();
 
 // Virtual clock in milliseconds.
