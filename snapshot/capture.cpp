@@ -3,14 +3,14 @@
 // (header, colour table, bottom-up pixel rows).
 #include <cstring>
 
-#include "snapshot/glimmo.h"
+#include "snapshot/capture.h"
 
 namespace {
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER must be 40 bytes");
 static_assert(sizeof(void*) != 4 || sizeof(BITMAP) == 24, "BITMAP must be 24 bytes");
 }  // namespace
 
-HBITMAP CaptureForegroundWindow(SnapshotRun* run, HWND window, int entire_window) {
+HBITMAP CaptureForegroundWindow(CaptureSurfaces* capture, HWND window, int entire_window) {
   RECT w = {}, desktop = {}, s = {}, r = {};
   GetWindowRect(window, &w);
   GetWindowRect(GetDesktopWindow(), &desktop);
@@ -31,18 +31,18 @@ HBITMAP CaptureForegroundWindow(SnapshotRun* run, HWND window, int entire_window
   // Nothing of the window is on the screen: there is nothing to capture.
   if (width <= 0 || height <= 0) return nullptr;
 
-  run->window_dc = WholeWindowDC(window);
-  if (!run->window_dc) return nullptr;
-  run->memory_dc.reset(CreateCompatibleDC(run->window_dc.get()));
-  if (!run->memory_dc) return nullptr;
-  HDC memory = run->memory_dc.get();
+  capture->window_dc = WholeWindowDC(window);
+  if (!capture->window_dc) return nullptr;
+  capture->memory_dc.reset(CreateCompatibleDC(capture->window_dc.get()));
+  if (!capture->memory_dc) return nullptr;
+  HDC memory = capture->memory_dc.get();
   SetBkColor(memory, 0);
-  UniqueBitmap bitmap(CreateCompatibleBitmap(run->window_dc.get(), width, height));
+  UniqueBitmap bitmap(CreateCompatibleBitmap(capture->window_dc.get(), width, height));
   if (!bitmap) return nullptr;
   HGDIOBJ previous = SelectObject(memory, bitmap.get());
   // The window's DC has its origin at the window's top-left corner, also when
   // only the client area is captured.
-  BitBlt(memory, 0, 0, width, height, run->window_dc.get(), r.left - w.left, r.top - w.top,
+  BitBlt(memory, 0, 0, width, height, capture->window_dc.get(), r.left - w.left, r.top - w.top,
          SRCCOPY);
   SelectObject(memory, previous);
   return bitmap.release();

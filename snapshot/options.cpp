@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "platform/registry_value.h"
-#include "snapshot/glimmo.h"
+#include "snapshot/globals.h"
+#include "snapshot/options.h"
+#include "snapshot/run.h"
 
 SnapshotFlags SnapshotOptions = {1, 1, 1};
 PRINTDLGA PrinterChoice = {};

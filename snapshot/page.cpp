@@ -3,7 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "snapshot/glimmo.h"
+#include "snapshot/page.h"
+
+#include "platform/owners.h"
+#include "snapshot/capture.h"
+#include "snapshot/globals.h"
+#include "snapshot/layout.h"
 
 namespace {
 
@@ -34,60 +39,75 @@ int WholeInches(int pixels, int per_inch) {
 
 }  // namespace
 
-RECT LayoutForPage(int H, int V, int LX, int LY, DWORD w, DWORD h, int fit_to_page, int center) {
+RECT LayoutForPage(int printable_width, int printable_height, int pixels_per_inch_x,
+                   int pixels_per_inch_y, DWORD snapshot_width, DWORD snapshot_height,
+                   int fit_to_page, int center) {
   LONG width, height;
   if (fit_to_page) {
-    const DWORD ix = static_cast<DWORD>(WholeInches(H, LX));
-    const DWORD iy = static_cast<DWORD>(WholeInches(V, LY));
-    const DWORD px = w / ix;
-    const DWORD py = h / iy;
-    if (px < py) {
-      height = V;
-      width = Scaled(LX, V, w, LY, h);
+    // The snapshot's pixels per whole printable inch, across and down, tell
+    // which dimension limits: the one with more of them fills the page.
+    const DWORD inches_across = static_cast<DWORD>(WholeInches(printable_width, pixels_per_inch_x));
+    const DWORD inches_down = static_cast<DWORD>(WholeInches(printable_height, pixels_per_inch_y));
+    const DWORD snapshot_per_inch_across = snapshot_width / inches_across;
+    const DWORD snapshot_per_inch_down = snapshot_height / inches_down;
+    if (snapshot_per_inch_across < snapshot_per_inch_down) {
+      height = printable_height;
+      width = Scaled(pixels_per_inch_x, printable_height, snapshot_width, pixels_per_inch_y,
+                     snapshot_height);
     } else {
-      width = H;
-      height = Scaled(LY, H, h, LX, w);
+      width = printable_width;
+      height = Scaled(pixels_per_inch_y, printable_width, snapshot_height, pixels_per_inch_x,
+                      snapshot_width);
     }
   } else {
-    width = Truncate(static_cast<double>(w));
+    // One printer pixel per snapshot pixel across; down, as many printer
+    // pixels as match one across in length, taken as a whole number.
+    width = Truncate(static_cast<double>(snapshot_width));
     // In 64 bits: INT_MIN / -1 does not fit (and traps on x86).
-    const int64_t ratio = LX != 0 ? static_cast<int64_t>(LY) / LX : 0;
-    height = Truncate(static_cast<double>(h) * static_cast<double>(ratio));
+    const int64_t down_per_across =
+        pixels_per_inch_x != 0 ? static_cast<int64_t>(pixels_per_inch_y) / pixels_per_inch_x : 0;
+    height = Truncate(static_cast<double>(snapshot_height) * static_cast<double>(down_per_across));
   }
   if (center) {
-    const LONG dx = Truncate((static_cast<double>(H) - width) / 2);
-    const LONG dy = Truncate((static_cast<double>(V) - height) / 2);
-    return RECT{dx, dy, Truncate(static_cast<double>(dx) + width),
-                Truncate(static_cast<double>(dy) + height)};
+    const LONG left = Truncate((static_cast<double>(printable_width) - width) / 2);
+    const LONG top = Truncate((static_cast<double>(printable_height) - height) / 2);
+    return RECT{left, top, Truncate(static_cast<double>(left) + width),
+                Truncate(static_cast<double>(top) + height)};
   }
   return RECT{0, 0, width, height};
 }
 
-RECT ComputePageLayout(HDC printer, DWORD w, DWORD h, int fit_to_page, int center) {
-  const int H = GetDeviceCaps(printer, HORZRES);
-  const int V = GetDeviceCaps(printer, VERTRES);
-  const int LX = GetDeviceCaps(printer, LOGPIXELSX);
-  const int LY = GetDeviceCaps(printer, LOGPIXELSY);
-  return LayoutForPage(H, V, LX, LY, w, h, fit_to_page, center);
+RECT ComputePageLayout(HDC printer, DWORD snapshot_width, DWORD snapshot_height, int fit_to_page,
+                       int center) {
+  const int printable_width = GetDeviceCaps(printer, HORZRES);
+  const int printable_height = GetDeviceCaps(printer, VERTRES);
+  const int pixels_per_inch_x = GetDeviceCaps(printer, LOGPIXELSX);
+  const int pixels_per_inch_y = GetDeviceCaps(printer, LOGPIXELSY);
+  return LayoutForPage(printable_width, printable_height, pixels_per_inch_x, pixels_per_inch_y,
+                       snapshot_width, snapshot_height, fit_to_page, center);
 }
 
 int PaintDibInRect(HDC dc, const RECT* dest, const RECT* clip, const BITMAPINFOHEADER* header,
                    const void* bits) {
-  const double sx = static_cast<double>(dest->right - dest->left) / header->biWidth;
-  const double sy = static_cast<double>(dest->bottom - dest->top) / header->biHeight;
+  // Destination pixels per snapshot pixel, across and down.
+  const double scale_x = static_cast<double>(dest->right - dest->left) / header->biWidth;
+  const double scale_y = static_cast<double>(dest->bottom - dest->top) / header->biHeight;
   RECT part = {};
   IntersectRect(&part, dest, clip);
-  if (IsRectEmpty(&part)) return 0;
-  const LONG x0 = Truncate((part.left - dest->left) / sx + 0.5);
-  const LONG y0 = Truncate((part.top - dest->top) / sy + 0.5);
-  const LONG x1 = Truncate((part.right - part.left) / sx + x0 + 0.5);
-  const LONG y1 = Truncate((part.bottom - part.top) / sy + y0 + 0.5);
+  if (IsRectEmpty(&part)) return kPrintDone;
+  // The snapshot's corners that map onto the part drawn, rounded.
+  const LONG source_left = Truncate((part.left - dest->left) / scale_x + 0.5);
+  const LONG source_top = Truncate((part.top - dest->top) / scale_y + 0.5);
+  const LONG source_right = Truncate((part.right - part.left) / scale_x + source_left + 0.5);
+  const LONG source_bottom = Truncate((part.bottom - part.top) / scale_y + source_top + 0.5);
   // The rows are stored bottom-up, so the source start counts from the bottom.
   const int rows = StretchDIBits(dc, part.left, part.top, part.right - part.left,
-                                 part.bottom - part.top, x0, header->biHeight - y1, x1 - x0,
-                                 y1 - y0, bits, reinterpret_cast<const BITMAPINFO*>(header),
-                                 DIB_RGB_COLORS, SRCCOPY);
-  return rows == 0 ? kPrintNothingDrawn : 0;
+                                 part.bottom - part.top, source_left,
+                                 header->biHeight - source_bottom, source_right - source_left,
+                                 source_bottom - source_top, bits,
+                                 reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS,
+                                 SRCCOPY);
+  return rows == 0 ? kPrintNothingDrawn : kPrintDone;
 }
 
 WORD PrintDibPage(HGLOBAL dib, HDC printer, LPCSTR document_name) {

@@ -1,10 +1,15 @@
 // One run of the program, from the command line to the printed page.
-#include "snapshot/glimmo.h"
+#include "snapshot/run.h"
+
+#include "snapshot/capture.h"
+#include "snapshot/globals.h"
+#include "snapshot/options.h"
+#include "snapshot/page.h"
 
 int RunGlimmo(HINSTANCE instance, LPCSTR command_line) {
   ProgramInstance = instance;
-  // Everything the run obtains is held until here, the program's end: the
-  // snapshot's handles first, then the printer's.
+  // What the run holds past its capture is given back here, the program's
+  // end: the palette copy first, then the printer's handles.
   ChosenPrinter printer;
   SnapshotRun run;
   TakeSnapshot(&run, CommandLineTail(command_line));
@@ -24,15 +29,22 @@ void TakeSnapshot(SnapshotRun* run, LPCSTR tail) {
     MessageBoxA(nullptr, "Nessuna stampante selezionata!", "Glimmo", MB_ICONEXCLAMATION | MB_OK);
     return;
   }
-  Sleep(2000);
+  Sleep(kPauseBeforeCaptureMs);
   PrintSnapshot(run, GetForegroundWindow(), PrinterChoice.hDC);
 }
 
-WORD PrintSnapshot(SnapshotRun* run, HWND window, HDC printer) {
-  run->bitmap.reset(CaptureForegroundWindow(run, window, SnapshotOptions.EntireWindow));
-  run->palette.reset(CopySystemPalette());
-  run->dib.reset(MakeDibFromBitmap(run->bitmap.get(), run->palette.get()));
-  return PrintDibPage(run->dib.get(), printer, "Glimmo!");
+WORD PrintSnapshot(SnapshotRun* run, HWND window, HDC printer) noexcept {
+  UniqueGlobal dib;
+  {
+    CaptureSurfaces capture;
+    capture.bitmap.reset(CaptureForegroundWindow(&capture, window, SnapshotOptions.EntireWindow));
+    run->palette.reset(CopySystemPalette());
+    dib.reset(MakeDibFromBitmap(capture.bitmap.get(), run->palette.get()));
+  }
+  // The capture is given back: the print, where the memory peaks, holds only
+  // the copy, which goes once its page is printed. (Nothing here throws:
+  // platform calls only, so the function keeps no unwinding path.)
+  return PrintDibPage(dib.get(), printer, kSnapshotDocumentName);
 }
 
 ChosenPrinter::~ChosenPrinter() {

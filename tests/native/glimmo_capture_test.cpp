@@ -95,16 +95,16 @@ Scene MakeScene(RECT frame, RECT client, int bits = 32) {
   return Scene{w, frame, client};
 }
 
-// The capture's device contexts are held by the run, as in the program.
+// The capture's device contexts are held by its surfaces, as in the program.
 class CaptureTest : public GlimmoTest {
  protected:
-  SnapshotRun run_;
+  CaptureSurfaces capture_;
 };
 
 TEST_F(CaptureTest, WholeWindowCopiesTheFrameAndLeavesTheBitmapSelectedNowhere) {
   Scene s = MakeScene(RECT{100, 50, 400, 250}, RECT{104, 80, 396, 246});
   sim::gdi::FillScreen(RECT{100, 50, 101, 51}, kMark);  // the frame's top-left pixel
-  HBITMAP bitmap = CaptureForegroundWindow(&run_, s.window, 1);
+  HBITMAP bitmap = CaptureForegroundWindow(&capture_, s.window, 1);
   ASSERT_NE(bitmap, nullptr);
   BITMAP bm = {};
   ASSERT_EQ(GetObjectA(bitmap, sizeof bm, &bm), static_cast<int>(sizeof bm));
@@ -115,7 +115,7 @@ TEST_F(CaptureTest, WholeWindowCopiesTheFrameAndLeavesTheBitmapSelectedNowhere) 
   EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 1, 1), kFrame);
   EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 4, 30), kClient);
   EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 299, 199), kFrame);
-  EXPECT_EQ(sim::gdi::SelectedBitmap(run_.memory_dc.get()), nullptr);
+  EXPECT_EQ(sim::gdi::SelectedBitmap(capture_.memory_dc.get()), nullptr);
   ASSERT_EQ(sim::CallDetails("BitBlt").size(), 1u);
   EXPECT_EQ(sim::CallDetails("BitBlt")[0], "0,0 300x200 <- 0,0 rop=0xcc0020");
   ASSERT_EQ(sim::CallDetails("SetBkColor").size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(CaptureTest, WholeWindowCopiesTheFrameAndLeavesTheBitmapSelectedNowhere) 
 TEST_F(CaptureTest, ClientAreaOnlyLeavesTheFrameOutAndOffsetsFromTheWindowCorner) {
   Scene s = MakeScene(RECT{100, 50, 400, 250}, RECT{104, 80, 396, 246});
   sim::gdi::FillScreen(RECT{104, 80, 105, 81}, kMark);  // the client area's top-left pixel
-  HBITMAP bitmap = CaptureForegroundWindow(&run_, s.window, 0);
+  HBITMAP bitmap = CaptureForegroundWindow(&capture_, s.window, 0);
   ASSERT_NE(bitmap, nullptr);
   BITMAP bm = {};
   GetObjectA(bitmap, sizeof bm, &bm);
@@ -164,7 +164,7 @@ TEST_P(AWindowBeyondTheScreenEdge, YieldsOnlyItsPartOnTheScreen) {
   RECT screen = {0, 0, 1024, 768};
   IntersectRect(&shown, &source, &screen);
   sim::gdi::FillScreen(RECT{shown.left, shown.top, shown.left + 1, shown.top + 1}, kMark);
-  HBITMAP bitmap = CaptureForegroundWindow(&run_, s.window, c.entire);
+  HBITMAP bitmap = CaptureForegroundWindow(&capture_, s.window, c.entire);
   ASSERT_NE(bitmap, nullptr) << c.blt;
   BITMAP bm = {};
   GetObjectA(bitmap, sizeof bm, &bm);
@@ -195,7 +195,7 @@ class NoBitmap : public CaptureTest, public ::testing::WithParamInterface<Nothin
 TEST_P(NoBitmap, ForAWindowWhollyOffTheScreenOrWithoutClientArea) {
   const NothingToCapture& c = GetParam();
   Scene s = MakeScene(c.frame, c.client);
-  EXPECT_EQ(CaptureForegroundWindow(&run_, s.window, c.entire), nullptr);
+  EXPECT_EQ(CaptureForegroundWindow(&capture_, s.window, c.entire), nullptr);
   EXPECT_EQ(sim::CountCalls("CreateCompatibleBitmap"), 0);
   EXPECT_EQ(sim::Leaks(), "");
 }
@@ -209,24 +209,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NothingToCapture>& i) { return std::string(i.param.what); });
 
 TEST_F(CaptureTest, NoWindowInFrontGivesNoBitmap) {
-  EXPECT_EQ(CaptureForegroundWindow(&run_, nullptr, 1), nullptr);
+  EXPECT_EQ(CaptureForegroundWindow(&capture_, nullptr, 1), nullptr);
 }
 
-TEST_F(CaptureTest, TheClientRectangleIsConvertedBottomRightCornerFirst) {
+TEST_F(CaptureTest, TheClientAreaRunsFromItsTopLeftToItsBottomRightPixel) {
+  // Client corners that are not the frame's, both marked on the screen.
   Scene s = MakeScene(RECT{10, 10, 210, 110}, RECT{14, 40, 206, 106});
-  ASSERT_NE(CaptureForegroundWindow(&run_, s.window, 0), nullptr);
-  std::vector<std::string> order;
-  for (const sim::Call& c : sim::Calls())
-    if (c.name == "GetWindowRect" || c.name == "GetClientRect" || c.name == "ClientToScreen" ||
-        c.name == "GetWindowDC" || c.name == "CreateCompatibleDC" ||
-        c.name == "CreateCompatibleBitmap" || c.name == "SelectObject" || c.name == "BitBlt")
-      order.push_back(c.name);
-  // GetWindowDC asks the window manager for the window's place itself.
-  const std::vector<std::string> expected = {
-      "GetWindowRect", "GetWindowRect", "GetClientRect",          "ClientToScreen",
-      "ClientToScreen", "GetWindowDC",  "GetWindowRect",          "CreateCompatibleDC",
-      "CreateCompatibleBitmap", "SelectObject", "BitBlt",         "SelectObject"};
-  EXPECT_EQ(order, expected);
+  const COLORREF kOtherMark = RGB(0, 255, 255);
+  sim::gdi::FillScreen(RECT{14, 40, 15, 41}, kMark);
+  sim::gdi::FillScreen(RECT{205, 105, 206, 106}, kOtherMark);
+  HBITMAP bitmap = CaptureForegroundWindow(&capture_, s.window, 0);
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP bm = {};
+  GetObjectA(bitmap, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 192);
+  EXPECT_EQ(bm.bmHeight, 66);
+  EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 0, 0), kMark);
+  EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 191, 65), kOtherMark);
+  EXPECT_EQ(sim::gdi::BitmapPixel(bitmap, 190, 64), kClient);
 }
 
 class PaletteTest : public GlimmoTest {};
@@ -303,11 +303,11 @@ class ConversionTest : public GlimmoTest {
     sim::gdi::FillScreen(RECT{10 + width / 2, 20, 10 + width, 20 + height}, right_);
     sim::gdi::FillScreen(RECT{10, 20, 11, 21}, right_);  // top-left pixel
     window_ = sim::user::CreateTopLevel(frame, frame);
-    run_->bitmap.reset(CaptureForegroundWindow(run_.get(), window_, 1));
-    return run_->bitmap.get();
+    capture_->bitmap.reset(CaptureForegroundWindow(capture_.get(), window_, 1));
+    return capture_->bitmap.get();
   }
-  // Holds the bitmap and the capture's device contexts; reset() ends the run.
-  std::unique_ptr<SnapshotRun> run_ = std::make_unique<SnapshotRun>();
+  // Holds the bitmap and the capture's device contexts; reset() gives them back.
+  std::unique_ptr<CaptureSurfaces> capture_ = std::make_unique<CaptureSurfaces>();
   HWND window_ = nullptr;
   COLORREF left_ = 0, right_ = 0;
 };
@@ -418,9 +418,9 @@ TEST_F(ConversionTest, WithoutAPaletteTheStockDefaultPaletteIsRealizedAndPutBack
   EXPECT_EQ(table[19].rgbRed, entries[19].peRed);
   EXPECT_EQ(table[9].rgbBlue, entries[9].peBlue);
   GlobalUnlock(dib);
-  run_->dib.reset(dib);
-  run_.reset();
-  EXPECT_EQ(sim::Leaks(), "") << "the run gives back all it held";
+  GlobalFree(dib);
+  capture_.reset();
+  EXPECT_EQ(sim::Leaks(), "") << "the capture gives back all it held";
 }
 
 struct FailingConversionStep {
@@ -462,7 +462,7 @@ TEST_F(ConversionTest, NoBitmapGivesNoneWithoutAPlatformCall) {
 
 TEST_F(ConversionTest, ABitmapStillSelectedIntoADeviceContextConvertsAllTheSame) {
   HBITMAP bitmap = Capture(24, 20, 10);
-  SelectObject(run_->memory_dc.get(), bitmap);
+  SelectObject(capture_->memory_dc.get(), bitmap);
   HGLOBAL dib = MakeDibFromBitmap(bitmap, nullptr);
   ASSERT_NE(dib, nullptr);
   BYTE* p = static_cast<BYTE*>(GlobalLock(dib));

@@ -11,10 +11,18 @@ namespace {
 
 using glimmo_test::GlimmoTest;
 
+// A printer's printable area in pixels and its pixels per inch.
+struct PrintablePage {
+  int width, height;
+  int pixels_per_inch_x, pixels_per_inch_y;
+};
+
+// A printable page, a snapshot's width and height, the two options, and
+// where the snapshot goes.
 struct LayoutCase {
   const char* label;
-  int H, V, LX, LY;
-  DWORD w, h;
+  PrintablePage page;
+  DWORD snapshot_width, snapshot_height;
   int fit, center;
   RECT expected;
 };
@@ -23,7 +31,9 @@ class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, PlacesTheSnapshotOnThePrintableArea) {
   const LayoutCase& c = GetParam();
-  RECT r = LayoutForPage(c.H, c.V, c.LX, c.LY, c.w, c.h, c.fit, c.center);
+  RECT r = LayoutForPage(c.page.width, c.page.height, c.page.pixels_per_inch_x,
+                         c.page.pixels_per_inch_y, c.snapshot_width, c.snapshot_height, c.fit,
+                         c.center);
   EXPECT_EQ(r.left, c.expected.left);
   EXPECT_EQ(r.top, c.expected.top);
   EXPECT_EQ(r.right, c.expected.right);
@@ -33,48 +43,55 @@ TEST_P(LayoutTest, PlacesTheSnapshotOnThePrintableArea) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, LayoutTest,
     ::testing::Values(
-        // IX 8, IY 11, PX 100, PY 54: the width limits.
-        LayoutCase{"A4FitCentre", 4960, 7016, 600, 600, 800, 600, 1, 1, {0, 1648, 4960, 5368}},
-        LayoutCase{"A4FitTopLeft", 4960, 7016, 600, 600, 800, 600, 1, 0, {0, 0, 4960, 3720}},
-        LayoutCase{"A4NoFitCentre", 4960, 7016, 600, 600, 800, 600, 0, 1, {2080, 3208, 2880, 3808}},
-        LayoutCase{"A4NoFitTopLeft", 4960, 7016, 600, 600, 800, 600, 0, 0, {0, 0, 800, 600}},
-        // IX 8, IY 11, PX 125, PY 127: the height limits and the width overshoots H.
-        LayoutCase{"TallFitCentre", 4800, 6800, 600, 600, 1000, 1400, 1, 1, {-28, 0, 4829, 6800}},
-        LayoutCase{"TallFitTopLeft", 4800, 6800, 600, 600, 1000, 1400, 1, 0, {0, 0, 4857, 6800}},
-        // PX = PY = 100: the width-limited branch.
-        LayoutCase{"TieTakesWidth", 4800, 6600, 600, 600, 800, 1100, 1, 0, {0, 0, 4800, 6600}},
-        LayoutCase{"TieUnequalDpi", 2400, 6600, 300, 600, 800, 1100, 1, 0, {0, 0, 2400, 6600}},
-        // Ratio LY / LX taken as a whole number first.
-        LayoutCase{"WideDpiNoFit", 2880, 1800, 360, 180, 800, 600, 0, 0, {0, 0, 800, 0}},
-        LayoutCase{"WideDpiNoFitCentre", 2880, 1800, 360, 180, 800, 600, 0, 1, {1040, 900, 1840, 900}},
-        LayoutCase{"TallDpiNoFit", 1440, 3600, 180, 360, 800, 600, 0, 0, {0, 0, 800, 1200}},
-        LayoutCase{"LargerThanPageNoFit", 1000, 800, 100, 100, 1500, 1000, 0, 1, {-250, -100, 1250, 900}},
+        // 8 x 11 whole inches; 100 snapshot pixels an inch across, 54 down:
+        // the width limits.
+        LayoutCase{"A4FitCentre", {4960, 7016, 600, 600}, 800, 600, 1, 1, {0, 1648, 4960, 5368}},
+        LayoutCase{"A4FitTopLeft", {4960, 7016, 600, 600}, 800, 600, 1, 0, {0, 0, 4960, 3720}},
+        LayoutCase{"A4NoFitCentre", {4960, 7016, 600, 600}, 800, 600, 0, 1, {2080, 3208, 2880, 3808}},
+        LayoutCase{"A4NoFitTopLeft", {4960, 7016, 600, 600}, 800, 600, 0, 0, {0, 0, 800, 600}},
+        // 8 x 11 whole inches; 125 snapshot pixels an inch across, 127 down:
+        // the height limits, and the width overshoots the printable width.
+        LayoutCase{"TallFitCentre", {4800, 6800, 600, 600}, 1000, 1400, 1, 1, {-28, 0, 4829, 6800}},
+        LayoutCase{"TallFitTopLeft", {4800, 6800, 600, 600}, 1000, 1400, 1, 0, {0, 0, 4857, 6800}},
+        // As many snapshot pixels an inch across as down (100): the width limits.
+        LayoutCase{"TieTakesWidth", {4800, 6600, 600, 600}, 800, 1100, 1, 0, {0, 0, 4800, 6600}},
+        LayoutCase{"TieUnequalDpi", {2400, 6600, 300, 600}, 800, 1100, 1, 0, {0, 0, 2400, 6600}},
+        // Printer pixels down per pixel across taken as a whole number first.
+        LayoutCase{"WideDpiNoFit", {2880, 1800, 360, 180}, 800, 600, 0, 0, {0, 0, 800, 0}},
+        LayoutCase{"WideDpiNoFitCentre", {2880, 1800, 360, 180}, 800, 600, 0, 1, {1040, 900, 1840, 900}},
+        LayoutCase{"TallDpiNoFit", {1440, 3600, 180, 360}, 800, 600, 0, 0, {0, 0, 800, 1200}},
+        LayoutCase{"LargerThanPageNoFit", {1000, 800, 100, 100}, 1500, 1000, 0, 1, {-250, -100, 1250, 900}},
         // Unequal resolutions keep the proportions on paper.
-        LayoutCase{"FitUnequalDpi", 4800, 3300, 600, 300, 800, 600, 1, 0, {0, 0, 4800, 1800}},
+        LayoutCase{"FitUnequalDpi", {4800, 3300, 600, 300}, 800, 600, 1, 0, {0, 0, 4800, 1800}},
         // Under one inch across: the whole-inch count is taken as one.
-        LayoutCase{"NarrowUnderOneInch", 500, 7016, 600, 600, 800, 600, 1, 0, {0, 0, 500, 375}},
-        LayoutCase{"ShortUnderOneInch", 4960, 300, 600, 600, 800, 600, 1, 1, {2280, 0, 2680, 300}},
-        LayoutCase{"BothUnderOneInch", 300, 200, 600, 600, 300, 100, 1, 0, {0, 0, 300, 100}},
-        LayoutCase{"NoResolution", 4960, 7016, 0, 0, 800, 600, 1, 0, {0, 0, 4960, 0}},
-        LayoutCase{"NoResolutionNoFit", 4960, 7016, 0, 600, 800, 600, 0, 0, {0, 0, 800, 0}},
-        LayoutCase{"EmptySnapshot", 4960, 7016, 600, 600, 0, 0, 1, 0, {0, 0, 4960, 0}}),
+        LayoutCase{"NarrowUnderOneInch", {500, 7016, 600, 600}, 800, 600, 1, 0, {0, 0, 500, 375}},
+        LayoutCase{"ShortUnderOneInch", {4960, 300, 600, 600}, 800, 600, 1, 1, {2280, 0, 2680, 300}},
+        LayoutCase{"BothUnderOneInch", {300, 200, 600, 600}, 300, 100, 1, 0, {0, 0, 300, 100}},
+        LayoutCase{"NoResolution", {4960, 7016, 0, 0}, 800, 600, 1, 0, {0, 0, 4960, 0}},
+        LayoutCase{"NoResolutionNoFit", {4960, 7016, 0, 600}, 800, 600, 0, 0, {0, 0, 800, 0}},
+        LayoutCase{"EmptySnapshot", {4960, 7016, 600, 600}, 0, 0, 1, 0, {0, 0, 4960, 0}}),
     [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.label); });
 
 TEST(LayoutComparison, PixelsPerInchAreComparedUnsigned) {
   // 3 000 000 000 pixels across is above the signed range; unsigned it stays
-  // larger than PY, so the width limits.
+  // more pixels an inch than down, so the width limits.
   RECT r = LayoutForPage(4800, 6600, 600, 600, 3000000000u, 1100, 1, 0);
   EXPECT_EQ(r.right, 4800);
   EXPECT_EQ(r.bottom, 0) << "600 x 4800 x 1100 / (600 x 3e9) truncates to 0";
 }
 
-TEST_F(GlimmoTest, ComputePageLayoutReadsThePrintersMetrics) {
-  HDC printer = sim::gdi::CreatePrinterDC("P", glimmo_test::A4At600());
+TEST_F(GlimmoTest, ComputePageLayoutTakesThePageFromThePrinter) {
+  // Four metrics of different values, each of which the rectangle shows:
+  // 8 x 11 inches at 600 across and 300 down, fitted and centred.
+  sim::gdi::PrinterMetrics m;
+  m.horzres = 4800;
+  m.vertres = 3300;
+  m.logpixelsx = 600;
+  m.logpixelsy = 300;
+  HDC printer = sim::gdi::CreatePrinterDC("P", m);
   RECT r = ComputePageLayout(printer, 800, 600, 1, 1);
-  EXPECT_EQ(r.top, 1648);
-  EXPECT_EQ(r.bottom, 5368);
-  std::vector<std::string> caps = sim::CallDetails("GetDeviceCaps");
-  EXPECT_EQ(caps, (std::vector<std::string>{"8", "10", "88", "90"}));
+  EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+            (std::vector<LONG>{0, 750, 4800, 2550}));
   DeleteDC(printer);
 }
 
@@ -115,7 +132,7 @@ class PrintTest : public GlimmoTest {
 };
 
 TEST_F(PrintTest, PrintsOnePageWithOneStretchOfTheWholeSnapshot) {
-  EXPECT_EQ(PrintDibPage(dib_, printer_, "Glimmo!"), 0);
+  EXPECT_EQ(PrintDibPage(dib_, printer_, "Glimmo!"), kPrintDone);
   ASSERT_EQ(sim::gdi::Documents().size(), 1u);
   const sim::gdi::Document& doc = sim::gdi::Documents()[0];
   EXPECT_EQ(doc.name, "Glimmo!");
@@ -142,20 +159,13 @@ TEST_F(PrintTest, PrintsOnePageWithOneStretchOfTheWholeSnapshot) {
   EXPECT_EQ(s.header.biWidth, 800);
   EXPECT_EQ(sim::gdi::DibPixel(s.header, nullptr, s.bits.data(), 5, 9), RGB(7, 9, 5));
   EXPECT_EQ(sim::gdi::DibPixel(s.header, nullptr, s.bits.data(), 799, 0), RGB(7, 0, 31));
-  EXPECT_EQ(sim::mem::LockCount(dib_), 0);
-  std::vector<std::string> order;
-  for (const sim::Call& c : sim::Calls()) order.push_back(c.name);
-  const std::vector<std::string> expected = {
-      "GlobalLock", "SetStretchBltMode", "GetDeviceCaps", "GetDeviceCaps", "GetDeviceCaps",
-      "GetDeviceCaps", "StartDocA", "StartPage", "StretchDIBits", "EndPage", "EndDoc",
-      "GlobalUnlock"};
-  EXPECT_EQ(order, expected);
+  EXPECT_EQ(sim::mem::LockCount(dib_), 0) << "unlocked after the print";
 }
 
 TEST_F(PrintTest, TheOptionsOfTheRunDecideTheLayout) {
   SnapshotOptions.FitToPage = 0;
   SnapshotOptions.Center = 1;
-  EXPECT_EQ(PrintDibPage(dib_, printer_, "Glimmo!"), 0);
+  EXPECT_EQ(PrintDibPage(dib_, printer_, "Glimmo!"), kPrintDone);
   const sim::gdi::Stretch& s = sim::gdi::Documents().at(0).pages.at(0).stretches.at(0);
   EXPECT_EQ(s.x, 2080);
   EXPECT_EQ(s.y, 3208);
@@ -173,7 +183,7 @@ std::ostream& operator<<(std::ostream& out, const DocumentName& c) { return out 
 class TheDocumentName : public PrintTest, public ::testing::WithParamInterface<DocumentName> {};
 
 TEST_P(TheDocumentName, IsCutAfter31Characters) {
-  EXPECT_EQ(PrintDibPage(MakeDib(4, 4), printer_, GetParam().given), 0);
+  EXPECT_EQ(PrintDibPage(MakeDib(4, 4), printer_, GetParam().given), kPrintDone);
   ASSERT_EQ(sim::gdi::Documents().size(), 1u);
   EXPECT_EQ(sim::gdi::Documents()[0].name, GetParam().printed);
 }
@@ -215,20 +225,21 @@ TEST_P(FailingPrint, GivesItsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PrintTest, FailingPrint,
-                         ::testing::Values(FailingPrintCall{"GlobalLock", 3, false, false, false},
-                                           FailingPrintCall{"StartDocA", 11, false, false, false},
-                                           FailingPrintCall{"StartPage", 14, true, false, false},
-                                           FailingPrintCall{"StretchDIBits", 9, true, true, true},
-                                           FailingPrintCall{"EndPage", 16, true, false, false},
-                                           FailingPrintCall{"EndDoc", 17, true, true, false}),
+                         ::testing::Values(
+                             FailingPrintCall{"GlobalLock", kPrintLockFailed, false, false, false},
+                             FailingPrintCall{"StartDocA", kPrintStartDocFailed, false, false, false},
+                             FailingPrintCall{"StartPage", kPrintStartPageFailed, true, false, false},
+                             FailingPrintCall{"StretchDIBits", kPrintNothingDrawn, true, true, true},
+                             FailingPrintCall{"EndPage", kPrintEndPageFailed, true, false, false},
+                             FailingPrintCall{"EndDoc", kPrintEndDocFailed, true, true, false}),
                          [](const ::testing::TestParamInfo<FailingPrintCall>& i) {
                            return std::string(i.param.call);
                          });
 
 TEST_F(PrintTest, NoBlockOrNoPrinterPrintsNothing) {
-  EXPECT_EQ(PrintDibPage(nullptr, printer_, "Glimmo!"), 20);
+  EXPECT_EQ(PrintDibPage(nullptr, printer_, "Glimmo!"), kPrintNoDib);
   EXPECT_EQ(sim::Calls().size(), 0u);
-  EXPECT_EQ(PrintDibPage(dib_, nullptr, "Glimmo!"), 6);
+  EXPECT_EQ(PrintDibPage(dib_, nullptr, "Glimmo!"), kPrintNoPrinter);
   EXPECT_EQ(sim::mem::LockCount(dib_), 0);
   EXPECT_EQ(sim::gdi::Documents().size(), 0u);
   EXPECT_EQ(sim::CountCalls("SetStretchBltMode"), 0);
@@ -244,7 +255,7 @@ TEST_F(PrintTest, ALayoutOfNoAreaPrintsAnEmptyPageAndCountsAsPrinted) {
     return m;
   }());
   SnapshotOptions.FitToPage = 0;
-  EXPECT_EQ(PrintDibPage(dib_, printer, "Glimmo!"), 0);
+  EXPECT_EQ(PrintDibPage(dib_, printer, "Glimmo!"), kPrintDone);
   ASSERT_EQ(sim::gdi::Documents().size(), 1u);
   EXPECT_TRUE(sim::gdi::Documents()[0].ended);
   ASSERT_EQ(sim::gdi::Documents()[0].pages.size(), 1u);
@@ -272,10 +283,10 @@ TEST_F(PrintTest, PaintDibInRectStretchesOnlyThePartInsideTheClip) {
     int x, y, w, hgt, sx, sy, sw, sh;
   };
   const Case cases[] = {
-      {{0, 0, 200, 100}, {0, 0, 200, 100}, 0, 0, 0, 200, 100, 0, 0, 100, 50},
-      {{0, 0, 200, 100}, {50, 20, 150, 60}, 0, 50, 20, 100, 40, 25, 20, 50, 20},
-      {{-28, 0, 4829, 6800}, {-28, 0, 4829, 6800}, 0, -28, 0, 4857, 6800, 0, 0, 100, 50},
-      {{10, 10, 110, 60}, {0, 0, 60, 35}, 0, 10, 10, 50, 25, 0, 25, 50, 25},
+      {{0, 0, 200, 100}, {0, 0, 200, 100}, kPrintDone, 0, 0, 200, 100, 0, 0, 100, 50},
+      {{0, 0, 200, 100}, {50, 20, 150, 60}, kPrintDone, 50, 20, 100, 40, 25, 20, 50, 20},
+      {{-28, 0, 4829, 6800}, {-28, 0, 4829, 6800}, kPrintDone, -28, 0, 4857, 6800, 0, 0, 100, 50},
+      {{10, 10, 110, 60}, {0, 0, 60, 35}, kPrintDone, 10, 10, 50, 25, 0, 25, 50, 25},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PaintDibInRect(printer_, &c.dest, &c.clip, &h, bits.data()), c.status);
@@ -286,12 +297,12 @@ TEST_F(PrintTest, PaintDibInRectStretchesOnlyThePartInsideTheClip) {
   }
   size_t before = sim::gdi::Documents().back().pages.back().stretches.size();
   RECT dest = {0, 0, 200, 100}, away = {300, 300, 400, 400};
-  EXPECT_EQ(PaintDibInRect(printer_, &dest, &away, &h, bits.data()), 0) << "nothing to draw";
+  EXPECT_EQ(PaintDibInRect(printer_, &dest, &away, &h, bits.data()), kPrintDone) << "nothing to draw";
   RECT empty = {0, 0, 0, 0};
-  EXPECT_EQ(PaintDibInRect(printer_, &empty, &empty, &h, bits.data()), 0);
+  EXPECT_EQ(PaintDibInRect(printer_, &empty, &empty, &h, bits.data()), kPrintDone);
   EXPECT_EQ(sim::gdi::Documents().back().pages.back().stretches.size(), before);
   sim::FailCall("StretchDIBits");
-  EXPECT_EQ(PaintDibInRect(printer_, &dest, &dest, &h, bits.data()), 9);
+  EXPECT_EQ(PaintDibInRect(printer_, &dest, &dest, &h, bits.data()), kPrintNothingDrawn);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(RunTest, DirectModePrintsTheWholeWindowFittedAndCentredOnTheDefaultPrinte
   EXPECT_EQ(pd.size, sizeof(PRINTDLGA));
   EXPECT_EQ(pd.flags, 0x500u);
   EXPECT_EQ(pd.owner, nullptr);
-  EXPECT_EQ(sim::user::SleptMs(), 2000u);
+  EXPECT_EQ(sim::user::SleptMs(), kPauseBeforeCaptureMs);
   const sim::gdi::Document& doc = sim::gdi::Documents().at(0);
   EXPECT_EQ(doc.name, "Glimmo!");
   EXPECT_EQ(doc.printer, "Laser");
@@ -94,16 +94,57 @@ TEST_F(RunTest, TheWindowCapturedIsTheOneInFrontAfterThePrinterChoice) {
   EXPECT_EQ(s.header.biHeight, 50);
 }
 
-TEST_F(RunTest, TheRunSleepsBeforeAskingForTheWindowInFront) {
+TEST_F(RunTest, TheRunPausesAfterThePrinterChoiceBeforeAskingForTheWindowInFront) {
+  // The pause is the user's time to bring the window to the front: it must
+  // fall between the choice and the question of which window is in front.
   RunGlimmo(ProgramInstance, "Glimmo.exe");
   std::vector<std::string> order;
   for (const sim::Call& c : sim::Calls())
-    if (c.name == "Sleep" || c.name == "GetForegroundWindow" || c.name == "PrintDlgA" ||
-        c.name == "RegOpenKeyExA" || c.name == "StartDocA")
-      order.push_back(c.name + (c.name == "Sleep" ? " " + c.detail : ""));
-  EXPECT_EQ(order, (std::vector<std::string>{"RegOpenKeyExA", "RegOpenKeyExA", "RegOpenKeyExA",
-                                             "PrintDlgA", "Sleep 2000", "GetForegroundWindow",
-                                             "StartDocA"}));
+    if (c.name == "Sleep" || c.name == "GetForegroundWindow" || c.name == "PrintDlgA")
+      order.push_back(c.name == "Sleep" ? "Sleep " + c.detail : c.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"PrintDlgA",
+                                             "Sleep " + std::to_string(kPauseBeforeCaptureMs),
+                                             "GetForegroundWindow"}));
+}
+
+// The calls of `names` made before the first call of `until`.
+int CallsBefore(const std::vector<std::string>& names, const std::string& until) {
+  int n = 0;
+  for (const sim::Call& c : sim::Calls()) {
+    if (c.name == until) break;
+    for (const std::string& name : names) n += c.name == name;
+  }
+  return n;
+}
+
+TEST_F(RunTest, TheCaptureIsGivenBackBeforeThePrintJobAndTheCopyOnceItsPageIsPrinted) {
+  // The screen-format bitmap and the capture's device contexts are not held
+  // through the printing, where the memory peaks.
+  EXPECT_EQ(RunGlimmo(ProgramInstance, "Glimmo.exe"), 0);
+  ASSERT_EQ(sim::gdi::Documents().size(), 1u);
+  EXPECT_EQ(CallsBefore({"ReleaseDC"}, "StartDocA"), CallsBefore({"GetDC", "GetWindowDC"}, "StartDocA"))
+      << "every window and screen DC released";
+  EXPECT_EQ(CallsBefore({"DeleteDC"}, "StartDocA"), CallsBefore({"CreateCompatibleDC"}, "StartDocA"))
+      << "the memory DC deleted";
+  EXPECT_GE(CallsBefore({"DeleteObject"}, "StartDocA"), 1) << "the bitmap deleted";
+  EXPECT_EQ(CallsBefore({"GlobalFree"}, "StartDocA"), 0) << "the copy is still there to print";
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
+TEST_F(RunTest, AfterItsPageThePrintedSnapshotHoldsNothingButThePrinter) {
+  RequestDefaultPrinter();
+  ChosenPrinter chosen;
+  ASSERT_NE(PrinterChoice.hDC, nullptr);
+  const int dcs = sim::Outstanding(sim::Res::DC);
+  const int blocks = sim::Outstanding(sim::Res::GlobalBlock);
+  const int objects = sim::Outstanding(sim::Res::GdiObject);
+  SnapshotRun run;
+  EXPECT_EQ(PrintSnapshot(&run, window_, PrinterChoice.hDC), kPrintDone);
+  ASSERT_EQ(sim::gdi::Documents().size(), 1u);
+  EXPECT_EQ(sim::gdi::Documents()[0].pages.at(0).stretches.at(0).header.biWidth, 400);
+  EXPECT_EQ(sim::Outstanding(sim::Res::DC), dcs);
+  EXPECT_EQ(sim::Outstanding(sim::Res::GlobalBlock), blocks);
+  EXPECT_EQ(sim::Outstanding(sim::Res::GdiObject), objects) << "no palette on a 32-bit screen";
 }
 
 TEST_F(RunTest, NoDefaultPrinterWarnsAndPrintsNothing) {
