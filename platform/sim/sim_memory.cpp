@@ -7,11 +7,21 @@
 
 #include "platform/sim/control/core.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define SIM_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define SIM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define SIM_POISON(p, n) ((void)(p), (void)(n))
+#define SIM_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace {
 
 struct Block {
   unsigned char* data;
   SIZE_T size;
+  SIZE_T allocated;  // what `data` holds; more than `size` only after a shrink in place
   bool moveable;
   bool local;
   int locks;
@@ -23,20 +33,26 @@ std::map<const void*, Block>& Blocks() {
   return blocks;
 }
 
+void DropData(Block& b) {
+  SIM_UNPOISON(b.data, b.allocated);
+  delete[] b.data;
+  b.data = nullptr;
+}
+
 struct ResetHook {
   ResetHook() {
     sim::RegisterReset([] {
-      for (auto& b : Blocks()) delete[] b.second.data;
+      for (auto& b : Blocks()) DropData(b.second);
       Blocks().clear();
     });
   }
 } reset_hook;
 
 unsigned char* NewData(SIZE_T bytes, bool zero) {
-  // One extra byte so a zero-size block still has a distinct address.
-  unsigned char* p = new unsigned char[bytes + 1];
-  if (zero) std::memset(p, 0, bytes + 1);
-  else std::memset(p, 0xCD, bytes + 1);  // garbage, as unzeroed memory may hold
+  // Exactly the bytes asked, not one more, so the sanitizers see a write
+  // past the block. A zero-size block still has an address of its own.
+  unsigned char* p = new unsigned char[bytes];
+  std::memset(p, zero ? 0 : 0xCD, bytes);  // 0xCD: garbage, as unzeroed memory may hold
   return p;
 }
 
@@ -44,7 +60,7 @@ HGLOBAL Alloc(UINT flags, SIZE_T bytes, bool local) {
   bool moveable = (flags & GMEM_MOVEABLE) != 0;
   unsigned char* data = NewData(bytes, (flags & GMEM_ZEROINIT) != 0);
   const void* handle = moveable ? sim::NewHandle() : data;
-  Blocks()[handle] = {data, bytes, moveable, local, 0, false};
+  Blocks()[handle] = {data, bytes, bytes, moveable, local, 0, false};
   sim::Acquire(local ? sim::Res::LocalBlock : sim::Res::GlobalBlock, handle);
   return const_cast<void*>(handle);
 }
@@ -76,14 +92,17 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
   // so code that relies on moving it shows up.
   if (!b->moveable || b->locks > 0) {
     if (bytes > b->size) return nullptr;
+    // Shrunk where it lies: the bytes past the new size are out of bounds.
+    SIM_POISON(b->data + bytes, b->size - bytes);
     b->size = bytes;
     return mem;
   }
   unsigned char* data = NewData(bytes, (flags & GMEM_ZEROINIT) != 0);
   std::memcpy(data, b->data, bytes < b->size ? bytes : b->size);
-  delete[] b->data;
+  DropData(*b);
   b->data = data;  // moved: stale pointers from an earlier lock are now invalid
   b->size = bytes;
+  b->allocated = bytes;
   return mem;
 }
 
@@ -110,7 +129,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
   if (!mem) return nullptr;
   Block* b = Find(mem);
   if (!b || b->local) return mem;
-  delete[] b->data;
+  DropData(*b);
   Blocks().erase(mem);
   sim::Release(sim::Res::GlobalBlock, mem);
   return nullptr;
@@ -132,7 +151,7 @@ HLOCAL LocalFree(HLOCAL mem) {
   if (!mem) return nullptr;
   Block* b = Find(mem);
   if (!b || !b->local) return mem;
-  delete[] b->data;
+  DropData(*b);
   Blocks().erase(mem);
   sim::Release(sim::Res::LocalBlock, mem);
   return nullptr;

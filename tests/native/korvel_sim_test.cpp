@@ -157,3 +157,46 @@ TEST(SimSystem, ModuleFileNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block is exactly the bytes asked, so a write past it is an overrun the
+// address sanitizer reports, not a spare byte that hides it.
+TEST(SimMemory, ABlockIsExactlyTheBytesAsked) {
+  for (SIZE_T bytes : {SIZE_T(0), SIZE_T(1), SIZE_T(7), SIZE_T(64)}) {
+    for (UINT flags : {UINT(GMEM_FIXED), UINT(GHND)}) {
+      HGLOBAL block = GlobalAlloc(flags, bytes);
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(GlobalSize(block), bytes);
+      EXPECT_EQ(GlobalFree(block), nullptr);
+    }
+  }
+  // Shrunk where it lies (a fixed block cannot move), it is the new size.
+  HGLOBAL fixed = GlobalAlloc(GMEM_FIXED, 16);
+  ASSERT_EQ(GlobalReAlloc(fixed, 4, 0), fixed);
+  EXPECT_EQ(GlobalSize(fixed), 4u);
+  EXPECT_EQ(GlobalReAlloc(fixed, 16, 0), nullptr) << "a fixed block cannot grow";
+  GlobalFree(fixed);
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// What the spare byte used to hide: a terminating zero one past the block.
+TEST(SimMemoryDeathTest, AZeroWrittenOnePastABlockIsAnOverrun) {
+  auto write_past = [](UINT flags, SIZE_T bytes, SIZE_T shrunk) {
+    HGLOBAL block = GlobalAlloc(flags, bytes);
+    if (shrunk) block = GlobalReAlloc(block, shrunk, 0);
+    char* text = static_cast<char*>(GlobalLock(block));
+    const SIZE_T size = GlobalSize(block);
+    std::memset(text, 'a', size);
+    text[size] = 0;
+    GlobalUnlock(block);
+    GlobalFree(block);
+  };
+  EXPECT_DEATH(write_past(GMEM_FIXED, 12, 0), "heap-buffer-overflow");
+  EXPECT_DEATH(write_past(GHND, 12, 0), "heap-buffer-overflow");
+  EXPECT_DEATH(write_past(GMEM_FIXED, 12, 5), "use-after-poison|heap-buffer-overflow");
+}
+#endif
+
+}  // namespace
