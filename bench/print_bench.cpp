@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "print_library/key_walk.h"
-#include "print_library/request_journal.h"
+#include "print_library/request/journal.h"
+#include "print_library/request/recovery.h"
 #include "print_library/request_lock.h"
 #include "tests/wine/harness/host_util.h"
 
@@ -121,15 +122,32 @@ int main(int argc, char** argv) {
     {
       RequestSlot slot;
       RequestLock lock = RequestLock::Acquire(kRequestLockWaitMs);
-      if (!slot.held() || !lock.held() || JournalExists()) ++guard_failures;
-      RequestJournal journal;
+      if (!slot.held() || !lock.held() || RecoverJournal() != JournalState::Clear) ++guard_failures;
+      // Written whole and made durable, as a request writes it (six page-setup
+      // values, the default printer, the printer's defaults), then removed
+      // record by record, as its end does.
+      const RequestId id = NewRequestId();
+      std::vector<SettingRecord> records;
       for (const char* name : {"header", "footer", "margin_left", "margin_right", "margin_top",
                                "margin_bottom"})
-        journal.RecordPageSetupValue(name, RegistryData::Sz("0.500000"), "0.750000");
-      journal.RecordDefaultPrinter("A", &former_entry, printer + ",winspool,LPT1:");
-      journal.RecordPrinterDefaults(printer, OrientationAndPaper{1, 1}, OrientationAndPaper{2, 9});
+        records.push_back({SettingKind::PageSetupValue, name, id, false, RegistryData::Sz("0.500000"),
+                           RegistryData::Sz("0.750000"), std::nullopt});
+      records.push_back({SettingKind::DefaultPrinter, "", id, false, EntryValue(former_entry),
+                         EntryValue(printer + ",winspool,LPT1:"), std::nullopt});
+      records.push_back({SettingKind::PrinterDefaults, printer, id, false,
+                         DefaultsValue(OrientationAndPaper{1, 1}), DefaultsValue(OrientationAndPaper{2, 9}),
+                         std::nullopt});
+      JournalKey journal;
+      bool ok = JournalKey::Create(&journal) && journal.SetRunning(id);
+      for (const SettingRecord& r : records) ok = ok && journal.Write(r);
+      ok = ok && journal.Flush();
       journal.Close();
-      journal.Remove();
+      if (JournalKey::Open(&journal) != JournalRead::Read) ok = false;
+      for (const SettingRecord& r : records) ok = journal.Remove(RecordName(r.kind, r.target)) && ok;
+      ok = journal.ClearRunning() && ok;
+      journal.Close();
+      RemoveJournalKey();
+      if (!ok) ++guard_failures;
     }
     guard_times.push_back(now_ms() - t0);
   }

@@ -8,8 +8,8 @@
 #include "print_library/frame/message_box.h"
 #include "print_library/frame/text_args.h"
 #include "print_library/korvel_state.h"
-#include "print_library/page_settings.h"
-#include "print_library/request_journal.h"
+#include "print_library/request/apply.h"
+#include "print_library/request/recovery.h"
 #include "print_library/request_lock.h"
 
 const char kPreviewUpgradeMessage[] =
@@ -22,12 +22,12 @@ constexpr DWORD kListSettleMs = 1000;
 
 // The settings applied for a request. Restore() puts them back once, where
 // the request's steps call for it; a path that leaves before that restores
-// on the way out. The journal goes only when everything the apply changed is
-// back; otherwise the next export call puts back what is left.
+// on the way out. What cannot be put back stays in the journal for the next
+// export call.
 class AppliedSettings {
  public:
-  explicit AppliedSettings(const PageSettings& settings)
-      : backup_(ApplyPageSettings(settings, &journal_)) {}
+  AppliedSettings(const PageSettings& settings, const std::vector<SettingRecord>& pending)
+      : request_(ApplyPageSettings(settings, pending)) {}
   ~AppliedSettings() {
     try {
       Restore();
@@ -40,13 +40,19 @@ class AppliedSettings {
   void Restore() {
     if (restored_) return;
     restored_ = true;
-    if (RestorePageSettings(backup_)) journal_.Remove();
+    RestorePageSettings(request_);
   }
+  // False: no journal could be made, and nothing was changed.
+  bool applied() const { return request_.applied; }
 
  private:
-  RequestJournal journal_;
-  const RequestBackup backup_;
+  const AppliedRequest request_;
   bool restored_ = false;
+};
+
+// What a request starts from: the records earlier requests could not put back.
+struct RequestStart {
+  std::vector<SettingRecord> pending;
 };
 
 PageSettings BuildSettings(const char* margins, const char* header, const char* footer,
@@ -67,8 +73,10 @@ RequestMode PrintMode(int show_print_dialog) {
 
 // The single-page request after the version checks: apply, run the dialog,
 // restore, then destroy the dialog.
-int RunSinglePage(const std::string& url, RequestMode mode, int copies, const PageSettings& settings) {
-  AppliedSettings applied(settings);
+int RunSinglePage(const RequestStart& start, const std::string& url, RequestMode mode, int copies,
+                  const PageSettings& settings) {
+  AppliedSettings applied(settings, start.pending);
+  if (!applied.applied()) return 0;
   BrowserHostDialog dialog;
   dialog.SetRequestMode(mode);
   dialog.SetUrl(url);
@@ -80,8 +88,10 @@ int RunSinglePage(const std::string& url, RequestMode mode, int copies, const Pa
 
 // The list request after the version checks: one dialog object for every
 // page, destroyed after the restore.
-int RunList(const char* url_list, RequestMode mode, int copies, const PageSettings& settings) {
-  AppliedSettings applied(settings);
+int RunList(const RequestStart& start, const char* url_list, RequestMode mode, int copies,
+            const PageSettings& settings) {
+  AppliedSettings applied(settings, start.pending);
+  if (!applied.applied()) return 0;
   BrowserHostDialog dialog;
   dialog.SetRequestMode(mode);
   for (const std::string& page : SplitAddressList(ArgText(url_list))) {
@@ -116,12 +126,15 @@ int Request(RequestKind kind, Run run) {
     if (!slot.held()) return 0;
     RequestLock lock = RequestLock::Acquire(kRequestLockWaitMs);
     if (!lock.held()) return 0;
-    // Settings an earlier request could not put back would be taken for the
-    // user's: the request waits for the next call rather than lose them.
-    if (JournalExists() && !RecoverJournal()) return 0;
+    // What an earlier request left is put back first. A record that cannot
+    // be put back now holds back only its own setting (this request takes the
+    // user's value from it); a journal that cannot be read now hides former
+    // values that would be lost: nothing changes until it can be read.
+    RequestStart start;
+    if (RecoverJournal(&start.pending) == JournalState::Unreadable) return 0;
     if (!CheckBrowserVersion()) return 0;
     if (kind == RequestKind::Preview && !PreviewAllowed()) return 0;
-    return run();
+    return run(start);
   });
 }
 
@@ -159,20 +172,20 @@ extern "C" {
 int WINAPI KorvelExecWBPrint(const char* url, int show_print_dialog, const char* margins,
                              const char* header, const char* footer, const char* paper_name,
                              int orientation, int copies, const char* printer) {
-  return Request(RequestKind::Print, [&] {
+  return Request(RequestKind::Print, [&](const RequestStart& start) {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterName(printer));
-    return RunSinglePage(TrimmedArg(url), PrintMode(show_print_dialog), copies, settings);
+    return RunSinglePage(start, TrimmedArg(url), PrintMode(show_print_dialog), copies, settings);
   });
 }
 
 int WINAPI KorvelExecWBPreview(const char* url, const char* margins, const char* header,
                                const char* footer, const char* paper_name, int orientation,
                                const char* printer) {
-  return Request(RequestKind::Preview, [&] {
+  return Request(RequestKind::Preview, [&](const RequestStart& start) {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, TrimmedArg(printer));
-    return RunSinglePage(TrimmedArg(url), Preview, 1, settings);
+    return RunSinglePage(start, TrimmedArg(url), Preview, 1, settings);
   });
 }
 
@@ -180,10 +193,10 @@ int WINAPI KorvelExecWBPrintList(const char* url_list, int show_print_dialog,
                                  const char* margins, const char* header, const char* footer,
                                  const char* paper_name, int orientation, int copies,
                                  const char* printer) {
-  return Request(RequestKind::Print, [&] {
+  return Request(RequestKind::Print, [&](const RequestStart& start) {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterName(printer));
-    return RunList(url_list, PrintMode(show_print_dialog), copies, settings);
+    return RunList(start, url_list, PrintMode(show_print_dialog), copies, settings);
   });
 }
 
@@ -191,10 +204,10 @@ int WINAPI KorvelExecWBPreviewList(const char* url_list, const char* margins,
                                    const char* header, const char* footer,
                                    const char* paper_name, int orientation,
                                    const char* printer) {
-  return Request(RequestKind::Preview, [&] {
+  return Request(RequestKind::Preview, [&](const RequestStart& start) {
     PageSettings settings =
         BuildSettings(margins, header, footer, paper_name, orientation, TrimmedArg(printer));
-    return RunList(url_list, Preview, 0, settings);
+    return RunList(start, url_list, Preview, 0, settings);
   });
 }
 

@@ -3,11 +3,19 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace {
 
-// Announces a change to every top-level window, one second at most each.
+// Announces a change to every top-level window. A window that answers is
+// given a second, as long as the browser's own notices wait; one the system
+// already counts as hung (no message taken for five seconds) is skipped, so
+// that a frozen program does not hold a request up.
+constexpr UINT kAnnounceTimeoutMs = 1000;
+
 void Broadcast(UINT msg, LPARAM lparam) {
-  SendMessageTimeoutA(HWND_BROADCAST, msg, 0, lparam, SMTO_NORMAL, 1000, nullptr);
+  SendMessageTimeoutA(HWND_BROADCAST, msg, 0, lparam, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                      kAnnounceTimeoutMs, nullptr);
 }
 
 bool HasText(const char* s) { return s && *s; }
@@ -21,14 +29,17 @@ UniquePrinter OpenPrinterByName(const std::string& name) {
   return UniquePrinter(raw);
 }
 
-UniqueGlobal FetchPrinterInfo2(HANDLE printer) {
+UniqueGlobal FetchPrinterInfo2(HANDLE printer, DWORD* size) {
+  if (size) *size = 0;
   DWORD needed = 0;
   SetLastError(0);
   const BOOL sized = GetPrinterA(printer, 2, nullptr, 0, &needed);
   if ((!sized && GetLastError() != ERROR_INSUFFICIENT_BUFFER) || needed == 0) return UniqueGlobal();
   UniqueGlobal block = AllocZeroedBlock(needed);
   if (!block) return UniqueGlobal();
-  if (!GetPrinterA(printer, 2, BlockAs<BYTE>(block), needed, &needed)) return UniqueGlobal();
+  DWORD filled = needed;
+  if (!GetPrinterA(printer, 2, BlockAs<BYTE>(block), needed, &filled)) return UniqueGlobal();
+  if (size) *size = needed;
   return block;
 }
 
@@ -69,18 +80,20 @@ int WriteDeviceEntry(const std::string& entry) {
   return 1;
 }
 
-int SwitchDefaultPrinter(const std::string& name, const DeviceEntryHook& before_write) {
+bool SamePrinterName(const std::string& a, const std::string& b) { return EqualsIgnoringAsciiCase(a, b); }
+
+bool DeviceEntryFor(const std::string& name, std::string* text) {
   UniquePrinter printer = OpenPrinterByName(name);
-  if (!printer) return 0;
+  if (!printer) return false;
   UniqueGlobal info_block = FetchPrinterInfo2(printer.get());
-  if (!info_block) return 0;
+  if (!info_block) return false;
   const auto* info = BlockAs<PRINTER_INFO_2A>(info_block);
-  if (!HasText(info->pDriverName) || !HasText(info->pPortName)) return 0;
+  if (!HasText(info->pDriverName) || !HasText(info->pPortName)) return false;
   // The entry is built from the name as given, not as the spooler spells it.
   const size_t driver_len = std::strlen(info->pDriverName);
   const size_t port_len = std::strlen(info->pPortName);
   UniqueGlobal entry_block = AllocZeroedBlock(name.size() + driver_len + port_len + 3);
-  if (!entry_block) return 0;
+  if (!entry_block) return false;
   char* entry = BlockAs<char>(entry_block);
   char* at = entry;
   std::memcpy(at, name.data(), name.size());
@@ -92,9 +105,14 @@ int SwitchDefaultPrinter(const std::string& name, const DeviceEntryHook& before_
   std::memcpy(at, info->pPortName, port_len);
   at += port_len;
   *at = 0;
-  std::string text = entry;
-  if (before_write) before_write(&text);
-  return WriteDeviceEntry(text);
+  *text = entry;
+  return true;
+}
+
+int SwitchDefaultPrinter(const std::string& name) {
+  std::string entry;
+  if (!DeviceEntryFor(name, &entry)) return 0;
+  return WriteDeviceEntry(entry);
 }
 
 bool PrinterInstalled(const std::string& name) {
@@ -123,44 +141,120 @@ bool DevModeHasMember(const DEVMODEA* dm, size_t size, size_t offset) {
   return public_size >= offset + sizeof(short);
 }
 
+namespace {
+
+// How many bytes of a stored device mode are really there: its public part
+// (dmSize) and, where the block holds it whole, its driver part; 0 when the
+// block does not even hold dmSize and dmDriverExtra. `has_driver_part` says
+// whether the driver part is among them.
+size_t StoredDevModeBytes(const DEVMODEA* dm, size_t available, bool* has_driver_part) {
+  *has_driver_part = false;
+  if (!dm || available < offsetof(DEVMODEA, dmDriverExtra) + sizeof(dm->dmDriverExtra)) return 0;
+  const size_t public_size = dm->dmSize < available ? dm->dmSize : available;
+  if (public_size == dm->dmSize && available - public_size >= dm->dmDriverExtra) {
+    *has_driver_part = true;
+    return public_size + dm->dmDriverExtra;
+  }
+  return public_size;
+}
+
+// The bytes of the spooler's block from `at` to its end.
+size_t BytesFrom(const void* block, size_t block_size, const void* at) {
+  const auto* begin = static_cast<const BYTE*>(block);
+  const auto* p = static_cast<const BYTE*>(at);
+  if (p < begin || p >= begin + block_size) return 0;
+  return static_cast<size_t>(begin + block_size - p);
+}
+
+}  // namespace
+
+PreparedDefaults PreparePrinterDefaults(const std::string& name, int32_t orientation,
+                                        int32_t paper_code) {
+  using Status = PreparedDefaults::Status;
+  PreparedDefaults p;
+  p.name_ = name;
+  p.printer_ = OpenPrinterByName(name);
+  if (!p.printer_) return p;
+  p.status_ = Status::Unreadable;
+  DWORD info_size = 0;
+  p.info_ = FetchPrinterInfo2(p.printer_.get(), &info_size);
+  if (!p.info_) return p;
+  auto* info = BlockAs<PRINTER_INFO_2A>(p.info_);
+  LPSTR device = const_cast<LPSTR>(name.c_str());
+
+  // The device mode the driver starts from: the printer's stored one, only
+  // as far as the spooler's block holds it, or the driver's own.
+  UniqueGlobal driver_devmode;
+  const DEVMODEA* stored = info->pDevMode;
+  size_t stored_bytes = 0;
+  bool has_driver_part = false;
+  if (stored) {
+    stored_bytes = StoredDevModeBytes(stored, BytesFrom(info, info_size, stored), &has_driver_part);
+  } else {
+    DWORD size = 0;
+    driver_devmode = GetPrinterDeviceMode(name, p.printer_.get(), &size);
+    if (!driver_devmode) return p;
+    stored = BlockAs<DEVMODEA>(driver_devmode);
+    stored_bytes = StoredDevModeBytes(stored, size, &has_driver_part);
+  }
+  // A device mode that does not hold both members has nothing to read or set.
+  if (!DevModeHasMember(stored, stored_bytes, offsetof(DEVMODEA, dmOrientation)) ||
+      !DevModeHasMember(stored, stored_bytes, offsetof(DEVMODEA, dmPaperSize))) {
+    p.status_ = Status::NotHeld;
+    return p;
+  }
+  p.before_ = OrientationAndPaper{stored->dmOrientation, stored->dmPaperSize};
+  if (!(stored->dmFields & DM_ORIENTATION) || !(stored->dmFields & DM_PAPERSIZE)) {
+    p.status_ = Status::NotHeld;
+    return p;
+  }
+
+  // The driver's input: a copy of what is there, claiming no more.
+  UniqueGlobal input_block = AllocZeroedBlock(stored_bytes);
+  if (!input_block) return p;
+  auto* input = BlockAs<DEVMODEA>(input_block);
+  std::memcpy(input, stored, stored_bytes);
+  input->dmSize = static_cast<WORD>(has_driver_part ? stored->dmSize : stored_bytes);
+  if (!has_driver_part) input->dmDriverExtra = 0;
+  // Only these two members are taken from the input in the merge.
+  input->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+  input->dmOrientation = static_cast<short>(static_cast<uint16_t>(orientation & 0xFFFF));
+  input->dmPaperSize = static_cast<short>(static_cast<uint16_t>(paper_code & 0xFFFF));
+
+  // The driver's output: a block of the size it asks for.
+  const LONG merged_size = DocumentPropertiesA(nullptr, p.printer_.get(), device, nullptr, nullptr, 0);
+  if (merged_size <= 0) return p;
+  p.merged_block_ = AllocZeroedBlock(static_cast<SIZE_T>(merged_size));
+  if (!p.merged_block_) return p;
+  auto* merged = BlockAs<DEVMODEA>(p.merged_block_);
+  p.status_ = Status::Refused;
+  if (DocumentPropertiesA(nullptr, p.printer_.get(), device, merged, input,
+                          DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+    return p;
+  if (!DevModeHasMember(merged, static_cast<size_t>(merged_size), offsetof(DEVMODEA, dmOrientation)) ||
+      !DevModeHasMember(merged, static_cast<size_t>(merged_size), offsetof(DEVMODEA, dmPaperSize)))
+    return p;
+  p.merged_ = OrientationAndPaper{merged->dmOrientation, merged->dmPaperSize};
+  p.status_ = Status::Ready;
+  return p;
+}
+
+int PreparedDefaults::Commit() {
+  if (status_ != Status::Ready) return 0;
+  auto* info = BlockAs<PRINTER_INFO_2A>(info_);
+  info->pDevMode = BlockAs<DEVMODEA>(merged_block_);
+  info->pSecurityDescriptor = nullptr;  // leave the printer's security as it is
+  if (!SetPrinterA(printer_.get(), 2, reinterpret_cast<LPBYTE>(info), 0)) return 0;
+  Broadcast(WM_DEVMODECHANGE, reinterpret_cast<LPARAM>(name_.c_str()));
+  return 1;
+}
+
 int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code,
                                   std::optional<OrientationAndPaper>* before,
                                   const DefaultsHook& before_set) {
-  UniquePrinter printer = OpenPrinterByName(name);
-  if (!printer) return 0;
-  UniqueGlobal info_block = FetchPrinterInfo2(printer.get());
-  if (!info_block) return 0;
-  auto* info = BlockAs<PRINTER_INFO_2A>(info_block);
-  UniqueGlobal own_devmode;  // freed with the record at the end
-  size_t devmode_size = 0;
-  if (!info->pDevMode) {
-    DWORD size = 0;
-    own_devmode = GetPrinterDeviceMode(name, printer.get(), &size);
-    if (!own_devmode) return 0;
-    info->pDevMode = BlockAs<DEVMODEA>(own_devmode);
-    devmode_size = size;
-  } else {
-    devmode_size = info->pDevMode->dmSize;  // the spooler's record: as long as it says
-  }
-  DEVMODEA* dm = info->pDevMode;
-  // A device mode that does not hold both members has nothing to read or set.
-  if (!DevModeHasMember(dm, devmode_size, offsetof(DEVMODEA, dmOrientation)) ||
-      !DevModeHasMember(dm, devmode_size, offsetof(DEVMODEA, dmPaperSize)))
-    return 0;
-  const OrientationAndPaper former{dm->dmOrientation, dm->dmPaperSize};
-  if (before) *before = former;
-  if (!(dm->dmFields & DM_ORIENTATION) || !(dm->dmFields & DM_PAPERSIZE)) return 0;
-  // Only these two members are taken from the input in the merge.
-  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
-  dm->dmOrientation = static_cast<short>(static_cast<uint16_t>(orientation & 0xFFFF));
-  dm->dmPaperSize = static_cast<short>(static_cast<uint16_t>(paper_code & 0xFFFF));
-  info->pSecurityDescriptor = nullptr;  // leave the printer's security as it is
-  if (DocumentPropertiesA(nullptr, printer.get(), const_cast<LPSTR>(name.c_str()), dm, dm,
-                          DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
-    return 0;
-  if (before_set && !before_set(former, OrientationAndPaper{dm->dmOrientation, dm->dmPaperSize}))
-    return 0;
-  if (!SetPrinterA(printer.get(), 2, reinterpret_cast<LPBYTE>(info), 0)) return 0;
-  Broadcast(WM_DEVMODECHANGE, reinterpret_cast<LPARAM>(name.c_str()));
-  return 1;
+  PreparedDefaults prepared = PreparePrinterDefaults(name, orientation, paper_code);
+  if (before && prepared.before()) *before = *prepared.before();
+  if (prepared.status() != PreparedDefaults::Status::Ready) return 0;
+  if (before_set && !before_set(*prepared.before(), prepared.merged())) return 0;
+  return prepared.Commit();
 }

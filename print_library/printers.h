@@ -18,7 +18,8 @@ UniquePrinter OpenPrinterByName(const std::string& name);
 // The printer's level-2 information in a new fixed block (a PRINTER_INFO_2A
 // at its start), or an empty owner. The size is asked first; a size query
 // that fails other than for want of a buffer, or gives no size, gives none.
-UniqueGlobal FetchPrinterInfo2(HANDLE printer);
+// `size` (optional) receives the block's size.
+UniqueGlobal FetchPrinterInfo2(HANDLE printer, DWORD* size = nullptr);
 
 // The default printer's name: 1 and `name` set, or 0 and `name` untouched.
 // A missing entry gives ",,,".
@@ -35,12 +36,17 @@ bool ReadDeviceEntry(std::string* entry);
 // and announces the change: 1, or 0 with nothing changed.
 int WriteDeviceEntry(const std::string& entry);
 
-// Sees the entry about to be written as the "device" entry, just before the
-// write; it may put another text in its place.
-using DeviceEntryHook = std::function<void(std::string* entry)>;
+// The "device" entry that makes `name` the default printer ("name,driver,port",
+// the name as given and the driver and port as the spooler has them): true
+// and the entry, or false when the printer cannot be opened or lacks either.
+bool DeviceEntryFor(const std::string& name, std::string* entry);
 
 // Makes `name` the default printer: 1, or 0 with nothing changed.
-int SwitchDefaultPrinter(const std::string& name, const DeviceEntryHook& before_write = nullptr);
+int SwitchDefaultPrinter(const std::string& name);
+
+// Whether two printer names name the same printer, compared as the spooler
+// compares them (without regard to ASCII case).
+bool SamePrinterName(const std::string& a, const std::string& b);
 
 // Whether the profile's "devices" section lists the printer (an installed printer).
 bool PrinterInstalled(const std::string& name);
@@ -63,6 +69,50 @@ struct OrientationAndPaper {
   }
   bool operator!=(const OrientationAndPaper& o) const { return !(*this == o); }
 };
+
+// A change of a printer's default orientation and paper made ready and not
+// yet made: the printer open, its level-2 record as the spooler gave it, and
+// the driver's merge of the new values in a block of the size the driver asks
+// for. What the driver is given is only what the stored device mode really
+// holds: its dmSize and dmDriverExtra checked against the spooler's block.
+class PreparedDefaults {
+ public:
+  enum class Status {
+    Ready,       // the merge is made: Commit() stores it
+    NoPrinter,   // the printer could not be opened
+    Unreadable,  // its record or device mode could not be had
+    NotHeld,     // its device mode does not hold both members (or their flags)
+    Refused,     // the driver refused the merge
+  };
+  PreparedDefaults() = default;
+  PreparedDefaults(PreparedDefaults&&) = default;
+  PreparedDefaults& operator=(PreparedDefaults&&) = default;
+
+  Status status() const { return status_; }
+  // The printer's own values (known from NotHeld's flags check on, and for Refused and Ready).
+  const std::optional<OrientationAndPaper>& before() const { return before_; }
+  // What the driver made of the values asked for (Ready only).
+  const OrientationAndPaper& merged() const { return merged_; }
+  // Stores the merged device mode as the printer's defaults, every other
+  // member of its level-2 record as read (its security left as it is), and
+  // announces the change: 1, or 0 with the printer unchanged.
+  int Commit();
+
+ private:
+  friend PreparedDefaults PreparePrinterDefaults(const std::string&, int32_t, int32_t);
+  Status status_ = Status::NoPrinter;
+  std::string name_;
+  UniquePrinter printer_;
+  UniqueGlobal info_;
+  UniqueGlobal merged_block_;
+  std::optional<OrientationAndPaper> before_;
+  OrientationAndPaper merged_;
+};
+
+// Reads the printer's defaults and has the driver merge the new orientation
+// and paper (cut to 16 bits) into them; nothing is changed.
+PreparedDefaults PreparePrinterDefaults(const std::string& name, int32_t orientation,
+                                        int32_t paper_code);
 
 // Sees the printer's values before the change and the driver's merge of the
 // new ones, just before they are set; false leaves the printer as it is.

@@ -8,7 +8,7 @@
 #include "print_library/page_setup_store.h"
 #include "print_library/paper_sizes.h"
 #include "print_library/printers.h"
-#include "print_library/request_journal.h"
+#include "print_library/request/recovery.h"
 #include "print_library/setting_units.h"
 #include "print_library/text_numbers.h"
 

@@ -289,6 +289,10 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
 
 DWORD GetTickCount(void) { return static_cast<DWORD>(sim::Now()); }
 
+DWORD GetCurrentProcessId(void) {
+  return static_cast<DWORD>(1000 + sim::proc::Current());
+}
+
 namespace sim {
 namespace kernel {
 

@@ -27,3 +27,5 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD ms);
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD ms,
                                 DWORD wake_mask);
 DWORD GetTickCount(void);
+// The simulated process's id (never 0).
+DWORD GetCurrentProcessId(void);

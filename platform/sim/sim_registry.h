@@ -44,3 +44,10 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name);
 // Deletes a key without sub-keys.
 LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key);
 LONG RegCloseKey(HKEY key);
+// The value at `index` of the key's values (in no promised order): its name
+// (cut to the buffer, ERROR_MORE_DATA then), type and size; ERROR_NO_MORE_ITEMS
+// past the last.
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD name_size, LPDWORD reserved,
+                   LPDWORD type, LPBYTE data, LPDWORD data_size);
+// Writes what the key holds to the disk before it returns.
+LONG RegFlushKey(HKEY key);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -23,6 +24,11 @@ struct Printer {
   sim::spool::PrinterSpec wanted;
   DEVMODEA devmode;
   std::string extra;  // driver-private bytes that follow the device mode
+  // The device mode the spooler keeps, byte for byte, when another program
+  // stored one that is not the driver's own (shorter, or with a driver part
+  // that runs past its end); empty: the driver's own, as above.
+  std::string stored;
+  sim::spool::LevelTwoTexts texts;
   std::function<bool(const DEVMODEA&)> check;
   bool deny_set = false;
   bool security_rewritten = false;
@@ -83,6 +89,12 @@ DWORD DevModeBytes(const Printer& p) { return sizeof(DEVMODEA) + p.devmode.dmDri
 WORD PublicSize(const Printer& p) {
   return p.wanted.public_size < sizeof(DEVMODEA) ? p.wanted.public_size : WORD(sizeof(DEVMODEA));
 }
+
+// The shortest public part a device mode can have: up to dmFields and the
+// members of the first layout after it.
+constexpr WORD kSmallestDevMode = offsetof(DEVMODEA, dmFields) + sizeof(DWORD) + 4 * sizeof(short);
+
+using sim::spool::LevelTwoTexts;
 
 // Lays strings out after a fixed part in a caller's buffer.
 class Packer {
@@ -172,13 +184,15 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     return FALSE;
   }
   const auto& s = p->wanted;
-  // The fixed part, room to align the device mode, the device mode, then
-  // every text with its zero: name, share, port, driver, four empty texts,
-  // "WinPrint" and "RAW".
-  DWORD bytes = sizeof(PRINTER_INFO_2A) + 8 + (s.info_has_devmode ? DevModeBytes(*p) : 0);
-  for (const std::string* t : {&s.name, &s.name, &s.port, &s.driver})
-    bytes += static_cast<DWORD>(t->size() + 1);
-  bytes += 4 + 9 + 4;
+  // The fixed part, room to align the device mode, the device mode as the
+  // spooler keeps it, then every text with its zero.
+  const LevelTwoTexts& t = p->texts;
+  const DWORD devmode_bytes =
+      p->stored.empty() ? DevModeBytes(*p) : static_cast<DWORD>(p->stored.size());
+  DWORD bytes = sizeof(PRINTER_INFO_2A) + 8 + (s.info_has_devmode ? devmode_bytes : 0);
+  for (const std::string* text : {&s.name, &t.share, &t.port, &t.driver, &t.comment, &t.location,
+                                  &t.sep_file, &t.print_processor, &t.datatype, &t.parameters})
+    bytes += static_cast<DWORD>(text->size() + 1);
   *needed = bytes;
   if (!buffer || size < bytes) {
     sim::SetError(ERROR_INSUFFICIENT_BUFFER);
@@ -188,20 +202,23 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buffer);
   Packer pk(buffer, sizeof(PRINTER_INFO_2A));
   if (s.info_has_devmode) {
-    std::string dm(reinterpret_cast<const char*>(&p->devmode), sizeof(DEVMODEA));
-    dm += p->extra;
+    std::string dm = p->stored;
+    if (dm.empty()) {
+      dm.assign(reinterpret_cast<const char*>(&p->devmode), sizeof(DEVMODEA));
+      dm += p->extra;
+    }
     info->pDevMode = reinterpret_cast<LPDEVMODEA>(pk.Raw(dm.data(), static_cast<DWORD>(dm.size())));
   }
   info->pPrinterName = pk.Put(s.name);
-  info->pShareName = pk.Put(s.name);
-  info->pPortName = pk.Put(s.port, true);
-  info->pDriverName = pk.Put(s.driver, true);
-  info->pComment = pk.Put("");
-  info->pLocation = pk.Put("");
-  info->pSepFile = pk.Put("");
-  info->pPrintProcessor = pk.Put("WinPrint");
-  info->pDatatype = pk.Put("RAW");
-  info->pParameters = pk.Put("");
+  info->pShareName = pk.Put(t.share);
+  info->pPortName = pk.Put(t.port, true);
+  info->pDriverName = pk.Put(t.driver, true);
+  info->pComment = pk.Put(t.comment);
+  info->pLocation = pk.Put(t.location);
+  info->pSepFile = pk.Put(t.sep_file);
+  info->pPrintProcessor = pk.Put(t.print_processor);
+  info->pDatatype = pk.Put(t.datatype);
+  info->pParameters = pk.Put(t.parameters);
   // A printer's security: a marker the library must not hand back.
   static int security_marker;
   info->pSecurityDescriptor = &security_marker;
@@ -232,17 +249,32 @@ BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command) {
   }
   auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buffer);
   if (info->pDevMode) {
+    // The spooler reads the whole device mode, its driver part included, as
+    // its own members say.
     const DEVMODEA& in = *info->pDevMode;
-    if (in.dmSize != sizeof(DEVMODEA)) {
+    if (in.dmSize < kSmallestDevMode || in.dmSize > sizeof(DEVMODEA)) {
       sim::SetError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    p->devmode = in;
-    // The private part travels with it.
-    p->extra.assign(reinterpret_cast<const char*>(info->pDevMode) + sizeof(DEVMODEA),
-                    in.dmDriverExtra);
-    p->devmode.dmDriverExtra = in.dmDriverExtra;
+    const std::string whole(reinterpret_cast<const char*>(info->pDevMode),
+                            static_cast<size_t>(in.dmSize) + in.dmDriverExtra);
+    std::memset(&p->devmode, 0, sizeof p->devmode);
+    std::memcpy(&p->devmode, whole.data(), in.dmSize);
+    p->devmode.dmSize = sizeof(DEVMODEA);
+    p->extra = whole.substr(in.dmSize);
+    p->stored.clear();
   }
+  // Every text of the record is stored as given (a missing one as empty).
+  auto text = [](LPSTR s) { return std::string(s ? s : ""); };
+  p->texts.share = text(info->pShareName);
+  p->texts.comment = text(info->pComment);
+  p->texts.location = text(info->pLocation);
+  p->texts.sep_file = text(info->pSepFile);
+  p->texts.print_processor = text(info->pPrintProcessor);
+  p->texts.datatype = text(info->pDatatype);
+  p->texts.parameters = text(info->pParameters);
+  p->texts.port = text(info->pPortName);
+  p->texts.driver = text(info->pDriverName);
   p->security_rewritten = info->pSecurityDescriptor != nullptr;
   return TRUE;
 }
@@ -269,10 +301,18 @@ LONG DocumentPropertiesA(HWND wnd, HANDLE printer, LPSTR device_name, PDEVMODEA 
   }
   DEVMODEA result = p->devmode;
   if (mode & DM_IN_BUFFER) {
-    if (!in || in->dmSize != sizeof(DEVMODEA)) {
+    if (!in || in->dmSize < kSmallestDevMode || in->dmSize > sizeof(DEVMODEA)) {
       sim::SetError(ERROR_INVALID_PARAMETER);
       return -1;
     }
+    // A driver reads the input as long as its own members say: the public
+    // part and the driver part after it. Members past its dmSize are not there.
+    const std::string whole(reinterpret_cast<const char*>(in),
+                            static_cast<size_t>(in->dmSize) + in->dmDriverExtra);
+    DEVMODEA given;
+    std::memset(&given, 0, sizeof given);
+    std::memcpy(&given, whole.data(), in->dmSize);
+    in = &given;
     DWORD take = in->dmFields & p->wanted.fields;
     const bool lenient = p->wanted.lenient;
     if (take & DM_ORIENTATION) {
@@ -365,6 +405,9 @@ void AddPrinter(const PrinterSpec& wanted) {
   p.devmode.dmCopies = wanted.copies;
   p.devmode.dmScale = 100;
   for (WORD i = 0; i < wanted.driver_extra; ++i) p.extra += static_cast<char>('a' + i % 26);
+  p.texts.share = wanted.name;
+  p.texts.port = wanted.port;
+  p.texts.driver = wanted.driver;
   if (Printer* old = Find(wanted.name)) *old = p;
   else S().printers.push_back(p);
 }
@@ -380,6 +423,24 @@ DEVMODEA DefaultDevMode(const std::string& name) {
 
 void EditDefaultDevMode(const std::string& name, const std::function<void(DEVMODEA&)>& edit) {
   if (Printer* p = Find(name)) edit(p->devmode);
+}
+
+void SetStoredDevMode(const std::string& name, const std::string& bytes) {
+  Printer* p = Find(name);
+  if (!p) return;
+  p->stored = bytes;
+  // What the driver makes of it: the public members the bytes hold.
+  const size_t public_size = bytes.size() < sizeof(DEVMODEA) ? bytes.size() : sizeof(DEVMODEA);
+  DEVMODEA dm = p->devmode;
+  std::memcpy(&dm, bytes.data(), public_size);
+  p->devmode.dmOrientation = dm.dmOrientation;
+  p->devmode.dmPaperSize = dm.dmPaperSize;
+  p->devmode.dmFields = dm.dmFields;
+}
+
+LevelTwoTexts Texts(const std::string& name) {
+  Printer* p = Find(name);
+  return p ? p->texts : LevelTwoTexts();
 }
 
 void SetDriverCheck(const std::string& name, std::function<bool(const DEVMODEA&)> accept) {

@@ -11,7 +11,7 @@
 #include "tests/native/korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "print_library/korvel_state.h"
-#include "print_library/page_settings.h"
+#include "print_library/request/apply.h"
 #include "print_library/page_setup_export.h"
 #include "print_library/query_exports.h"
 
@@ -293,7 +293,7 @@ TEST_F(PageSetupExport, NextRequestWithNothingOfItsOwnUsesWhatCancelLeft) {
   ASSERT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B"), 0);
 
   PageSettings request{"", "", "", "", 1, ""};
-  const RequestBackup backup = ApplyPageSettings(request);
+  const AppliedRequest backup = ApplyPageSettings(request);
   EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_left"),
             std::string("0.500000", 9));
   EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_top"),
@@ -322,7 +322,7 @@ TEST_F(PageSetupExport, SizeQueryAfterACancelReplacesThePassedPaper) {
   EXPECT_STREQ(text, "A4");
 
   PageSettings request{"", "", "", "", 1, ""};
-  const RequestBackup backup = ApplyPageSettings(request);
+  const AppliedRequest backup = ApplyPageSettings(request);
   EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmPaperSize, DMPAPER_A4);
   EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmOrientation, DMORIENT_PORTRAIT);
   RestorePageSettings(backup);

@@ -12,7 +12,7 @@
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "print_library/printers.h"
-#include "print_library/request_backup.h"
+#include "print_library/request/setting_record.h"
 #include "print_library/settings_texts.h"
 
 namespace {
@@ -133,7 +133,7 @@ TEST_F(KorvelPrinters, SwitchBuildsTheEntryFromTheGivenName) {
   EXPECT_EQ(b.msg, static_cast<UINT>(WM_WININICHANGE));
   EXPECT_EQ(b.wparam, 0u);
   EXPECT_EQ(b.lparam, 0);
-  EXPECT_EQ(b.flags, static_cast<UINT>(SMTO_NORMAL));
+  EXPECT_EQ(b.flags, static_cast<UINT>(SMTO_NORMAL | SMTO_ABORTIFHUNG));
   EXPECT_EQ(b.timeout, 1000u);
   EXPECT_EQ(sim::CallDetails("OpenPrinterA"), std::vector<std::string>{"office no-defaults"});
 }
@@ -257,7 +257,10 @@ TEST_F(KorvelPrinters, SetPaperAndOrientationGivesTheFormerValuesThenSets) {
   EXPECT_EQ(sim::broadcast::Log()[0].msg, static_cast<UINT>(WM_DEVMODECHANGE));
   EXPECT_EQ(sim::broadcast::Log()[0].text, "Office");
   EXPECT_EQ(sim::broadcast::Log()[0].timeout, 1000u);
-  EXPECT_EQ(sim::CallDetails("DocumentPropertiesA"), std::vector<std::string>{"Office mode=10"});
+  EXPECT_EQ(sim::broadcast::Log()[0].flags, static_cast<UINT>(SMTO_NORMAL | SMTO_ABORTIFHUNG));
+  // The driver is asked the size of its device mode, then merges into a block of that size.
+  EXPECT_EQ(sim::CallDetails("DocumentPropertiesA"),
+            (std::vector<std::string>{"Office mode=0", "Office mode=10"}));
   EXPECT_EQ(sim::CallDetails("SetPrinterA"), std::vector<std::string>{"level=2 command=0"});
 
   // A second call gives what the first one set.
@@ -301,11 +304,11 @@ TEST_F(KorvelPrinters, NegativeDeviceModeValuesAreRecordedWithTheirSign) {
   std::optional<OrientationAndPaper> before;
   SetPrinterPaperAndOrientation("Odd", 1, 1, &before);
   ASSERT_TRUE(before.has_value());
-  RequestBackup b;
-  b.printer_defaults_read = true;
-  b.printer_defaults = *before;
-  EXPECT_EQ(b.SavedValues()[6], "-3");
-  EXPECT_EQ(b.SavedValues()[7], "256");
+  EXPECT_EQ(*before, (OrientationAndPaper{-3, 256}));
+  // As a journal record keeps them.
+  OrientationAndPaper kept;
+  ASSERT_TRUE(DefaultsFromValue(DefaultsValue(*before), &kept));
+  EXPECT_EQ(kept, (OrientationAndPaper{-3, 256}));
 }
 
 TEST_F(KorvelPrinters, ValuesAreCutToSixteenBits) {
@@ -368,7 +371,7 @@ TEST_F(KorvelPrinters, LevelTwoWithoutDeviceModeAsksTheDriver) {
   EXPECT_EQ(Orientation("Bare"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("Bare"), DMPAPER_A4);
   EXPECT_EQ(sim::CallDetails("DocumentPropertiesA"),
-            (std::vector<std::string>{"Bare mode=0", "Bare mode=2", "Bare mode=10"}));
+            (std::vector<std::string>{"Bare mode=0", "Bare mode=2", "Bare mode=0", "Bare mode=10"}));
 }
 
 // A driver's device mode that ends before the orientation or the paper (its
@@ -436,5 +439,55 @@ TEST_F(KorvelPrinters, SetPaperAndOrientationFailingAtEachCall) {
         });
   }
 }
+
+// Device modes that another program stored: their bytes, whatever their
+// members claim. The driver is given a block of its own size to write into,
+// and reads no more of the stored one than the spooler handed out.
+struct StoredDevMode {
+  const char* what;
+  WORD dm_size;          // the stored record's dmSize
+  WORD dm_driver_extra;  // ... and its dmDriverExtra
+  size_t bytes;          // how many bytes the spooler keeps
+};
+std::ostream& operator<<(std::ostream& out, const StoredDevMode& c) { return out << c.what; }
+const StoredDevMode kStoredDevModes[] = {
+    {"no driver part", sizeof(DEVMODEA), 0, sizeof(DEVMODEA)},
+    {"a driver part running past its end", sizeof(DEVMODEA), 30000, sizeof(DEVMODEA) + 200},
+    {"a public part longer than the block", sizeof(DEVMODEA), 0, 120},
+    {"an older, shorter public part", 120, 0, 120},
+};
+
+class StoredDeviceMode : public KorvelPrinters,
+                         public ::testing::WithParamInterface<StoredDevMode> {};
+
+TEST_P(StoredDeviceMode, IsChangedWithTheRestOfTheRecordAsItWas) {
+  const StoredDevMode& c = GetParam();
+  AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);  // its driver's part: 16 bytes
+  sim::spool::LevelTwoTexts texts = sim::spool::Texts("Office");
+  texts.comment = "second floor";
+  texts.location = "by the stairs";
+  DEVMODEA dm = sim::spool::DefaultDevMode("Office");
+  dm.dmSize = c.dm_size;
+  dm.dmDriverExtra = c.dm_driver_extra;
+  std::string stored(reinterpret_cast<const char*>(&dm), sizeof dm);
+  stored.resize(c.bytes, 'x');
+  sim::spool::SetStoredDevMode("Office", stored);
+  const sim::spool::LevelTwoTexts before = sim::spool::Texts("Office");
+
+  std::optional<OrientationAndPaper> former;
+  EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3, &former), 1);
+  EXPECT_EQ(former, (OrientationAndPaper{DMORIENT_PORTRAIT, DMPAPER_A4}));
+  EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Paper("Office"), DMPAPER_A3);
+  const sim::spool::LevelTwoTexts after = sim::spool::Texts("Office");
+  EXPECT_EQ(after.print_processor, "WinPrint");
+  EXPECT_EQ(after.datatype, "RAW");
+  EXPECT_TRUE(after == before);
+  // The printer now keeps its driver's own whole device mode.
+  EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmDriverExtra, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(KorvelPrinters, StoredDeviceMode, ::testing::ValuesIn(kStoredDevModes),
+                         CaseName<StoredDevMode>);
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
-#include "print_library/page_settings.h"
+#include "print_library/request/apply.h"
 #include "print_library/settings_texts.h"
 
 // How a request's settings show in a parameterised case's description.
@@ -88,6 +88,25 @@ struct Snapshot {
     return d;
   }
 };
+
+// The former text of a page-setup value as the request's record keeps it;
+// "<unchanged>" when the request did not change it.
+std::string Former(const AppliedRequest& r, const std::string& name) {
+  const SettingRecord* record = r.Find(SettingKind::PageSetupValue, name);
+  return record ? record->before.Text() : "<unchanged>";
+}
+std::vector<std::string> Formers(const AppliedRequest& r) {
+  std::vector<std::string> all;
+  for (const char* n : kAllNames) all.push_back(Former(r, n));
+  return all;
+}
+// A printer's former orientation and paper as the record keeps them.
+std::optional<OrientationAndPaper> FormerDefaults(const AppliedRequest& r, const std::string& printer) {
+  const SettingRecord* record = r.Find(SettingKind::PrinterDefaults, printer);
+  OrientationAndPaper v;
+  if (!record || !DefaultsFromValue(record->before, &v)) return std::nullopt;
+  return v;
+}
 
 class KorvelSettings : public ::testing::Test {
  protected:
@@ -171,7 +190,7 @@ TEST_F(KorvelSettings, ApplyWritesExistingValuesAndSavesWhatTheyHeld) {
   SetPageSetupValue("orientation", "1");
   SetPageSetupValue("paper_size", "1");
   SetPageSetupValue("printer", "A");
-  const RequestBackup b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A3"));
+  const AppliedRequest b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A3"));
   EXPECT_EQ(PageSetupText("header"), "H");
   EXPECT_EQ(PageSetupText("footer"), "F");
   for (const char* m : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
@@ -179,12 +198,15 @@ TEST_F(KorvelSettings, ApplyWritesExistingValuesAndSavesWhatTheyHeld) {
   EXPECT_EQ(PageSetupText("orientation"), "2");
   EXPECT_EQ(PageSetupText("paper_size"), "8");
   EXPECT_EQ(PageSetupText("printer"), "B");
-  EXPECT_EQ(b.SavedValues(), (StringList{"&w&bPage &p", "&u&b&d", "0.750000", "0.750000",
-                                         "0.750000", "0.750000", "1", "1", "A"}));
+  // The margins already held the request's: neither written nor recorded.
+  EXPECT_EQ(Formers(b), (std::vector<std::string>{"&w&bPage &p", "&u&b&d", "<unchanged>",
+                                                  "<unchanged>", "<unchanged>", "<unchanged>", "1",
+                                                  "1", "A"}));
   EXPECT_EQ(ActivePrinterName, "B");
-  EXPECT_EQ(b.active_printer, "B");
-  EXPECT_EQ(b.previous_default_printer, "A");
-  EXPECT_TRUE(b.default_switched);
+  EXPECT_EQ(b.printer, "B");
+  ASSERT_NE(b.Find(SettingKind::DefaultPrinter), nullptr);
+  EXPECT_EQ(b.Find(SettingKind::DefaultPrinter)->before, EntryValue("A,Sim Driver,LPT1:"));
+  EXPECT_EQ(FormerDefaults(b, "B"), (OrientationAndPaper{DMORIENT_LANDSCAPE, DMPAPER_A4}));
   EXPECT_FALSE(b.five_five_route);
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
@@ -197,13 +219,16 @@ TEST_F(KorvelSettings, MissingValuesAreNeverCreated) {
   sim::reg::DeleteKey(HKEY_CURRENT_USER, kPageSetupKey);
   SetPageSetupValue("header", "old");
   SetPageSetupValue("margin_left", "0.1");
-  const RequestBackup b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A4"));
+  const AppliedRequest b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A4"));
   EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey),
             (std::vector<std::string>{"header", "margin_left"}));
   EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
-  // No "footer": its entry is empty; the printer's values fill positions 6 and 7.
-  EXPECT_EQ(b.SavedValues(), (StringList{"old", "", "0.1", "", "", "", "2", "9", ""}));
-  EXPECT_FALSE(b.page_setup[1].read);
+  // No "footer": nothing to record. B already held landscape A4: no change either.
+  EXPECT_EQ(Formers(b), (std::vector<std::string>{"old", "<unchanged>", "0.1", "<unchanged>",
+                                                  "<unchanged>", "<unchanged>", "<unchanged>",
+                                                  "<unchanged>", "<unchanged>"}));
+  EXPECT_FALSE(FormerDefaults(b, "B").has_value());
+  EXPECT_TRUE(RestorePageSettings(b));
 }
 
 TEST_F(KorvelSettings, EmptyHeaderClearsAndEmptyMarginLeavesAlone) {
@@ -248,10 +273,11 @@ TEST_P(PrinterChoice, TheRequestsPrinterBecomesTheDefaultWithItsSettings) {
     sim::spool::AddPrinter(wanted);
   }
   RememberedPrinterName = c.remembered;
-  const RequestBackup b = ApplyPageSettings(Request("", c.requested, 2, "A5"));
+  const AppliedRequest b = ApplyPageSettings(Request("", c.requested, 2, "A5"));
   EXPECT_EQ(ActivePrinterName, c.active);
-  EXPECT_EQ(b.active_printer, c.active);
-  EXPECT_EQ(b.previous_default_printer, c.previous);
+  EXPECT_EQ(b.printer, c.active);
+  // A printer that already is the default is not switched to.
+  EXPECT_EQ(b.Find(SettingKind::DefaultPrinter) != nullptr, c.active != c.previous);
   EXPECT_EQ(DefaultEntry(), c.device_during);
   EXPECT_EQ(Orientation(c.active), DMORIENT_LANDSCAPE);
   EXPECT_EQ(Paper(c.active), DMPAPER_A5);
@@ -263,11 +289,11 @@ INSTANTIATE_TEST_SUITE_P(KorvelSettings, PrinterChoice, ::testing::ValuesIn(kPri
 TEST_F(KorvelSettings, NoDefaultPrinter) {
   StandardMachine();
   sim::profile::Remove("windows", "device");
-  const RequestBackup b = ApplyPageSettings(Request("", "", 2, "A4"));
-  EXPECT_EQ(b.previous_default_printer, ",,,");
+  const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "A4"));
+  EXPECT_EQ(b.printer, ",,,");
   EXPECT_EQ(ActivePrinterName, ",,,");
   EXPECT_EQ(Orientation("A"), DMORIENT_PORTRAIT);
-  EXPECT_EQ(b.SavedValues()[6], "");
+  EXPECT_EQ(b.Find(SettingKind::DefaultPrinter), nullptr);
   const size_t broadcasts = sim::broadcast::Log().size();
   EXPECT_TRUE(RestorePageSettings(b));
   EXPECT_EQ(sim::broadcast::Log().size(), broadcasts);  // nothing was switched, nothing announced
@@ -280,15 +306,15 @@ TEST_F(KorvelSettings, FiveFiveRouteTouchesOnlyTheValues) {
   BrowserVersion = 5.5;
   SetPageSetupValue("printer", "B");
   sim::ClearCalls();
-  const RequestBackup b = ApplyPageSettings(Request("", "", 2, "A3"));
+  const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "A3"));
   EXPECT_EQ(ActivePrinterName, "B");  // from the page-setup value
   EXPECT_TRUE(b.five_five_route);
-  EXPECT_EQ(b.previous_default_printer, "");
+  EXPECT_EQ(b.Find(SettingKind::DefaultPrinter), nullptr);
   EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
   EXPECT_EQ(sim::CountCalls("SetPrinterA") + sim::CountCalls("WriteProfileStringA") +
                 sim::CountCalls("GetProfileStringA"),
             0);
-  EXPECT_EQ(b.SavedValues()[6], "");
+  EXPECT_FALSE(FormerDefaults(b, "B").has_value());
   RestorePageSettings(b);
   EXPECT_EQ(sim::CountCalls("SetPrinterA") + sim::CountCalls("WriteProfileStringA"), 0);
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
@@ -297,7 +323,7 @@ TEST_F(KorvelSettings, FiveFiveRouteTouchesOnlyTheValues) {
 TEST_F(KorvelSettings, FiveFiveWithoutPrinterValue) {
   StandardMachine();
   BrowserVersion = 5.5;
-  EXPECT_EQ(ApplyPageSettings(Request()).previous_default_printer, "");
+  EXPECT_EQ(ApplyPageSettings(Request()).printer, "");
   EXPECT_EQ(ActivePrinterName, "");
   // Named and existing: taken as it is.
   ApplyPageSettings(Request("", "B"));
@@ -320,11 +346,12 @@ std::ostream& operator<<(std::ostream& out, const BlockedKey& c) { return out <<
 
 class UnreachableKey : public KorvelSettings, public ::testing::WithParamInterface<BlockedKey> {};
 
-TEST_P(UnreachableKey, StillGivesNineEmptyEntries) {
+TEST_P(UnreachableKey, ChangesOnlyThePrinters) {
   StandardMachine();
   GetParam().block();
-  const RequestBackup b = ApplyPageSettings(Request("75|75|75|75", "B", 1, "A3"));
-  EXPECT_EQ(b.SavedValues(), (StringList{"", "", "", "", "", "", "2", "9", ""}));
+  const AppliedRequest b = ApplyPageSettings(Request("75|75|75|75", "B", 1, "A3"));
+  EXPECT_EQ(Formers(b), std::vector<std::string>(9, "<unchanged>"));
+  EXPECT_EQ(FormerDefaults(b, "B"), (OrientationAndPaper{DMORIENT_LANDSCAPE, DMPAPER_A4}));
   EXPECT_EQ(Paper("B"), DMPAPER_A3);
   EXPECT_TRUE(RestorePageSettings(b));
   EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
@@ -346,11 +373,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KorvelSettings, RestoreSkipsTheDeviceModeWhenItWasNeverRead) {
   StandardMachine();
-  // B's printer step fails before it reads B's values.
-  sim::FailCall("GetPrinterA", 3);  // the first two are the default switch's
-  const RequestBackup b = ApplyPageSettings(Request("", "B", 2, "A3"));
-  ASSERT_FALSE(b.printer_defaults_read);
-  ASSERT_EQ(b.SavedValues()[6], "");
+  // B's driver gives no device mode, and its level-2 record carries none:
+  // B's values cannot be read, while the default switch still can be made.
+  sim::spool::PrinterSpec b_spec = Printer("B", DMPAPER_A4, DMORIENT_LANDSCAPE);
+  b_spec.info_has_devmode = false;
+  b_spec.devmode_size_zero = true;
+  sim::spool::AddPrinter(b_spec);
+  const AppliedRequest b = ApplyPageSettings(Request("", "B", 2, "A3"));
+  ASSERT_FALSE(FormerDefaults(b, "B").has_value());
+  EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   sim::ClearCalls();
   RestorePageSettings(b);
   EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
@@ -364,9 +395,10 @@ TEST_F(KorvelSettings, PrinterGetsItsOwnValuesBackEvenWithPageSetupTextsOfTheSam
   StandardMachine();
   SetPageSetupValue("orientation", "1");  // the browser's, not B's (landscape)
   SetPageSetupValue("paper_size", "5");
-  const RequestBackup b = ApplyPageSettings(Request("", "B", 1, "A3"));
-  EXPECT_EQ(b.SavedValues()[6], "1");
-  EXPECT_EQ(b.SavedValues()[7], "5");
+  const AppliedRequest b = ApplyPageSettings(Request("", "B", 1, "A3"));
+  EXPECT_EQ(Former(b, "orientation"), "<unchanged>");  // it held "1" already
+  EXPECT_EQ(Former(b, "paper_size"), "5");
+  EXPECT_EQ(FormerDefaults(b, "B"), (OrientationAndPaper{DMORIENT_LANDSCAPE, DMPAPER_A4}));
   RestorePageSettings(b);
   EXPECT_EQ(PageSetupText("orientation"), "1");
   EXPECT_EQ(PageSetupText("paper_size"), "5");
@@ -376,7 +408,7 @@ TEST_F(KorvelSettings, PrinterGetsItsOwnValuesBackEvenWithPageSetupTextsOfTheSam
 
 TEST_F(KorvelSettings, RestoreOnTheOtherRoute) {
   StandardMachine();
-  const RequestBackup b = ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
+  const AppliedRequest b = ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
   const size_t broadcasts = sim::broadcast::Log().size();
   EXPECT_TRUE(RestorePageSettings(b));
   EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
@@ -392,19 +424,19 @@ TEST_F(KorvelSettings, RestoreOnTheOtherRoute) {
   EXPECT_EQ(sim::broadcast::Log()[broadcasts + 1].text, "B");
 }
 
-TEST_F(KorvelSettings, RestoreWithoutNamedPrinterRewritesTheUnchangedDefaultWordForWord) {
+TEST_F(KorvelSettings, RestoreWithoutNamedPrinterLeavesTheUnchangedDefaultAlone) {
   StandardMachine();
   SetDefaultEntry("A,old driver,old port");
-  const RequestBackup b = ApplyPageSettings(Request("", "", 2, "Legal"));
+  const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "Legal"));
   EXPECT_EQ(DefaultEntry(), "A,old driver,old port");
   EXPECT_EQ(Orientation("A"), DMORIENT_LANDSCAPE);
   const size_t broadcasts = sim::broadcast::Log().size();
   RestorePageSettings(b);
   EXPECT_EQ(DefaultEntry(), "A,old driver,old port");
-  // Rewritten and announced as before, with the entry it held.
-  ASSERT_GE(sim::broadcast::Log().size(), broadcasts + 1);
-  EXPECT_EQ(sim::broadcast::Log()[broadcasts].msg, static_cast<UINT>(WM_WININICHANGE));
-  EXPECT_EQ(sim::CallDetails("WriteProfileStringA").back(), "windows/device=A,old driver,old port");
+  // Nothing the request did not change is written or announced: only A's defaults.
+  EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
+  ASSERT_EQ(sim::broadcast::Log().size(), broadcasts + 1);
+  EXPECT_EQ(sim::broadcast::Log()[broadcasts].msg, static_cast<UINT>(WM_DEVMODECHANGE));
   EXPECT_EQ(Orientation("A"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("A"), DMPAPER_LETTER);
 }
@@ -412,7 +444,7 @@ TEST_F(KorvelSettings, RestoreWithoutNamedPrinterRewritesTheUnchangedDefaultWord
 TEST_F(KorvelSettings, UnreadableValueIsNeitherReplacedNorOverwrittenLater) {
   StandardMachine();
   sim::FailCall("RegQueryValueExA", 2);  // the header's text
-  const RequestBackup b = ApplyPageSettings(Request());
+  const AppliedRequest b = ApplyPageSettings(Request());
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
   EXPECT_EQ(PageSetupText("footer"), "F");
   RestorePageSettings(b);
@@ -434,7 +466,7 @@ TEST_F(KorvelSettings, KeyUnreachableAtApplyIsNotWrittenAtRestore) {
 TEST_F(KorvelSettings, ValueDeletedDuringTheRequestIsNotCreatedAgain) {
   StandardMachine();
   SetPageSetupValue("orientation", "1");
-  const RequestBackup b = ApplyPageSettings(Request("50|50|50|50", "B", 2));
+  const AppliedRequest b = ApplyPageSettings(Request("50|50|50|50", "B", 2));
   for (const char* name : {"footer", "margin_top", "orientation"})
     sim::reg::DeleteValue(HKEY_CURRENT_USER, kPageSetupKey, name);
   RestorePageSettings(b);
@@ -459,6 +491,8 @@ struct StartState {
 void Arrange(const StartState& s) {
   AddPrinter("A", s.a_orientation, s.a_paper);
   AddPrinter("B", s.b_orientation, s.b_paper);
+  sim::profile::Set("devices", "A", "Sim Driver,LPT1:");
+  sim::profile::Set("devices", "B", "Sim Driver,LPT1:");
   SetDefaultEntry(s.b_default ? "B,Sim Driver,LPT1:" : "A,Sim Driver,LPT1:");
   sim::reg::CreateKey(HKEY_CURRENT_USER, kPageSetupKey);
   if (s.values_present) {
@@ -523,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P(KorvelSettings, ApplyThenRestore,
 TEST_F(KorvelSettings, RequestIsInPlaceBetweenApplyAndRestore) {
   Arrange(kStarts[0]);
   BrowserVersion = 6.0;
-  const RequestBackup b = ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
+  const AppliedRequest b = ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   EXPECT_EQ(Orientation("B"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("B"), DMPAPER_A3);
@@ -548,9 +582,8 @@ TEST_F(KorvelSettings, FailureAtEachCallOfApplyIsUndoneByRestore) {
         before = Snapshot::Take();
       },
       [] {
-        const RequestBackup b = ApplyPageSettings(kFailureRequest);
+        const AppliedRequest b = ApplyPageSettings(kFailureRequest);
         sim::ClearFailures();
-        EXPECT_EQ(b.SavedValues().size(), 9u);
         EXPECT_EQ(sim::Leaks(), "");
         EXPECT_TRUE(RestorePageSettings(b));
       },
@@ -563,11 +596,20 @@ TEST_F(KorvelSettings, FailureAtEachCallOfApplyIsUndoneByRestore) {
 
 TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) {
   Snapshot before;
-  RequestBackup backup;
+  AppliedRequest backup;
   bool all_back = false;
   // Where the restore's three steps begin: the values, then the default
-  // printer's switch, then the printer's defaults (each opening the printer).
+  // printer's entry (read first), then the printer's defaults (opening it).
   size_t switch_at = 0, device_at = 0;
+  fault_test::InjectionOptions options;
+  options.normal_run = [&](const std::vector<sim::Call>& calls) {
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (!switch_at && calls[i].name == "GetProfileStringA") switch_at = i;
+      if (!device_at && calls[i].name == "OpenPrinterA") device_at = i;
+    }
+    ASSERT_GT(switch_at, 0u);
+    ASSERT_GT(device_at, switch_at);
+  };
   ForEachInjectedFailure(
       [&] {
         ResetProcessState();
@@ -596,12 +638,7 @@ TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) 
         // The restore says all is back exactly when it has put everything back.
         EXPECT_EQ(all_back, after == before) << "after: " << after.Describe();
       },
-      {nullptr, [&](const std::vector<sim::Call>& calls) {
-         for (size_t i = 0; i < calls.size(); ++i)
-           if (calls[i].name == "OpenPrinterA") (switch_at ? device_at : switch_at) = i;
-         ASSERT_GT(switch_at, 0u);
-         ASSERT_GT(device_at, switch_at);
-       }});
+      options);
 }
 
 }  // namespace
@@ -628,7 +665,7 @@ TEST_P(FormerDefaultEntry, NamingNoPrinterComesBackAsItWas) {
   } else {
     sim::profile::Remove("windows", "device");
   }
-  const RequestBackup b = ApplyPageSettings(Request("", "B", 1, "Letter"));
+  const AppliedRequest b = ApplyPageSettings(Request("", "B", 1, "Letter"));
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   EXPECT_EQ(Orientation("B"), DMORIENT_PORTRAIT);
   EXPECT_TRUE(RestorePageSettings(b));
@@ -650,16 +687,34 @@ INSTANTIATE_TEST_SUITE_P(
                                   true}),
     CaseName<FormerEntry>);
 
-// When the former entry could not be read whole, nothing is written back:
-// the default stays the request's printer rather than becoming a guess.
-TEST_F(KorvelSettings, FormerEntryUnreadableIsNeverGuessed) {
+// When the former entry could not be read whole, only the former default's
+// name is known: that printer is made the default again, with the entry the
+// spooler gives; one no longer installed leaves nothing to go back to.
+struct UnreadEntry {
+  const char* what;
+  std::string former_entry;
+  std::string after;
+};
+std::ostream& operator<<(std::ostream& out, const UnreadEntry& c) { return out << c.what; }
+
+class FormerEntryUnreadable : public KorvelSettings, public ::testing::WithParamInterface<UnreadEntry> {};
+
+TEST_P(FormerEntryUnreadable, IsNeverGuessed) {
+  const UnreadEntry& c = GetParam();
   StandardMachine();
-  SetDefaultEntry("Gone,winspool,Ne00:");
-  // The second read of the entry (the word-for-word one) fails.
+  sim::profile::Set("devices", "A", "Sim Driver,LPT1:");
+  SetDefaultEntry(c.former_entry);
+  // The read of the entry word for word (the second read of it) fails.
   sim::FailCall("GetProfileStringA", 2);
-  const RequestBackup b = ApplyPageSettings(Request("", "B", 2, "A4"));
-  EXPECT_FALSE(b.device_entry_read);
-  // The default is not put back, and the restore says so.
-  EXPECT_FALSE(RestorePageSettings(b));
-  EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
+  const AppliedRequest b = ApplyPageSettings(Request("", "B", 2, "A4"));
+  ASSERT_NE(b.Find(SettingKind::DefaultPrinter), nullptr);
+  EXPECT_EQ(b.Find(SettingKind::DefaultPrinter)->before.type, static_cast<DWORD>(REG_NONE));
+  EXPECT_TRUE(RestorePageSettings(b));
+  EXPECT_EQ(DefaultEntry(), c.after);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KorvelSettings, FormerEntryUnreadable,
+    ::testing::Values(UnreadEntry{"installed", "A,old driver,Ne00:", "A,Sim Driver,LPT1:"},
+                      UnreadEntry{"no longer installed", "Gone,winspool,Ne00:", "B,Sim Driver,LPT1:"}),
+    CaseName<UnreadEntry>);

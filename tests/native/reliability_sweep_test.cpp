@@ -24,7 +24,7 @@
 #include "print_library/korvel_state.h"
 #include "print_library/page_setup_export.h"
 #include "print_library/print_exports.h"
-#include "print_library/request_journal.h"
+#include "print_library/request/journal.h"
 #include "print_library/request_lock.h"
 #include "print_library/query_exports.h"
 #include "snapshot/glimmo.h"
@@ -237,9 +237,37 @@ bool StopsThePage(const InjectedCall& call) {
   return call.name == "GetDC" && occurrence == 2;
 }
 
+// A call that makes a request's journal before its first change (or finds
+// the journal at its start): failing it, the request changes nothing and gives 0.
+bool MakesTheJournal(const InjectedCall& call) {
+  const std::string& d = call.detail;
+  const bool journal_key = d.rfind(kJournalKey, 0) == 0;
+  if (call.name == "RegOpenKeyExA") return journal_key;
+  // A lasting key that cannot be made is made volatile instead.
+  if (call.name == "RegCreateKeyExA")
+    return journal_key && d.find("options=" + std::to_string(REG_OPTION_VOLATILE)) != std::string::npos;
+  if (call.name == "RegFlushKey") return true;
+  if (call.name != "RegSetValueExA") return false;
+  for (const char* value : {"Running request ", "PageSetup ", "DefaultPrinter ", "PrinterDefaults "})
+    if (d.rfind(value, 0) == 0) return true;
+  return false;
+}
+
 // The calls that fetch a printer's device mode.
 bool FetchesTheDeviceMode(const std::string& name) {
   return name == "OpenPrinterA" || name == "DocumentPropertiesA" || name == "GlobalAlloc";
+}
+
+fault_test::InjectionOptions SweepOptions() {
+  fault_test::InjectionOptions options;
+  options.skip = IsTheBrowsersOwn;
+  return options;
+}
+
+fault_test::InjectionOptions KillOptions() {
+  fault_test::InjectionOptions options;
+  options.from_then_on = true;
+  return options;
 }
 
 TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
@@ -323,17 +351,19 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
               EXPECT_EQ(*lost.begin(), "value " + call.detail.substr(0, call.detail.find(' ')));
             }
           }
-          // Only the export's own check decides its result.
+          // Only the export's own check decides its result, and for a
+          // request the journal it cannot do without.
           const bool in_check = version_check.count(i) != 0 &&
                                 (e.kind != Kind::Query || i <= first_check_end);
+          const bool no_journal = i < restore_start && MakesTheJournal(call);
           switch (e.kind) {
             case Kind::Request:
               // A failed check touches nothing; a failed page gives 0; any other
               // step that fails leaves its target alone and the request goes on.
-              EXPECT_EQ(o.result, in_check || FailsThePage(name) ? 0 : normal.result);
+              EXPECT_EQ(o.result, in_check || no_journal || FailsThePage(name) ? 0 : normal.result);
               break;
             case Kind::ListRequest:
-              EXPECT_EQ(o.result, in_check ? 0 : 1);
+              EXPECT_EQ(o.result, in_check || no_journal ? 0 : 1);
               break;
             case Kind::PageSetup:
               EXPECT_EQ(o.result, in_check || name == "PageSetupDlgA" ? 0 : normal.result);
@@ -390,7 +420,7 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
             ExpectNothingHeld();
           }
         },
-        {IsTheBrowsersOwn, nullptr});
+        SweepOptions());
     total_runs += swept + 1;
     EXPECT_EQ(put_back_next, losing);
     std::printf("[ sweep    ] %-36s %4zu calls, %4d failing runs, %3d losing a setting, %3d put back by "
@@ -437,7 +467,7 @@ TEST(FaultSweep, AKillAtEachCallOfARequestIsPutBackByTheNextProcesssFirstCall) {
           if (after == before && !sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey)) ++put_back;
           ExpectNothingHeld();
         },
-        {nullptr, nullptr, true});
+        KillOptions());
     EXPECT_EQ(put_back, kills);
     total_kills += kills;
     std::printf("[ kill     ] %-36s %4d kills, %3d leaving settings changed, %4d with everything "

@@ -42,6 +42,31 @@ struct PrinterSpec {
 };
 
 void AddPrinter(const PrinterSpec& wanted);
+
+// The texts of a printer's level-2 record as the spooler keeps them.
+struct LevelTwoTexts {
+  std::string share;
+  std::string port;
+  std::string driver;
+  std::string comment;
+  std::string location;
+  std::string sep_file;
+  std::string print_processor = "WinPrint";
+  std::string datatype = "RAW";
+  std::string parameters;
+  bool operator==(const LevelTwoTexts& o) const {
+    return share == o.share && port == o.port && driver == o.driver && comment == o.comment &&
+           location == o.location && sep_file == o.sep_file &&
+           print_processor == o.print_processor && datatype == o.datatype &&
+           parameters == o.parameters;
+  }
+};
+LevelTwoTexts Texts(const std::string& name);
+// The device mode the spooler keeps for the printer, as another program may
+// have stored it: these bytes, whatever their members claim (a driver part
+// missing, or running past the end). The driver's own view takes their
+// orientation, paper and fields. SetPrinterA replaces them.
+void SetStoredDevMode(const std::string& name, const std::string& bytes);
 bool HasPrinter(const std::string& name);
 // The printer's default device mode as SetPrinterA last left it.
 DEVMODEA DefaultDevMode(const std::string& name);

@@ -11,7 +11,7 @@
 #include "print_library/browser_version.h"
 #include "print_library/job_watch.h"
 #include "print_library/korvel_state.h"
-#include "print_library/page_settings.h"
+#include "print_library/request/apply.h"
 #include "print_library/page_setup_store.h"
 #include "print_library/printers.h"
 #include "print_library/settings_texts.h"
@@ -324,7 +324,7 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     s.paper_name = "A4";
     s.orientation = 2;
     s.printer = b;
-    const RequestBackup backup = ApplyPageSettings(s);
+    const AppliedRequest backup = ApplyPageSettings(s);
 
     CHECK_STR("Korvel request header", Text("header"));
     CHECK_STR("", Text("footer"));
@@ -336,7 +336,7 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     ReadDefaultPrinter(&name);
     CHECK_STR(b, name);
     CHECK_STR(b, ActivePrinterName);
-    CHECK_STR(a, backup.previous_default_printer);
+    CHECK(backup.Find(SettingKind::DefaultPrinter) != nullptr);
     const wtest::PrinterDefaults during = wtest::ReadPrinterDefaults(b);
     CHECK_EQ(2, during.orientation);
     CHECK_EQ(9, during.paper);

@@ -1,0 +1,183 @@
+#include "print_library/request/apply.h"
+
+#include "platform/owners.h"
+#include "print_library/browser_version.h"
+#include "print_library/korvel_state.h"
+#include "print_library/page_setup_store.h"
+#include "print_library/printers.h"
+#include "print_library/request/journal.h"
+#include "print_library/request/put_back.h"
+#include "print_library/settings_texts.h"
+#include "print_library/text_numbers.h"
+
+namespace {
+
+bool PrinterExists(const std::string& name) { return static_cast<bool>(OpenPrinterByName(name)); }
+
+const SettingRecord* FindRecord(const std::vector<SettingRecord>& records, SettingKind kind,
+                                const std::string& target) {
+  for (const SettingRecord& r : records)
+    if (r.kind == kind && RecordName(r.kind, r.target) == RecordName(kind, target)) return &r;
+  return nullptr;
+}
+
+// The request's record of a change: the value the setting holds now was the
+// user's, unless an earlier request's pending record says what the user had.
+SettingRecord NewRecord(const AppliedRequest& request, SettingKind kind, const std::string& target,
+                        const SettingValue& now, const SettingValue& written,
+                        const std::vector<SettingRecord>& pending) {
+  SettingRecord r;
+  r.kind = kind;
+  r.target = target;
+  r.request = request.id;
+  r.before = now;
+  r.written = written;
+  if (const SettingRecord* earlier = FindRecord(pending, kind, target)) {
+    r.before = earlier->before;
+    r.adopted = earlier->written;
+  }
+  return r;
+}
+
+// The journal written whole and made durable: the running request's id, then
+// every record. False, with the journal as it was, when any of it failed.
+bool WriteJournal(const AppliedRequest& request, const std::vector<SettingRecord>& pending) {
+  JournalKey journal;
+  if (!JournalKey::Create(&journal)) return false;
+  bool whole = journal.SetRunning(request.id);
+  for (const SettingRecord& r : request.records) whole = whole && journal.Write(r);
+  whole = whole && journal.Flush();
+  if (whole) return true;
+  // Nothing has changed yet: the records go, a pending one taken over is
+  // kept as it was.
+  for (const SettingRecord& r : request.records) {
+    if (const SettingRecord* earlier = FindRecord(pending, r.kind, r.target)) {
+      journal.Write(*earlier);
+    } else {
+      journal.Remove(RecordName(r.kind, r.target));
+    }
+  }
+  journal.ClearRunning();
+  journal.Close();
+  if (pending.empty()) RemoveJournalKey();
+  return false;
+}
+
+// The former "device" entry as a record keeps it: word for word when it was
+// read and agrees with the name read before it (",,," is what a missing
+// entry reads as), else only the former default's name.
+SettingValue FormerEntry(const std::string& previous_default) {
+  std::string entry;
+  if (!ReadDeviceEntry(&entry) || (entry.empty() && previous_default != ",,,"))
+    return FormerPrinterOnly(previous_default);
+  return EntryValue(entry);
+}
+
+}  // namespace
+
+const SettingRecord* AppliedRequest::Find(SettingKind kind, const std::string& target) const {
+  return FindRecord(records, kind, target);
+}
+
+AppliedRequest ApplyPageSettings(const PageSettings& settings, const std::vector<SettingRecord>& pending) {
+  const MarginParts margins = MarginTexts(settings.margins, RememberedMargins);
+  const std::string orientation = OrientationText(settings.orientation);
+  const std::string paper = PaperText(settings.paper_name, RememberedDeviceSettings.paper_code);
+  std::string printer = settings.printer.empty() && !RememberedPrinterName.empty()
+                            ? RememberedPrinterName
+                            : settings.printer;
+  if (!PrinterExists(printer)) printer.clear();
+
+  AppliedRequest request;
+  request.id = NewRequestId();
+  request.five_five_route = IsExactly55(BrowserVersion);
+
+  // The page-setup values that exist and can be read, and do not already
+  // hold the request's text. Header and footer are written even empty; an
+  // empty margin, orientation, paper or printer leaves its value alone.
+  const std::string texts[9] = {settings.header, settings.footer, margins.left, margins.right,
+                                margins.top,     margins.bottom,  orientation,  paper,
+                                printer};
+  UniqueKey page_setup = OpenPageSetupKey();
+  std::vector<size_t> page_setup_changes;
+  if (page_setup) {
+    for (size_t i = 0; i < 9; ++i) {
+      if (texts[i].empty() && i >= 2) continue;
+      RegistryData now;
+      // A value whose data could not be read is left alone: it could not be put back.
+      if (QueryValueData(page_setup.get(), kSettingNames[i], &now) != ValueRead::Read) continue;
+      const RegistryData wanted = RegistryData::Sz(texts[i]);
+      if (now == wanted) continue;
+      request.records.push_back(
+          NewRecord(request, SettingKind::PageSetupValue, kSettingNames[i], now, wanted, pending));
+      page_setup_changes.push_back(i);
+    }
+  }
+
+  // The default printer and the printer's defaults, unless on exactly 5.5.
+  std::string entry_written;
+  PreparedDefaults defaults;
+  bool switch_default = false;
+  bool set_defaults = false;
+  if (request.five_five_route) {
+    request.printer = printer.empty() ? ReadPageSetupValue("printer") : printer;
+  } else {
+    std::string previous_default;
+    const bool previous_known = ReadDefaultPrinter(&previous_default) == 1;
+    request.printer = printer.empty() ? previous_default : printer;
+    // Without the former default's name the switch could not be undone; a
+    // printer that already is the default is not switched to.
+    if (!printer.empty() && previous_known && !SamePrinterName(previous_default, printer) &&
+        DeviceEntryFor(printer, &entry_written)) {
+      switch_default = true;
+      request.records.push_back(NewRecord(request, SettingKind::DefaultPrinter, std::string(),
+                                          FormerEntry(previous_default), EntryValue(entry_written),
+                                          pending));
+    }
+    if (!request.printer.empty()) {
+      defaults = PreparePrinterDefaults(request.printer, TextToInt(orientation), TextToInt(paper));
+      if (defaults.status() == PreparedDefaults::Status::Ready && defaults.merged() != *defaults.before()) {
+        set_defaults = true;
+        request.records.push_back(NewRecord(request, SettingKind::PrinterDefaults, request.printer,
+                                            DefaultsValue(*defaults.before()),
+                                            DefaultsValue(defaults.merged()), pending));
+      }
+    }
+  }
+  ActivePrinterName = request.printer;
+  if (request.records.empty()) return request;
+
+  // No setting changes before the whole journal is on the disk; where none
+  // can be made, nothing changes.
+  if (!WriteJournal(request, pending)) {
+    request.applied = false;
+    request.records.clear();
+    return request;
+  }
+  for (size_t i : page_setup_changes) WritePageSetupValue(page_setup.get(), kSettingNames[i], texts[i]);
+  page_setup.reset();
+  if (switch_default) WriteDeviceEntry(entry_written);
+  if (set_defaults) defaults.Commit();
+  return request;
+}
+
+bool RestorePageSettings(const AppliedRequest& request) {
+  if (request.records.empty()) return true;
+  JournalKey journal;
+  // A journal that cannot be opened now: the settings are put back all the
+  // same, and its records, still live, are found done by the next call.
+  JournalKey::Open(&journal);
+  PutBackOutcome outcome = PutBackRecords(journal, request.records);
+  bool settled = outcome.settled && journal.ClearRunning();
+  if (settled && outcome.pending.empty()) {
+    // The key goes once nothing else is left in it (an earlier request's
+    // pending record stays, and so does the key).
+    JournalContents rest;
+    if (journal.ReadAll(&rest) == JournalRead::Read && !rest.has_running && rest.records.empty() &&
+        rest.foreign.empty()) {
+      journal.Close();
+      RemoveJournalKey();
+    }
+  }
+  return outcome.pending.empty();
+}

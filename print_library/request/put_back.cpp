@@ -1,0 +1,89 @@
+#include "print_library/request/put_back.h"
+
+#include "print_library/page_setup_store.h"
+#include "print_library/printers.h"
+
+namespace {
+
+PutBackResult PageSetupValueBack(const SettingRecord& r) {
+  UniqueKey key = OpenPageSetupKey();
+  if (!key) return PutBackResult::Pending;
+  RegistryData now;
+  LONG size_status = ERROR_SUCCESS;
+  const ValueRead read = QueryValueData(key.get(), r.target, &now, &size_status);
+  // Removed since (by the user or another program): it is not created again.
+  if (read == ValueRead::Missing && size_status == ERROR_FILE_NOT_FOUND) return PutBackResult::Done;
+  if (read != ValueRead::Read) return PutBackResult::Pending;
+  if (!r.HeldByRequest(now)) return PutBackResult::Done;
+  // Written back exactly as it was read: its type and every byte.
+  return WriteValueData(key.get(), r.target, r.before) ? PutBackResult::Done : PutBackResult::Pending;
+}
+
+PutBackResult DefaultPrinterBack(const SettingRecord& r) {
+  std::string now;
+  if (!ReadDeviceEntry(&now)) return PutBackResult::Pending;
+  if (!r.HeldByRequest(EntryValue(now))) return PutBackResult::Done;
+  if (r.before.type != REG_NONE)
+    return WriteDeviceEntry(r.before.bytes) == 1 ? PutBackResult::Done : PutBackResult::Pending;
+  // Only the former default's name is known: it is made the default again,
+  // unless it is no longer installed (then there is nothing to go back to).
+  if (SwitchDefaultPrinter(r.before.bytes) == 1) return PutBackResult::Done;
+  return PrinterInstalled(r.before.bytes) ? PutBackResult::Pending : PutBackResult::Done;
+}
+
+PutBackResult PrinterDefaultsBack(const SettingRecord& r) {
+  OrientationAndPaper before;
+  if (!DefaultsFromValue(r.before, &before)) return PutBackResult::Done;
+  PreparedDefaults prepared = PreparePrinterDefaults(r.target, before.orientation, before.paper);
+  using Status = PreparedDefaults::Status;
+  switch (prepared.status()) {
+    case Status::NoPrinter:
+      // Still listed but not to be opened now (an offline network printer):
+      // later. No longer installed: nothing to go back to.
+      return PrinterInstalled(r.target) ? PutBackResult::Pending : PutBackResult::Done;
+    case Status::Unreadable:
+      return PutBackResult::Pending;
+    case Status::NotHeld:
+      // Its defaults no longer hold what the request set (another program
+      // rewrote them without these members): they are not the request's.
+      return PutBackResult::Done;
+    case Status::Refused:
+    case Status::Ready:
+      break;
+  }
+  if (!prepared.before() || !r.HeldByRequest(DefaultsValue(*prepared.before()))) return PutBackResult::Done;
+  // A merge that failed may work later; one the driver made while keeping
+  // the request's values (it no longer takes the user's) never will.
+  if (prepared.status() != Status::Ready) return PutBackResult::Pending;
+  if (prepared.merged() == *prepared.before()) return PutBackResult::Done;
+  return prepared.Commit() == 1 ? PutBackResult::Done : PutBackResult::Pending;
+}
+
+}  // namespace
+
+PutBackResult PutBack(const SettingRecord& r) {
+  switch (r.kind) {
+    case SettingKind::PageSetupValue:
+      return PageSetupValueBack(r);
+    case SettingKind::DefaultPrinter:
+      return DefaultPrinterBack(r);
+    case SettingKind::PrinterDefaults:
+      return PrinterDefaultsBack(r);
+  }
+  return PutBackResult::Done;
+}
+
+PutBackOutcome PutBackRecords(const JournalKey& journal, const std::vector<SettingRecord>& records) {
+  PutBackOutcome outcome;
+  for (const SettingRecord& r : records) {
+    if (PutBack(r) == PutBackResult::Done) {
+      if (!journal.Remove(RecordName(r.kind, r.target))) outcome.settled = false;
+      continue;
+    }
+    SettingRecord kept = r;
+    kept.pending = true;
+    outcome.pending.push_back(kept);
+    if (!r.pending && !journal.Write(kept)) outcome.settled = false;
+  }
+  return outcome;
+}

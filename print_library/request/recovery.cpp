@@ -1,0 +1,54 @@
+#include "print_library/request/recovery.h"
+
+#include "platform/owners.h"
+#include "print_library/request/journal.h"
+#include "print_library/request/put_back.h"
+#include "print_library/request_lock.h"
+
+JournalState RecoverJournal(std::vector<SettingRecord>* pending) {
+  if (pending) pending->clear();
+  JournalKey journal;
+  const JournalRead opened = JournalKey::Open(&journal);
+  if (opened == JournalRead::Absent) return JournalState::Clear;
+  JournalContents contents;
+  if (opened == JournalRead::Unreadable || journal.ReadAll(&contents) != JournalRead::Read)
+    return JournalState::Unreadable;
+
+  std::vector<SettingRecord> live;
+  bool removed_all = true;
+  for (const SettingRecord& r : contents.records) {
+    if (contents.Live(r)) {
+      live.push_back(r);
+    } else {
+      // It outlived a request that ended: never put back.
+      removed_all = journal.Remove(RecordName(r.kind, r.target)) && removed_all;
+    }
+  }
+  for (const std::string& name : contents.foreign) removed_all = journal.Remove(name) && removed_all;
+
+  PutBackOutcome outcome = PutBackRecords(journal, live);
+  // Once every live record is either gone or marked pending, no request's
+  // records are live any more.
+  bool settled = outcome.settled;
+  if (settled && contents.has_running) settled = journal.ClearRunning();
+  if (!settled) return JournalState::Unreadable;
+  if (pending) *pending = outcome.pending;
+  if (!outcome.pending.empty()) return JournalState::PendingLeft;
+  journal.Close();
+  if (removed_all) RemoveJournalKey();
+  return JournalState::Clear;
+}
+
+void RecoverUnownedJournal() {
+  // A request of this process owns any journal there is (and holds the lock).
+  if (RequestRunning()) return;
+  HKEY raw = nullptr;
+  // Only asked whether it is there: one that is there but cannot be opened
+  // is looked at under the lock like any other.
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kJournalPath, 0, KEY_READ, &raw) == ERROR_FILE_NOT_FOUND) return;
+  UniqueKey opened(raw);
+  opened.reset();
+  RequestLock lock = RequestLock::TryAcquire();
+  if (!lock.held()) return;  // another process's request is running: its journal
+  RecoverJournal();
+}
