@@ -1,0 +1,176 @@
+// A print request with a program on the desktop that has stopped answering
+// messages, through the real Korvel.dll and the stand-in browser control: a
+// request that switches the default printer and the printer's paper
+// announces each change to every top-level window, and a window that the
+// system counts hung must not hold the request up. The frozen program is a
+// copy of frozen_programs.exe beside this one.
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/wine/frozen/frozen_programs.h"
+#include "tests/wine/harness/host_util.h"
+#include "tests/wine/harness/wtest.h"
+
+namespace {
+
+using PrintFn = int(WINAPI*)(LPCSTR, int, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, LPCSTR);
+
+const char kPageSetupKey[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
+const char* const kPageSetupNames[] = {"header", "footer", "margin_left", "margin_right",
+                                       "margin_top", "margin_bottom"};
+// A bound the request must meet with a hung program on the desktop. Without
+// skipping hung windows each of its four announcements waits 1000 ms for
+// each of the program's two top-level windows (its own and, under Wine, its
+// input-method window): 8 s.
+const DWORD kRequestBoundMs = 3000;
+
+PrintFn g_print = nullptr;
+
+std::string TempFolder() {
+  char buf[MAX_PATH] = {0};
+  GetTempPathA(MAX_PATH, buf);
+  std::string folder = std::string(buf) + "korvel_frozen";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+void WriteValue(HKEY root, const char* path, const char* name, const std::string& text) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>(text.size() + 1));
+  RegCloseKey(key);
+}
+
+std::string ReadValue(HKEY root, const char* path, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "(no key)";
+  char buf[1024] = {0};
+  DWORD size = sizeof(buf) - 1;
+  LONG r = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size);
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS ? std::string(buf) : std::string("(missing)");
+}
+
+std::string DefaultPrinter() {
+  char buf[512] = {0};
+  DWORD size = sizeof buf;
+  return GetDefaultPrinterA(buf, &size) ? std::string(buf) : std::string();
+}
+
+// The user's settings that a request replaces for its length.
+struct UserState {
+  std::vector<std::string> page_setup;
+  std::string default_printer;
+  wtest::PrinterDefaults a, b;
+};
+
+UserState Capture() {
+  UserState s;
+  for (const char* n : kPageSetupNames) s.page_setup.push_back(ReadValue(HKEY_CURRENT_USER, kPageSetupKey, n));
+  s.default_printer = DefaultPrinter();
+  s.a = wtest::ReadPrinterDefaults(wtest::PrinterA());
+  s.b = wtest::ReadPrinterDefaults(wtest::PrinterB());
+  return s;
+}
+
+// The user's page setup, printer A the default, the stand-in printing pages.
+void Arrange() {
+  WriteValue(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer\\Version Vector", "IE",
+             "6.0000");
+  WriteValue(HKEY_CURRENT_USER, kPageSetupKey, "header", "user header &p");
+  WriteValue(HKEY_CURRENT_USER, kPageSetupKey, "footer", "user footer");
+  for (const char* m : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+    WriteValue(HKEY_CURRENT_USER, kPageSetupKey, m, "0.500000");
+  SetDefaultPrinterA(wtest::PrinterA().c_str());
+  SetEnvironmentVariableA("STANDIN_LOG", (TempFolder() + "\\standin.log").c_str());
+  SetEnvironmentVariableA("STANDIN_REFUSE", nullptr);
+  SetEnvironmentVariableA("STANDIN_INSTANT", nullptr);
+}
+
+std::string MakePage() {
+  const std::string path = TempFolder() + "\\frozen.html";
+  wtest::WriteFileText(path, "<html><head><title>Frozen Desktop</title></head><body><p>Printed with a "
+                             "frozen program on the desktop.</p></body></html>");
+  return path;
+}
+
+// Whether a window takes no message: a plain send to it runs out of time.
+bool TakesNoMessage(HWND w) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, 300, &result) == 0;
+}
+
+// Whether the system counts a window hung: a send that skips hung windows
+// gives up at once rather than after its time.
+bool CountedHung(HWND w) {
+  DWORD_PTR result = 0;
+  const DWORD start = GetTickCount();
+  const LRESULT sent = SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, 2000, &result);
+  return sent == 0 && GetTickCount() - start < 1000;
+}
+
+bool Setup() {
+  HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
+  if (!standin) return false;
+  auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
+  if (!reg || FAILED(reg())) return false;
+  g_print = wtest::GetExport<PrintFn>(wtest::LoadBesideExe("Korvel.dll"), "KorvelExecWBPrint");
+  return g_print != nullptr;
+}
+
+TEST(a_program_frozen_for_more_than_5_s_does_not_hold_up_a_request_that_switches_printer_and_paper) {
+  REQUIRE(!wtest::PrinterB().empty());
+  Arrange();
+  const UserState before = Capture();
+  REQUIRE(before.default_printer == wtest::PrinterA());
+  REQUIRE(before.b.ok);
+  // The request makes A4 landscape printer B's defaults: it must change them.
+  REQUIRE(before.b.orientation != DMORIENT_LANDSCAPE || before.b.paper != DMPAPER_A4);
+  const std::string page = MakePage();
+
+  frozen::FrozenPrograms programs;
+  REQUIRE(programs.Start(1, wtest::ExeFolder() + "frozen_programs.exe"));
+  programs.WaitFrozenFor(frozen::kSurelyHungAfterMs);
+  HWND frozen_window = FindWindowA("FrozenProgram", nullptr);
+  REQUIRE(frozen_window != nullptr);
+  CHECK(TakesNoMessage(frozen_window));
+  CHECK(CountedHung(frozen_window));
+
+  const std::set<std::string> pdfs_before = wtest::FilesIn(wtest::PdfFolderB(), "*.pdf");
+  const DWORD start = GetTickCount();
+  const int result = g_print(page.c_str(), 0, "75|75|75|75", "Frozen header", "Frozen footer", "A4", 2, 1,
+                             wtest::PrinterB().c_str());
+  const DWORD elapsed = GetTickCount() - start;
+  char note[128];
+  std::snprintf(note, sizeof note, "request with a hung program on the desktop: %lu ms",
+                static_cast<unsigned long>(elapsed));
+  wtest::Note(note);
+  CHECK_EQ(1, result);
+  CHECK(elapsed < kRequestBoundMs);
+  CHECK(programs.FrozenForMs() > frozen::kHungAfterMs);  // still hung when the request ended
+  CHECK(!wtest::WaitForNewPdf(wtest::PdfFolderB(), pdfs_before, 30000).empty());
+  programs.EndAll();
+
+  const UserState after = Capture();
+  for (size_t i = 0; i < before.page_setup.size(); ++i) CHECK_EQ(before.page_setup[i], after.page_setup[i]);
+  CHECK_EQ(before.default_printer, after.default_printer);
+  CHECK(before.a == after.a);
+  CHECK(before.b == after.b);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!Setup()) {
+    std::printf("the stand-in or Korvel.dll could not be loaded\n");
+    return 1;
+  }
+  return wtest::RunAll(argc, argv);
+}
