@@ -1,16 +1,29 @@
 #!/bin/bash
-# Benchmark of Glimmo.exe under Wine with a 1920 x 1080 window. Starts what it
-# needs on its own (a 1920 x 1200 display, a CUPS scheduler unless one runs,
-# a cups-pdf printer, a private Wine prefix and its server), runs
-# glimmo_bench.exe, prints its figures, and stops exactly what it started.
-#   bench/glimmo/run_bench.sh [BUILD_WIN] [ROUNDS]
+# Benchmark of Glimmo.exe under Wine with a window of each size given
+# (default 1920x1080 and 3840x2160): its time and its peak memory against its
+# floor (glimmo_floor.exe), and the size of the device-independent copy.
+# Starts what it needs on its own (a display as large as the largest window, a
+# CUPS scheduler unless one runs, a cups-pdf printer, a private Wine prefix and
+# its server), runs glimmo_bench.exe, prints its figures, and stops exactly
+# what it started.
+#   bench/glimmo/run_bench.sh [BUILD_WIN] [ROUNDS] [WIDTHxHEIGHT ...]
+#   GLIMMO_EXE=path/Glimmo.exe    measure another build of Glimmo.exe
 set -u
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD_WIN=$(cd "${1:-$ROOT/build/win}" && pwd)
 ROUNDS=${2:-5}
+shift 2 2>/dev/null || shift $#
+SIZES=${*:-1920x1080 3840x2160}
 BENCH=$BUILD_WIN/tests/wine/glimmo_bench.exe
-GLIMMO=$BUILD_WIN/snapshot/Glimmo.exe
-[ -f "$BENCH" ] && [ -f "$GLIMMO" ] || { echo "build $BENCH and $GLIMMO first"; exit 1; }
+FLOOR=$BUILD_WIN/tests/wine/glimmo_floor.exe
+GLIMMO=${GLIMMO_EXE:-$BUILD_WIN/snapshot/Glimmo.exe}
+for f in "$BENCH" "$FLOOR" "$GLIMMO"; do [ -f "$f" ] || { echo "build $f first"; exit 1; }; done
+screen_w=0 screen_h=0
+for size in $SIZES; do
+    w=${size%x*} h=${size#*x}
+    [ "$w" -gt "$screen_w" ] && screen_w=$w
+    [ "$h" -gt "$screen_h" ] && screen_h=$h
+done
 WORK=${GLIMMO_BENCH_DIR:-$BUILD_WIN/glimmo-bench}
 mkdir -p "$WORK/pdf"
 PRINTER_NAME=GlimmoBench_$$
@@ -33,7 +46,7 @@ trap stop_all EXIT
 for n in $(seq 150 199); do
     [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
 done
-Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+Xvfb ":$n" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for i in $(seq 1 100); do [ -S /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
 
@@ -54,4 +67,6 @@ wineserver -f -p >"$WORK/wineserver.log" 2>&1 &
 server_pid=$!
 sleep 0.5
 [ -d "$WINEPREFIX/drive_c" ] || timeout 240 wineboot -i >"$WORK/wineboot.log" 2>&1
-timeout 900 wine "$BENCH" "Z:$(echo "$GLIMMO" | tr '/' '\\')" "$ROUNDS" | tr -d '\r'
+winpath() { echo "Z:$(readlink -f "$1" | tr '/' '\\')"; }
+# shellcheck disable=SC2086
+timeout 1800 wine "$BENCH" "$(winpath "$GLIMMO")" "$(winpath "$FLOOR")" "$ROUNDS" $SIZES | tr -d '\r'

@@ -19,8 +19,12 @@ add_executable(glimmo_snapshot_sample ${CMAKE_CURRENT_LIST_DIR}/glimmo/snapshot_
 target_link_libraries(glimmo_snapshot_sample PRIVATE wtest_harness gdi32 user32)
 add_dependencies(glimmo_snapshot_sample Glimmo)
 
-# The program of bench/glimmo/run_bench.sh (a benchmark, not a test).
+# The programs of bench/glimmo/run_bench.sh (a benchmark, not a test): the
+# measuring one, and Glimmo's floor, the same work as bare platform calls.
 add_executable(glimmo_bench ${CMAKE_SOURCE_DIR}/bench/glimmo/glimmo_bench.cpp)
 target_link_libraries(glimmo_bench PRIVATE glimmo_objs psapi)
 target_link_options(glimmo_bench PRIVATE ${SUITE_LINK_STATIC})
-add_dependencies(glimmo_bench Glimmo)
+add_dependencies(glimmo_bench Glimmo glimmo_floor)
+add_executable(glimmo_floor WIN32 ${CMAKE_SOURCE_DIR}/bench/glimmo/glimmo_floor.cpp)
+target_link_libraries(glimmo_floor PRIVATE comdlg32 gdi32 user32)
+target_link_options(glimmo_floor PRIVATE ${SUITE_LINK_STATIC})
