@@ -447,6 +447,10 @@ void SetDriverCheck(const std::string& name, std::function<bool(const DEVMODEA&)
   if (Printer* p = Find(name)) p->check = std::move(accept);
 }
 
+void SetCanOpen(const std::string& name, bool can_open) {
+  if (Printer* p = Find(name)) p->wanted.can_open = can_open;
+}
+
 void DenySetPrinter(const std::string& name, bool deny) {
   if (Printer* p = Find(name)) p->deny_set = deny;
 }

@@ -168,8 +168,8 @@ bool RestorePageSettings(const AppliedRequest& request) {
   // same, and its records, still live, are found done by the next call.
   JournalKey::Open(&journal);
   PutBackOutcome outcome = PutBackRecords(journal, request.records);
-  bool settled = outcome.settled && journal.ClearRunning();
-  if (settled && outcome.pending.empty()) {
+  const bool settled = outcome.settled && EndRunningRequest(journal);
+  if (settled && outcome.pending.empty() && !outcome.left_over) {
     // The key goes once nothing else is left in it (an earlier request's
     // pending record stays, and so does the key).
     JournalContents rest;

@@ -77,7 +77,7 @@ PutBackOutcome PutBackRecords(const JournalKey& journal, const std::vector<Setti
   PutBackOutcome outcome;
   for (const SettingRecord& r : records) {
     if (PutBack(r) == PutBackResult::Done) {
-      if (!journal.Remove(RecordName(r.kind, r.target))) outcome.settled = false;
+      if (!journal.Remove(RecordName(r.kind, r.target))) outcome.left_over = true;
       continue;
     }
     SettingRecord kept = r;
@@ -86,4 +86,8 @@ PutBackOutcome PutBackRecords(const JournalKey& journal, const std::vector<Setti
     if (!r.pending && !journal.Write(kept)) outcome.settled = false;
   }
   return outcome;
+}
+
+bool EndRunningRequest(const JournalKey& journal) {
+  return journal.ClearRunning() || journal.SetRunning(RequestId());
 }

@@ -19,12 +19,21 @@ PutBackResult PutBack(const SettingRecord& r);
 struct PutBackOutcome {
   // The records that could not be put back: kept in the journal, marked pending.
   std::vector<SettingRecord> pending;
-  // Every record put back was removed from the journal and every other one
-  // marked pending (false: the journal could not be brought up to date).
+  // Every record that could not be put back is marked pending in the journal
+  // (false: the journal could not be brought up to date, and its records must
+  // stay the running request's).
   bool settled = true;
+  // A record put back could not be removed: it stays, never to be put back
+  // again once no request's records are live.
+  bool left_over = false;
 };
 
 // Puts each record back; a record that is done is removed from the journal,
 // one that is not is kept there as pending. `journal` may be closed: the
 // settings are put back all the same, and the outcome is not settled.
 PutBackOutcome PutBackRecords(const JournalKey& journal, const std::vector<SettingRecord>& records);
+
+// Once the outcome is settled, no request's records are live any more: the
+// value naming the running request goes (or, where it cannot be removed, names
+// none). False when neither could be done.
+bool EndRunningRequest(const JournalKey& journal);

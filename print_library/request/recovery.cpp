@@ -30,12 +30,12 @@ JournalState RecoverJournal(std::vector<SettingRecord>* pending) {
   // Once every live record is either gone or marked pending, no request's
   // records are live any more.
   bool settled = outcome.settled;
-  if (settled && contents.has_running) settled = journal.ClearRunning();
+  if (settled && contents.has_running) settled = EndRunningRequest(journal);
   if (!settled) return JournalState::Unreadable;
   if (pending) *pending = outcome.pending;
   if (!outcome.pending.empty()) return JournalState::PendingLeft;
   journal.Close();
-  if (removed_all) RemoveJournalKey();
+  if (removed_all && !outcome.left_over) RemoveJournalKey();
   return JournalState::Clear;
 }
 

@@ -130,17 +130,19 @@ INSTANTIATE_TEST_SUITE_P(RequestGuard, AKilledRequest, ::testing::ValuesIn(kFirs
 
 TEST_F(RequestGuard, WhatTheUserChangedSinceTheKillIsTheirsAndStays) {
   KilledWhilePrinting();
-  // Meanwhile the user sets a header of their own and turns Office to landscape Legal.
+  // Meanwhile the user sets a header of their own, turns Office to landscape
+  // Legal and makes Office their default printer.
   SetPageSetupValue("header", "newer header");
   sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) {
     d.dmOrientation = DMORIENT_LANDSCAPE;
     d.dmPaperSize = DMPAPER_LEGAL;
   });
+  sim::profile::Set("windows", "device", "Office,winspool,Ne01:");
   KorvelGetPrinterName(g_buffer);
   EXPECT_EQ(Text("header"), "newer header");
   EXPECT_EQ(Text("footer"), "user footer");
   EXPECT_EQ(Text("margin_left"), "0.750000");
-  EXPECT_EQ(sim::profile::Get("windows", "device"), "Laser,winspool,LPT1:");
+  EXPECT_EQ(sim::profile::Get("windows", "device"), "Office,winspool,Ne01:");
   EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmPaperSize, DMPAPER_LEGAL);
   EXPECT_FALSE(JournalExists());
 }
@@ -210,17 +212,18 @@ TEST_F(RequestGuard, LoadingTheLibraryPutsNothingBack) {
   EXPECT_TRUE(UserSettings::Read() == user_);
 }
 
-TEST_F(RequestGuard, ASettingThatCannotBePutBackStaysInTheJournalAndHoldsRequestsBack) {
+TEST_F(RequestGuard, AJournalThatCannotBeBroughtUpToDateHoldsRequestsBackUntilItCan) {
   KilledWhilePrinting();
-  // The registry refuses every write for a while: the page-setup values and the
-  // journal's own entries stay; the profile and the printer come back.
+  // The registry refuses every write for a while: the page-setup values stay
+  // the request's, and the journal cannot record that they are still to be
+  // put back; the profile and the printer come back.
   sim::FailCall("RegSetValueExA", 0);
   KorvelGetPrinterName(g_buffer);
   EXPECT_EQ(Text("header"), "request header");
   EXPECT_EQ(sim::profile::Get("windows", "device"), "Laser,winspool,LPT1:");
   EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmOrientation, DMORIENT_LANDSCAPE);
   EXPECT_TRUE(JournalExists());
-  // A request would take the request's header for the user's: it refuses.
+  // No journal could be made for a request either: it changes nothing.
   const size_t navigations = sim::browser::Navigations().size();
   EXPECT_EQ(Print(), 0);
   EXPECT_EQ(sim::browser::Navigations().size(), navigations);
@@ -228,6 +231,210 @@ TEST_F(RequestGuard, ASettingThatCannotBePutBackStaysInTheJournalAndHoldsRequest
   sim::ClearFailures();
   EXPECT_EQ(Print(), 1);
   EXPECT_TRUE(UserSettings::Read() == user_);
+  EXPECT_FALSE(JournalExists());
+}
+
+// ---- a record that cannot be put back holds back only its own setting ----
+
+// The spooler keeps the printer and "devices" lists it; only opening it
+// fails (an offline network printer).
+void ListedButUnopenable(const std::string& name, bool can_open) { sim::spool::SetCanOpen(name, can_open); }
+
+TEST_F(RequestGuard, APrinterThatCannotBeOpenedHoldsBackOnlyItsOwnDefaults) {
+  KilledWhilePrinting();
+  ListedButUnopenable("Office", false);
+  // A request on another printer prints, and puts everything else back.
+  EXPECT_EQ(KorvelExecWBPrint("http://page/", 0, "", "other header", "", "Letter", 1, 1, "Laser"), 1);
+  EXPECT_EQ(Text("header"), "user header");
+  EXPECT_EQ(sim::profile::Get("windows", "device"), "Laser,winspool,LPT1:");
+  EXPECT_TRUE(JournalExists());  // Office's record, pending
+  EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmOrientation, DMORIENT_PORTRAIT);
+  // Once Office opens again, the next call puts its defaults back.
+  ListedButUnopenable("Office", true);
+  EXPECT_EQ(KorvelGetCopies(), 1);
+  EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(RequestGuard, DefaultsRewrittenWithoutTheirFlagsAreNoLongerTheRequests) {
+  KilledWhilePrinting();
+  // Another program stores Office's defaults without the two members' flags.
+  sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmFields &= ~(DM_ORIENTATION | DM_PAPERSIZE); });
+  const DEVMODEA theirs = sim::spool::DefaultDevMode("Office");
+  EXPECT_EQ(Print(), 1);
+  EXPECT_EQ(Text("header"), "user header");
+  EXPECT_EQ(sim::profile::Get("windows", "device"), "Laser,winspool,LPT1:");
+  EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmFields, theirs.dmFields);
+  EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmPaperSize, theirs.dmPaperSize);
+  EXPECT_FALSE(JournalExists());
+}
+
+// A request that changes a setting whose earlier record is still pending
+// takes the user's value from that record: the user's is the one put back.
+TEST_F(RequestGuard, ARequestTakesTheUsersValueFromAPendingRecord) {
+  KilledWhilePrinting();
+  // The first write of the next call (the header put back) fails once.
+  sim::FailCall("RegSetValueExA", 1);
+  std::string header_during;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) { header_during = Text("header"); });
+  EXPECT_EQ(KorvelExecWBPrint("http://page/", 0, "", "second header", "", "Letter", 1, 1, "Laser"), 1);
+  EXPECT_EQ(header_during, "second header");
+  EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
+  EXPECT_FALSE(JournalExists());
+}
+
+// ---- a journal wherever one can be made, and none means no change ----
+
+TEST_F(RequestGuard, UnderAVolatileParentTheJournalIsVolatileAndStillPutsBackAKill) {
+  sim::reg::DeleteKey(HKEY_CURRENT_USER, "Software\\Ostrova Quenby");
+  sim::reg::CreateKey(HKEY_CURRENT_USER, "Software\\Ostrova Quenby", true);
+  bool is_volatile = false;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    is_volatile = sim::reg::IsVolatile(HKEY_CURRENT_USER, kJournalKey);
+  });
+  EXPECT_EQ(Print(), 1);
+  EXPECT_TRUE(is_volatile);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  KilledWhilePrinting();
+  ASSERT_EQ(Text("header"), "request header");
+  KorvelGetMargins(2, g_buffer);
+  EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(RequestGuard, WhereNoJournalCanBeMadeARequestChangesNothing) {
+  sim::reg::CreateKey(HKEY_CURRENT_USER, "Software\\Ostrova Quenby");
+  sim::reg::DenyCreate(HKEY_CURRENT_USER, "Software\\Ostrova Quenby");
+  sim::ClearCalls();
+  EXPECT_EQ(Print(), 0);
+  EXPECT_TRUE(sim::browser::Navigations().empty());
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  EXPECT_EQ(sim::CountCalls("WriteProfileStringA") + sim::CountCalls("SetPrinterA"), 0);
+  EXPECT_FALSE(JournalExists());
+}
+
+// ---- a record never outlives its request as a live one ----
+
+TEST_F(RequestGuard, ACompletedRequestLeavesNoRecordWhateverElseSitsUnderTheKey) {
+  sim::reg::CreateKey(HKEY_CURRENT_USER, std::string(kJournalKey) + "\\Another program's");
+  EXPECT_EQ(Print(), 1);
+  EXPECT_TRUE(sim::reg::ValueNames(HKEY_CURRENT_USER, kJournalKey).empty());
+  // The user then chooses the print's own header: it is theirs.
+  SetPageSetupValue("header", "request header");
+  KorvelGetMargins(2, g_buffer);
+  EXPECT_EQ(Text("header"), "request header");
+}
+
+TEST_F(RequestGuard, ARecordThatCouldNotBeRemovedIsNeverTakenForALaterRequests) {
+  // Every removal of a value fails while the request ends: its records stay,
+  // but no longer as a running request's.
+  sim::browser::OnExec([](const sim::browser::ExecCall&) { sim::FailCall("RegDeleteValueA", 0); });
+  EXPECT_EQ(Print(), 1);
+  sim::ClearFailures();
+  sim::browser::OnExec(nullptr);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  SetPageSetupValue("header", "request header");
+  sim::profile::Set("windows", "device", "Office,winspool,Ne01:");
+  KorvelGetMargins(2, g_buffer);
+  EXPECT_EQ(Text("header"), "request header");
+  EXPECT_EQ(sim::profile::Get("windows", "device"), "Office,winspool,Ne01:");
+  EXPECT_FALSE(JournalExists());
+}
+
+// ---- a journal that cannot be read now is not an absent one ----
+
+TEST_F(RequestGuard, AJournalThatCannotBeOpenedIsKeptAndHoldsRequestsBack) {
+  KilledWhilePrinting();
+  const UserSettings left = UserSettings::Read();
+  sim::reg::DenyAccess(HKEY_CURRENT_USER, kJournalKey, KEY_SET_VALUE);
+  EXPECT_EQ(KorvelGetOrientation(), DMORIENT_PORTRAIT);  // queries still answer
+  const size_t navigations = sim::browser::Navigations().size();
+  EXPECT_EQ(Print(), 0);
+  EXPECT_EQ(sim::browser::Navigations().size(), navigations);
+  EXPECT_TRUE(UserSettings::Read() == left);
+  EXPECT_TRUE(JournalExists());
+  sim::reg::DenyAccess(HKEY_CURRENT_USER, kJournalKey, 0);
+  EXPECT_EQ(Print(), 1);
+  EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(RequestGuard, ARecordWhoseSizeCannotBeAskedIsNeitherPutBackNorDeleted) {
+  KilledWhilePrinting();
+  const UserSettings left = UserSettings::Read();
+  const std::vector<std::string> records = sim::reg::ValueNames(HKEY_CURRENT_USER, kJournalKey);
+  sim::FailCall("RegQueryValueExA", 1);  // the first record's size, in the recovery of the next call
+  KorvelGetMargins(2, g_buffer);
+  EXPECT_TRUE(UserSettings::Read() == left);
+  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kJournalKey), records);
+  KorvelGetMargins(2, g_buffer);
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  EXPECT_FALSE(JournalExists());
+}
+
+// ---- what no other case catches ----
+
+// The former entry could not be read: the former default is made the
+// default again by its name; uninstalled meanwhile, it is nothing to go
+// back to, and requests go on.
+class AnUnreadFormerEntry : public RequestGuard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AnUnreadFormerEntry, BringsTheFormerDefaultBackByName) {
+  const bool uninstalled = GetParam();
+  sim::profile::Set("windows", "device", "Laser,old driver,Ne07:");
+  // The word-for-word read of the entry (its second read) fails.
+  sim::FailCall("GetProfileStringA", 2);
+  KilledWhilePrinting();
+  ASSERT_EQ(sim::profile::Get("windows", "device").rfind("Office,", 0), 0u);
+  if (uninstalled) {
+    sim::spool::SetCanOpen("Laser", false);
+    sim::profile::Remove("devices", "Laser");
+  }
+  KorvelGetMargins(2, g_buffer);
+  // Made the default again with the entry the spooler gives for it; or,
+  // uninstalled, the request's printer stays the default.
+  EXPECT_EQ(sim::profile::Get("windows", "device"),
+            uninstalled ? "Office,Sim Driver,LPT1:" : "Laser,Sim Driver,LPT1:");
+  EXPECT_EQ(Text("header"), "user header");
+  EXPECT_FALSE(JournalExists());
+  EXPECT_EQ(Print(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(RequestGuard, AnUnreadFormerEntry, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "Uninstalled" : "StillInstalled");
+                         });
+
+TEST_F(RequestGuard, TheLockIsLetGoWhileAnotherHandleToItStaysOpen) {
+  HANDLE other = CreateMutexA(nullptr, FALSE, kLock);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(Print(), 1);
+  EXPECT_EQ(sim::kernel::MutexOwner(kLock), 0);
+  CloseHandle(other);
+}
+
+TEST_F(RequestGuard, ARefusedOverlapLeavesTheRunningRequestItsJournal) {
+  int overlap = -1;
+  std::string header_after_query;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    overlap = Print();
+    KorvelGetMargins(2, g_buffer);
+    header_after_query = Text("header");
+  });
+  EXPECT_EQ(Print(), 1);
+  EXPECT_EQ(overlap, 0);
+  EXPECT_EQ(header_after_query, "request header");
+  EXPECT_TRUE(UserSettings::Read() == user_);
+}
+
+TEST_F(RequestGuard, AValueTheRequestDidNotChangeDeletedMeanwhileLeavesNoJournal) {
+  sim::browser::OnExec([](const sim::browser::ExecCall&) {
+    sim::reg::DeleteValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_left");
+  });
+  // No margins: the request changes none of them.
+  EXPECT_EQ(KorvelExecWBPrint("http://page/", 0, "", "request header", "", "A5", 1, 1, "Office"), 1);
+  EXPECT_FALSE(sim::reg::HasValue(HKEY_CURRENT_USER, kPageSetupKey, "margin_left"));
+  EXPECT_EQ(Text("header"), "user header");
   EXPECT_FALSE(JournalExists());
 }
 

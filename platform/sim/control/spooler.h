@@ -74,6 +74,9 @@ DEVMODEA DefaultDevMode(const std::string& name);
 void EditDefaultDevMode(const std::string& name, const std::function<void(DEVMODEA&)>& edit);
 // An extra check of the driver's: a merge whose result it refuses fails.
 void SetDriverCheck(const std::string& name, std::function<bool(const DEVMODEA&)> accept);
+// Whether OpenPrinterA opens the printer (false: access denied, as an
+// offline network printer or one of another user's).
+void SetCanOpen(const std::string& name, bool can_open);
 // SetPrinterA on this printer fails with access denied.
 void DenySetPrinter(const std::string& name, bool deny = true);
 // Whether the last SetPrinterA that changed the printer asked to rewrite its
