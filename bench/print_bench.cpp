@@ -1,8 +1,11 @@
 // The library half of the print benchmark: times `count` requests of
 // KorvelExecWBPrint under Wine with the stand-in control printing instantly
 // (or, with "real", rendering and spooling each page), then `count` queries.
+// Each request prints on <printer> with A4 landscape, or, with "unchanged",
+// on the default printer with the paper and orientation it already has (so
+// it needs to change neither).
 //
-//   korvel_print_bench.exe <count> <page> <printer> [real]
+//   korvel_print_bench.exe <count> <page> <printer> [real] [unchanged]
 //
 // Prints lines of figures in the form of the stand-in host's --bench:
 //   library requests=N failures=N median_ms=... p10_ms=... p90_ms=... min_ms=... max_ms=...
@@ -49,12 +52,16 @@ void Report(const char* half, const std::vector<double>& samples, int failures) 
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::printf("usage: korvel_print_bench <count> <page> <printer> [real]\n");
+    std::printf("usage: korvel_print_bench <count> <page> <printer> [real] [unchanged]\n");
     return 2;
   }
   const int count = std::atoi(argv[1]);
   const std::string page = argv[2], printer = argv[3];
-  const bool real = argc >= 5 && std::string(argv[4]) == "real";
+  bool real = false, unchanged = false;
+  for (int i = 4; i < argc; ++i) {
+    real = real || std::string(argv[i]) == "real";
+    unchanged = unchanged || std::string(argv[i]) == "unchanged";
+  }
   HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
   auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
   if (!reg || FAILED(reg())) {
@@ -88,11 +95,28 @@ int main(int argc, char** argv) {
     QueryPerformanceCounter(&t);
     return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
   };
+  // The request's paper, orientation and printer: A4 landscape on the printer
+  // given, or what the default printer already has.
+  std::string paper = "A4", request_printer = printer;
+  int request_orientation = 2;
+  if (unchanged) {
+    auto paper_name = wtest::GetExport<int(WINAPI*)(LPSTR)>(korvel, "KorvelGetPaperName");
+    auto current_orientation = wtest::GetExport<int(WINAPI*)()>(korvel, "KorvelGetOrientation");
+    char name[256] = {0};
+    if (!paper_name || !current_orientation || !paper_name(name)) {
+      std::printf("the default printer's paper and orientation could not be read\n");
+      return 1;
+    }
+    paper = name;
+    request_orientation = current_orientation();
+    request_printer.clear();
+  }
   std::vector<double> times;
   int failures = 0;
   for (int i = 0; i < count; ++i) {
     const double t0 = now_ms();
-    if (print(page.c_str(), 0, "75|75|75|75", "Bench &p", "Bench footer", "A4", 2, 1, printer.c_str()) != 1)
+    if (print(page.c_str(), 0, "75|75|75|75", "Bench &p", "Bench footer", paper.c_str(), request_orientation, 1,
+              request_printer.c_str()) != 1)
       ++failures;
     times.push_back(now_ms() - t0);
   }

@@ -18,7 +18,18 @@
 # alike. Prints each half's figures over all its requests, then per mode the
 # ratios of the medians.
 #
-#   bench/print_bench.sh [requests] [modes]     modes: "instant real" (default)
+# A third mode, "frozen", measures what programs on the desktop that have
+# stopped answering messages add to a request: FROZEN_PROGRAMS of them
+# (default 2, each a top-level window; frozen_programs.exe), "fresh" (just
+# stopped answering, not yet counted hung by the system) and "frozen" (for
+# more than 5 s, counted hung), for a request that switches printer and
+# paper and for one that changes neither (the default printer with the
+# paper and orientation it has), one instant request a sample, against the
+# same request with no such program, over FROZEN_ROUNDS rounds (default 3).
+# It reports the seconds added per frozen program for the library and, for
+# the switching request, the floor (the floor always switches).
+#
+#   bench/print_bench.sh [requests] [modes]     modes: "instant real" (default), or "frozen"
 #   KORVEL_DLL=path/Korvel.dll                  measure another build as the library half
 #   KORVEL_BASELINE_DLL=path/Korvel.dll         and this one beside it
 #
@@ -32,7 +43,7 @@ batch=$(( (count + rounds - 1) / rounds ))
 build=${BUILD_WIN:-${SUITE_BUILD:-$root/build}/win}
 env_script=$root/tests/wine/env/suite_env.sh
 export SUITE_ENV_DIR=${SUITE_BUILD:-$root/build}/bench-env
-for exe in korvel_print_bench.exe standin_host.exe; do
+for exe in korvel_print_bench.exe standin_host.exe frozen_programs.exe; do
     [ -f "$build/tests/wine/$exe" ] || { echo "build the product first: $build/tests/wine/$exe is missing" >&2; exit 1; }
 done
 
@@ -62,8 +73,76 @@ winpage="Z:$(echo "$page" | tr '/' '\\')"
 
 export SUITE_RUN_TIMEOUT=1800
 status=0
+
+winpath() { echo "Z:$(readlink -f "$1" | tr '/' '\\')"; }
+
+# The frozen mode: lines "<half>-<state>-<request>-<programs> requests=1 ...".
+frozen_mode() {
+    local programs=${FROZEN_PROGRAMS:-2} frozen_rounds=${FROZEN_ROUNDS:-3} lines state request n half
+    local frozen_exe=$build/tests/wine/frozen_programs.exe
+    lines=$(mktemp)
+    for _ in $(seq 1 "$frozen_rounds"); do
+        for state in fresh frozen; do
+            for request in switching unchanged; do
+                for n in 0 "$programs"; do
+                    for half in $halves; do
+                        case $half in
+                            library|baseline)
+                                # shellcheck disable=SC2046
+                                bash "$env_script" run "$frozen_exe" "$n" "$state" \
+                                    "$(winpath "$SUITE_ENV_DIR/bench-$half/korvel_print_bench.exe")" 1 "$winpage" \
+                                    "$SUITE_PRINTER_B" $([ "$request" = unchanged ] && echo unchanged) |
+                                    tr -d '\r' | grep "^library " | sed "s/^library /$half-$state-$request-$n /" ;;
+                            floor)
+                                [ "$request" = switching ] || continue
+                                bash "$env_script" run "$frozen_exe" "$n" "$state" \
+                                    "$(winpath "$build/tests/wine/standin_host.exe")" --floor 1 "$winpage" \
+                                    "$SUITE_PRINTER_B" | tr -d '\r' | grep "^floor " |
+                                    sed "s/^floor /floor-$state-$request-$n /" ;;
+                        esac
+                    done
+                done
+            done
+        done
+    done >>"$lines"
+    echo "== mode frozen ($frozen_rounds rounds, $programs frozen programs against none, one request a sample)"
+    python3 - "$programs" "$lines" <<'EOF' || status=1
+import re, statistics, sys
+programs, path = int(sys.argv[1]), sys.argv[2]
+samples, failures = {}, 0
+for line in open(path):
+    m = re.match(r"(\S+)-(fresh|frozen)-(switching|unchanged)-(\d+) requests=\d+ failures=(\d+) .*samples_ms=([\d.,]+)", line)
+    if m:
+        key = (m.group(1), m.group(2), m.group(3), int(m.group(4)))
+        samples.setdefault(key, []).extend(float(x) for x in m.group(6).split(","))
+        failures += int(m.group(5))
+rows = sorted({k[:3] for k in samples})
+if not rows:
+    print("the frozen mode gave no figures", file=sys.stderr)
+    sys.exit(1)
+for half, state, request in rows:
+    none, some = samples.get((half, state, request, 0)), samples.get((half, state, request, programs))
+    if not none or not some:
+        print(f"{half} {state} {request}: a half gave no figures")
+        failures += 1
+        continue
+    added = (statistics.median(some) - statistics.median(none)) / programs / 1000.0
+    print(f"{half:<9} {state:<6} {request:<9} median_ms none={statistics.median(none):.1f} "
+          f"with_{programs}={statistics.median(some):.1f} max_ms with_{programs}={max(some):.1f}  "
+          f"added per frozen program = {added:.3f} s")
+print(f"failed requests: {failures}")
+sys.exit(1 if failures else 0)
+EOF
+    rm -f "$lines"
+}
+
 for mode in $modes; do
+    if [ "$mode" = frozen ]; then
+        frozen_mode
+        continue
+    fi
     case $mode in
+
         instant) lib_arg=""; direct_arg=--bench; floor_arg=--floor ;;
         real) lib_arg=real; direct_arg=--bench-real; floor_arg=--floor-real ;;
         *) echo "unknown mode $mode" >&2; exit 2 ;;
