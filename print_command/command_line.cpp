@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/ascii.h"
 #include "print_command/addresses.h"
 #include "print_library/frame/text_args.h"
 #include "print_library/paper_sizes.h"
@@ -22,11 +23,27 @@ enum : unsigned {
   kOnPreview = 1u << 1,
   kOnSetup = 1u << 2,
   kOnShow = 1u << 3,
+  kOnPrinters = 1u << 4,
+  kOnPapers = 1u << 5,
 };
 constexpr unsigned kPageOptions = kOnPrint | kOnPreview | kOnSetup;
 constexpr unsigned kRequestOptions = kOnPrint | kOnPreview;
 
-enum class Option { kPrinter, kPaper, kLandscape, kPortrait, kMargins, kHeader, kFooter, kCopies, kDialog, kUnit };
+enum class Option {
+  kPrinter,
+  kPaper,
+  kLandscape,
+  kPortrait,
+  kMargins,
+  kHeader,
+  kFooter,
+  kCopies,
+  kDialog,
+  kUnit,
+  kTimeout,
+  kQuiet,
+  kFrom,
+};
 
 struct OptionSpec {
   const char* name;
@@ -36,7 +53,7 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {"--printer", Option::kPrinter, true, kPageOptions},
+    {"--printer", Option::kPrinter, true, kPageOptions | kOnPapers},
     {"--paper", Option::kPaper, true, kPageOptions},
     {"--landscape", Option::kLandscape, false, kPageOptions},
     {"--portrait", Option::kPortrait, false, kPageOptions},
@@ -46,6 +63,9 @@ const OptionSpec kOptions[] = {
     {"--copies", Option::kCopies, true, kOnPrint},
     {"--dialog", Option::kDialog, false, kOnPrint},
     {"--unit", Option::kUnit, true, kOnSetup | kOnShow},
+    {"--timeout", Option::kTimeout, true, kOnPrint},
+    {"--quiet", Option::kQuiet, false, kRequestOptions},
+    {"--from", Option::kFrom, true, kRequestOptions},
 };
 
 struct CommandSpec {
@@ -59,24 +79,17 @@ const CommandSpec kCommands[] = {
     {"preview", Command::kPreview, kOnPreview},
     {"setup", Command::kSetup, kOnSetup},
     {"show", Command::kShow, kOnShow},
+    {"printers", Command::kPrinters, kOnPrinters},
+    {"papers", Command::kPapers, kOnPapers},
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "/?"; }
-
-// A value as it appears in a message: quoted, on one line whatever it holds.
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  return out + "'";
-}
 
 // A whole number of at least 1 that fits the library's 32-bit integers.
 bool ParseCopies(const std::string& text, int32_t* copies, std::string* why) {
   size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
   bool digits = i < text.size();
-  for (size_t k = i; k < text.size(); ++k) digits = digits && IsDigit(text[k]);
+  for (size_t k = i; k < text.size(); ++k) digits = digits && IsAsciiDigit(text[k]);
   if (!digits) {
     *why = "--copies: " + Quoted(text) + " is not a whole number";
     return false;
@@ -98,6 +111,27 @@ bool ParseCopies(const std::string& text, int32_t* copies, std::string* why) {
   return true;
 }
 
+// Whole seconds from 0 to kMaxTimeoutSeconds.
+bool ParseTimeout(const std::string& text, int32_t* seconds, std::string* why) {
+  bool digits = !text.empty();
+  for (char c : text) digits = digits && IsAsciiDigit(c);
+  if (!digits) {
+    *why = "--timeout: " + Quoted(text) + " is not a whole number of seconds";
+    return false;
+  }
+  int64_t value = 0;
+  for (char c : text) {
+    value = value * 10 + (c - '0');
+    if (value > kMaxTimeoutSeconds) {
+      *why = "--timeout: " + Quoted(text) + " is too large (at most " + std::to_string(kMaxTimeoutSeconds) +
+             " seconds)";
+      return false;
+    }
+  }
+  *seconds = static_cast<int32_t>(value);
+  return true;
+}
+
 bool ParseUnit(const std::string& text, int32_t* unit, std::string* why) {
   if (text == "1" || text == "2" || text == "3") {
     *unit = text[0] - '0';
@@ -107,7 +141,7 @@ bool ParseUnit(const std::string& text, int32_t* unit, std::string* why) {
   return false;
 }
 
-bool ParseMargins(const std::string& text, std::string* margins, std::string* why) {
+bool ParseMargins(const std::string& text, Request* r, std::string* why) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
@@ -128,7 +162,8 @@ bool ParseMargins(const std::string& text, std::string* margins, std::string* wh
       return false;
     }
   }
-  *margins = MarginsText(h[0], h[1], h[2], h[3]);
+  r->margins = MarginsText(h[0], h[1], h[2], h[3]);
+  for (int i = 0; i < 4; ++i) r->margin_hundredths[i] = h[i];
   return true;
 }
 
@@ -154,12 +189,21 @@ bool ApplyOption(const OptionSpec& entry, const std::string& value, Request* r, 
     case Option::kPaper: return ParsePaper(value, &r->paper, why);
     case Option::kLandscape: r->orientation = 2; return true;
     case Option::kPortrait: r->orientation = 1; return true;
-    case Option::kMargins: return ParseMargins(value, &r->margins, why);
+    case Option::kMargins: return ParseMargins(value, r, why);
     case Option::kHeader: r->header = value; return true;
     case Option::kFooter: r->footer = value; return true;
     case Option::kCopies: return ParseCopies(value, &r->copies, why);
     case Option::kDialog: r->dialog = true; return true;
     case Option::kUnit: return ParseUnit(value, &r->unit, why);
+    case Option::kTimeout: return ParseTimeout(value, &r->timeout_seconds, why);
+    case Option::kQuiet: r->quiet = true; return true;
+    case Option::kFrom:
+      if (value.empty()) {
+        *why = "--from: an empty file name";
+        return false;
+      }
+      r->from = value;
+      return true;
   }
   return false;
 }
@@ -172,6 +216,43 @@ ParsedCommandLine Fail(const std::string& why) {
 
 }  // namespace
 
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  return out + "'";
+}
+
+int32_t TimeoutSeconds(const Request& r) {
+  if (r.command != Command::kPrint) return 0;
+  if (r.timeout_seconds >= 0) return r.timeout_seconds;
+  return r.dialog ? 0 : kDefaultTimeoutSeconds;
+}
+
+std::string AddressProblem(const std::string& a) {
+  if (a.empty()) return "an empty address";
+  if (a == "-")
+    return "'-' is no address: KorvelPrint reads no page from standard input (--from - reads addresses from it)";
+  return "";
+}
+
+bool AddressesFromText(const std::string& text, std::vector<std::string>* addresses, std::string* why) {
+  if (text.find('\0') != std::string::npos) {
+    *why = "holds zero bytes (a text in UTF-16?); write it as plain text, one address a line";
+    return false;
+  }
+  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t first = start, last = end;
+    while (first < last && (text[first] == ' ' || text[first] == '\t' || text[first] == '\r')) ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t' || text[last - 1] == '\r')) --last;
+    if (last > first) addresses->push_back(text.substr(first, last - first));
+    start = end + 1;
+  }
+  return true;
+}
+
 bool InchesToHundredths(const std::string& text, int32_t* hundredths, std::string* why) {
   const bool negative = !text.empty() && text[0] == '-';
   const std::string number = negative ? text.substr(1) : text;
@@ -179,8 +260,8 @@ bool InchesToHundredths(const std::string& text, int32_t* hundredths, std::strin
   const std::string whole = number.substr(0, point);
   const std::string fraction = point == std::string::npos ? std::string() : number.substr(point + 1);
   bool plain = !whole.empty() || !fraction.empty();
-  for (char c : whole) plain = plain && IsDigit(c);
-  for (char c : fraction) plain = plain && IsDigit(c);
+  for (char c : whole) plain = plain && IsAsciiDigit(c);
+  for (char c : fraction) plain = plain && IsAsciiDigit(c);
   if (!plain) {
     *why = "is not a number of inches";
     return false;
@@ -225,7 +306,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (first == c.name) command = &c;
   if (!command) {
     if (!first.empty() && first[0] == '-') return Fail("unknown option " + Quoted(first) + " before the command");
-    return Fail("unknown command " + Quoted(first) + " (print, preview, setup or show)");
+    return Fail("unknown command " + Quoted(first) + " (print, preview, setup, show, printers or papers)");
   }
   r.command = command->command;
 
@@ -273,14 +354,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   const bool takes_addresses = r.command == Command::kPrint || r.command == Command::kPreview;
   if (!takes_addresses && !r.addresses.empty())
     return Fail(std::string(command->name) + " takes no address (" + Quoted(r.addresses[0]) + ")");
-  if (takes_addresses && r.addresses.empty()) return Fail(std::string(command->name) + ": no address given");
+  // With --from, the file may hold every address.
+  if (takes_addresses && r.addresses.empty() && r.from.empty())
+    return Fail(std::string(command->name) + ": no address given");
   for (const std::string& a : r.addresses) {
-    if (a.empty()) return Fail(std::string(command->name) + ": an empty address");
-    // A list request splits its text at blanks and semicolons; local paths
-    // are rewritten so they survive that, internet addresses are not.
-    if (r.addresses.size() > 1 && HasScheme(a) && !FitsInAddressList(a))
-      return Fail(Quoted(a) + " holds a blank or a semicolon, which a list of addresses cannot carry;"
-                              " give it in a call of its own");
+    const std::string problem = AddressProblem(a);
+    if (!problem.empty()) return Fail(std::string(command->name) + ": " + problem);
   }
   parsed.ok = true;
   return parsed;
@@ -291,10 +370,14 @@ std::string UsageText() {
          "       KorvelPrint preview [options] ADDRESS...\n"
          "       KorvelPrint setup   [--printer --paper --landscape|--portrait --margins] [--unit N]\n"
          "       KorvelPrint show    [--unit N]\n"
+         "       KorvelPrint printers\n"
+         "       KorvelPrint papers  [--printer NAME]\n"
          "       KorvelPrint --help | --version\n"
          "options:\n"
-         "  --printer NAME        the printer (default: the default printer)\n"
-         "  --paper NAME          a paper name such as A4, Letter, \"Envelope #10\"\n"
+         "  --printer NAME        an installed printer (KorvelPrint printers lists them;\n"
+         "                        default: the default printer)\n"
+         "  --paper NAME          a paper the printer has, such as A4, Letter, \"Envelope #10\"\n"
+         "                        (KorvelPrint papers lists them)\n"
          "  --landscape           landscape; --portrait (the default) portrait\n"
          "  --margins L,R,T,B     left, right, top, bottom margins in inches, e.g. 0.75,0.75,0.5,1\n"
          "                        (default: the browser's own)\n"
@@ -302,19 +385,31 @@ std::string UsageText() {
          "  --footer TEXT         &p page, &P pages, &d date, &b next part); default: none\n"
          "  --copies N            print: copies, 1 or more (default 1)\n"
          "  --dialog              print: through the print dialog\n"
+         "  --timeout SECONDS     print: end an address's request that has taken this long\n"
+         "                        (default 600; 0: no limit; with --dialog: none)\n"
+         "  --from FILE           print, preview: more addresses, one a line (-: standard input)\n"
+         "  --quiet               print, preview: no line per address on standard output\n"
          "  --unit N              setup, show: lengths in 1 screen pixels, 2 hundredths of an inch\n"
          "                        (the default) or 3 tenths of a millimetre\n"
-         "ADDRESS: an internet address or a local file path; several are one list request.\n";
+         "ADDRESS: an internet address or a local file path; each is a request of its own.\n";
 }
 
 std::string HelpText() {
   std::string text = "KorvelPrint prints and previews web pages and local HTML files through Korvel.dll,\n"
                      "which must lie beside it.\n\n" +
                      UsageText() +
+                     "\nBefore anything prints, a printer that is not installed, a paper it does not have,\n"
+                     "margins that leave no room on the paper and a local file that cannot be read are\n"
+                     "usage errors. Each address then prints on its own, with its own result: a line\n"
+                     "\"printed ADDRESS on PRINTER (paper, orientation, copies)\" on standard output, or\n"
+                     "a line on standard error naming the address and why it did not print.\n"
                      "\nsetup shows the page-setup dialog and, after OK, writes what was chosen as show does:\n"
                      "one \"name: value\" line for each of the six queries of Korvel.dll.\n"
-                     "\nexit codes: 0 the library reported success, 1 it reported failure (or Korvel.dll\n"
-                     "could not be used), 2 a usage error (then nothing was asked of the library).\n"
+                     "printers writes the installed printers, one a line, the default one after \"* \",\n"
+                     "the others after two blanks; papers writes the papers of the printer, one a line.\n"
+                     "\nexit codes: 0 the library reported success for every address, 1 it reported a\n"
+                     "failure or a request was ended at its timeout (or Korvel.dll could not be used),\n"
+                     "2 a usage error (then nothing was asked of the library and nothing printed).\n"
                      "\npaper names (letter case aside):";
   size_t column = 80;
   for (const PaperSize& p : PaperSizeTable) {

@@ -7,23 +7,50 @@
 #include <string>
 #include <vector>
 
-enum class Command { kPrint, kPreview, kSetup, kShow, kHelp, kVersion };
+enum class Command { kPrint, kPreview, kSetup, kShow, kPrinters, kPapers, kHelp, kVersion };
 
 // One call of the program, in the form the library's exports take it.
 struct Request {
   Command command = Command::kHelp;
   // As given; made absolute (LibraryAddresses) before they reach the library.
   std::vector<std::string> addresses;
+  std::string from;  // --from: a file of addresses, one a line ("-": standard input); empty: none
   std::string printer;
   std::string paper;
   std::string margins;  // "left|right|top|bottom" in hundredths of an inch, or empty
+  int32_t margin_hundredths[4] = {0, 0, 0, 0};  // the same four numbers, when margins is not empty
   std::string header;
   std::string footer;
   int32_t orientation = 1;  // 2 landscape, 1 portrait
   int32_t copies = 1;
   bool dialog = false;  // print through the print dialog
   int32_t unit = 2;     // of the margins and the paper size that setup and show write
+  // print: seconds one address's request may take before it is ended; 0 no
+  // limit; -1 not given (TimeoutSeconds gives the default).
+  int32_t timeout_seconds = -1;
+  bool quiet = false;  // no success line per address
 };
+
+// What a print waits for one address by default: long enough for any job of
+// a scheduled task, short of for ever.
+constexpr int32_t kDefaultTimeoutSeconds = 600;
+// The longest --timeout: its milliseconds fit a 32-bit signed count.
+constexpr int32_t kMaxTimeoutSeconds = 2147483;
+
+// The seconds a request of this call may take for one address, 0 for no
+// limit: --timeout where given, else the default for a silent print; a
+// preview, a setup and a print through its dialog wait for the user.
+int32_t TimeoutSeconds(const Request& request);
+
+// A problem of an address that no file system can mend ("" when none): an
+// empty one, or "-", which names no page.
+std::string AddressProblem(const std::string& address);
+
+// The addresses of a --from file: one a line (LF or CR LF), blanks and tabs
+// around each taken off, empty lines skipped, a UTF-8 byte-order mark at
+// the start ignored. False, with *why, for a text that holds a zero byte
+// (a file saved as UTF-16).
+bool AddressesFromText(const std::string& text, std::vector<std::string>* addresses, std::string* why);
 
 struct ParsedCommandLine {
   bool ok = false;
@@ -44,6 +71,9 @@ bool InchesToHundredths(const std::string& text, int32_t* hundredths, std::strin
 // All four parts are always written: the library gives the last part it finds
 // to the bottom margin.
 std::string MarginsText(int32_t left, int32_t right, int32_t top, int32_t bottom);
+
+// A value as it appears in a message: in single quotes, on one line whatever it holds.
+std::string Quoted(const std::string& text);
 
 // The synopsis and options, shown with a usage error and by --help.
 std::string UsageText();

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "print_command/addresses.h"
 
 namespace {
 
@@ -59,19 +58,48 @@ int WriteSettings(const KorvelExports& e, int32_t unit, size_t printer_room, Req
   return ok ? 0 : 1;
 }
 
+// "printed C:\\p\\a.html on PDF B (A4, portrait, 2 copies)".
+std::string SuccessLine(const Request& r, const std::string& address, const RunFacts& facts) {
+  const bool print = r.command == Command::kPrint;
+  std::string line = (print ? "printed " : "previewed ") + address;
+  if (print && r.dialog) return line + " through the print dialog\n";
+  line += " on " + (facts.printer.empty() ? std::string("the default printer") : facts.printer) + " (" +
+          (facts.paper.empty() ? std::string("the printer's paper") : facts.paper) + ", " +
+          (r.orientation == 2 ? "landscape" : "portrait");
+  if (print) line += ", " + std::to_string(r.copies) + (r.copies == 1 ? " copy" : " copies");
+  return line + ")\n";
+}
+
+// "KorvelPrint: ADDRESS: not printed: CAUSE", all on one line.
+std::string FailureLine(const Request& r, const std::string& address, int result, int32_t timeout,
+                        const CallNotes& notes) {
+  const bool print = r.command == Command::kPrint;
+  std::string line = "KorvelPrint: " + address + (print ? ": not printed: " : ": not previewed: ");
+  if (notes.timed_out) {
+    line += "no result after " + std::to_string(timeout) + " s, so the request was ended";
+  } else {
+    line += std::string(print ? "KorvelExecWBPrint" : "KorvelExecWBPreview") + " reported failure (" +
+            std::to_string(result) + ")";
+  }
+  if (!notes.library_message.empty()) line += "; the library said " + Quoted(notes.library_message);
+  if (!notes.timed_out && notes.last_error != 0)
+    line += "; its last error " + std::to_string(notes.last_error) +
+            (notes.last_error_text.empty() ? std::string() : ": " + notes.last_error_text);
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return line + "\n";
+}
+
 }  // namespace
 
 std::string BindExports(const Request& r, const ExportLookup& lookup, KorvelExports* e) {
   std::string missing;
-  const bool list = r.addresses.size() > 1;
   switch (r.command) {
     case Command::kPrint:
-      if (list) Bind(lookup, "KorvelExecWBPrintList", &e->print_list, &missing);
-      else Bind(lookup, "KorvelExecWBPrint", &e->print, &missing);
+      Bind(lookup, "KorvelExecWBPrint", &e->print, &missing);
       break;
     case Command::kPreview:
-      if (list) Bind(lookup, "KorvelExecWBPreviewList", &e->preview_list, &missing);
-      else Bind(lookup, "KorvelExecWBPreview", &e->preview, &missing);
+      Bind(lookup, "KorvelExecWBPreview", &e->preview, &missing);
       break;
     case Command::kSetup:
       Bind(lookup, "KorvelExecWBPageSetup", &e->page_setup, &missing);
@@ -80,6 +108,8 @@ std::string BindExports(const Request& r, const ExportLookup& lookup, KorvelExpo
     case Command::kShow:
       BindQueries(lookup, e, &missing);
       break;
+    case Command::kPrinters:
+    case Command::kPapers:
     case Command::kHelp:
     case Command::kVersion:
       break;
@@ -87,28 +117,40 @@ std::string BindExports(const Request& r, const ExportLookup& lookup, KorvelExpo
   return missing;
 }
 
-int RunRequest(const Request& r, const KorvelExports& e, RequestOutput* output) {
+int RunRequest(const Request& r, const KorvelExports& e, RequestOutput* output, const RunFacts& facts) {
   const char* margins = r.margins.c_str();
   const char* header = r.header.c_str();
   const char* footer = r.footer.c_str();
   const char* paper = r.paper.c_str();
   const char* printer = r.printer.c_str();
   const int dialog = r.dialog ? 1 : 0;
-  const bool several = r.addresses.size() > 1;
-  const std::string address = several ? AddressListText(r.addresses) : r.addresses.empty() ? "" : r.addresses[0];
   switch (r.command) {
-    case Command::kPrint: {
-      const int result =
-          several ? e.print_list(address.c_str(), dialog, margins, header, footer, paper, r.orientation, r.copies,
-                                 printer)
-                  : e.print(address.c_str(), dialog, margins, header, footer, paper, r.orientation, r.copies, printer);
-      return Succeeded(several ? "KorvelExecWBPrintList" : "KorvelExecWBPrint", result, output) ? 0 : 1;
-    }
+    case Command::kPrint:
     case Command::kPreview: {
-      const int result = several
-                             ? e.preview_list(address.c_str(), margins, header, footer, paper, r.orientation, printer)
-                             : e.preview(address.c_str(), margins, header, footer, paper, r.orientation, printer);
-      return Succeeded(several ? "KorvelExecWBPreviewList" : "KorvelExecWBPreview", result, output) ? 0 : 1;
+      const bool print = r.command == Command::kPrint;
+      const int32_t timeout = TimeoutSeconds(r);
+      int code = 0;
+      for (const std::string& address : r.addresses) {
+        const std::function<int()> call = [&]() {
+          return print ? e.print(address.c_str(), dialog, margins, header, footer, paper, r.orientation, r.copies,
+                                 printer)
+                       : e.preview(address.c_str(), margins, header, footer, paper, r.orientation, printer);
+        };
+        CallNotes notes;
+        const int result = facts.runner ? facts.runner(call, timeout, &notes) : call();
+        if (result == 1) {
+          if (!r.quiet) output->out += SuccessLine(r, address, facts);
+        } else {
+          output->err += FailureLine(r, address, result, timeout, notes);
+          code = 1;
+        }
+        if (facts.emit) {
+          facts.emit(output->out, output->err);
+          output->out.clear();
+          output->err.clear();
+        }
+      }
+      return code;
     }
     case Command::kSetup:
       if (!Succeeded("KorvelExecWBPageSetup", e.page_setup(margins, paper, r.orientation, printer), output,
@@ -117,6 +159,8 @@ int RunRequest(const Request& r, const KorvelExports& e, RequestOutput* output) 
       return WriteSettings(e, r.unit, r.printer.size() + 1, output);
     case Command::kShow:
       return WriteSettings(e, r.unit, r.printer.size() + 1, output);
+    case Command::kPrinters:
+    case Command::kPapers:
     case Command::kHelp:
     case Command::kVersion:
       break;

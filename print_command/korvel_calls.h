@@ -22,9 +22,7 @@ typedef int(WINAPI* GetNumberFn)();
 // The exports a request may call; those it does not need stay null.
 struct KorvelExports {
   ExecWBPrintFn print = nullptr;            // KorvelExecWBPrint
-  ExecWBPrintFn print_list = nullptr;       // KorvelExecWBPrintList
   ExecWBPreviewFn preview = nullptr;        // KorvelExecWBPreview
-  ExecWBPreviewFn preview_list = nullptr;   // KorvelExecWBPreviewList
   ExecWBPageSetupFn page_setup = nullptr;   // KorvelExecWBPageSetup
   GetUnitTextFn get_margins = nullptr;      // KorvelGetMargins
   GetUnitTextFn get_paper_size = nullptr;   // KorvelGetPaperSize
@@ -49,7 +47,33 @@ struct RequestOutput {
   std::string err;
 };
 
+// What one address's call met besides its result.
+struct CallNotes {
+  bool timed_out = false;       // it had no result by the timeout and was ended
+  std::string library_message;  // the text of a message box the library showed, or ""
+  unsigned long last_error = 0; // the thread's last error after a failed call, 0 none
+  std::string last_error_text;  // the system's text for it
+};
+
+// Runs one call of the library for one address, ending it once it has taken
+// timeout_seconds (0: no limit), and notes what it met. The program's runner
+// watches from a thread of its own; without one the call simply runs.
+typedef std::function<int(const std::function<int()>& call, int32_t timeout_seconds, CallNotes* notes)> CallRunner;
+
+// What the checks found out, for the success lines, and the runner.
+struct RunFacts {
+  std::string printer;  // the printer the requests use, "" unknown
+  std::string paper;    // the table's name of the paper, "" the printer's own, unknown
+  CallRunner runner;
+  // Where each address's lines go as soon as its request has ended (a long
+  // list shows its progress); without it they stay in the output.
+  std::function<void(const std::string& out, const std::string& err)> emit;
+};
+
 // Runs a print, preview, setup or show request whose addresses are ready
-// for the library (LibraryAddresses). Gives the exit code: 0 when the
-// library reported success, 1 when it reported failure.
-int RunRequest(const Request& request, const KorvelExports& exports, RequestOutput* output);
+// for the library (LibraryAddresses): print and preview make one request
+// per address, each with its own result, its line on the output (unless
+// --quiet) or the error output, and its timeout. Gives the exit code: 0 when
+// the library reported success for everything, 1 when it reported a failure.
+int RunRequest(const Request& request, const KorvelExports& exports, RequestOutput* output,
+               const RunFacts& facts = RunFacts());

@@ -1,6 +1,7 @@
-// KorvelPrint.exe: one print, preview, page-setup or query request of
-// Korvel.dll per call, for scripts. It loads the Korvel.dll that lies beside
-// it and binds the exports by name, as a host does.
+// KorvelPrint.exe: print, preview, page-setup or query requests of
+// Korvel.dll, for scripts. It checks what a call names against the machine
+// first (printer, paper, margins, files), then loads the Korvel.dll that lies
+// beside it and binds the exports by name, as a host does.
 #include <cstdio>
 #include <string>
 #include <type_traits>
@@ -11,8 +12,10 @@
 
 #include "include/korvel.h"
 #include "print_command/addresses.h"
+#include "print_command/checks.h"
 #include "print_command/command_line.h"
 #include "print_command/korvel_calls.h"
+#include "print_command/machine_win.h"
 
 // The pointer types KorvelPrint calls through are the header's declarations.
 static_assert(std::is_same<ExecWBPrintFn, decltype(&KorvelExecWBPrint)>::value, "KorvelExecWBPrint");
@@ -58,20 +61,20 @@ std::string FullPath(const std::string& path) {
   return n == 0 || n >= full.size() ? path : std::string(full.data(), n);
 }
 
-// The system's text for an error code, without its line break.
-std::string SystemText(DWORD code) {
-  char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  UniqueLocal owner(static_cast<HLOCAL>(text));
-  std::string out = text ? text : "";
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
 void Write(FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
+}
+
+int UsageError(const std::string& why) {
+  Write(stderr, "KorvelPrint: " + why + "\n" + UsageText());
+  return 2;
+}
+
+// The library's file name without its extension: the caption of its messages.
+std::string CaptionOf(const std::string& dll) {
+  const std::string file = dll.substr(dll.find_last_of('\\') + 1);
+  return file.substr(0, file.find_last_of('.'));
 }
 
 }  // namespace
@@ -79,10 +82,7 @@ void Write(FILE* stream, const std::string& text) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedCommandLine parsed = ParseCommandLine(args);
-  if (!parsed.ok) {
-    Write(stderr, "KorvelPrint: " + parsed.error + "\n" + UsageText());
-    return 2;
-  }
+  if (!parsed.ok) return UsageError(parsed.error);
   Request request = parsed.request;
   if (request.command == Command::kHelp) {
     Write(stdout, HelpText());
@@ -92,7 +92,50 @@ int main(int argc, char** argv) {
     Write(stdout, VersionText());
     return 0;
   }
-  request.addresses = LibraryAddresses(request.addresses, FullPath);
+  const MachineFacts machine = PlatformMachine();
+  if (request.command == Command::kPrinters) {
+    std::vector<std::string> names;
+    std::string why;
+    if (!machine.printers(&names, &why)) {
+      Write(stderr, "KorvelPrint: the spooler does not list its printers (" + why + ")\n");
+      return 1;
+    }
+    Write(stdout, PrintersText(names, machine.default_printer()));
+    return 0;
+  }
+  if (!request.from.empty()) {
+    std::string text, why;
+    if (!ReadAddressFile(request.from, &text, &why))
+      return UsageError("--from: cannot read " + Quoted(request.from) + " (" + why + ")");
+    if (!AddressesFromText(text, &request.addresses, &why))
+      return UsageError("--from: " + Quoted(request.from) + " " + why);
+    if (request.addresses.empty()) return UsageError("--from: " + Quoted(request.from) + " names no address");
+  }
+  const std::vector<std::string> given = request.addresses;
+  request.addresses = LibraryAddresses(given, FullPath);
+
+  RunFacts facts;
+  if (request.command != Command::kShow) {
+    const CheckResult checked = CheckRequest(&request, given, machine, &facts.printer, &facts.paper);
+    if (checked.exit_code == 2) return UsageError(checked.error);
+    if (checked.exit_code != 0) {
+      Write(stderr, "KorvelPrint: " + checked.error + "\n");
+      return checked.exit_code;
+    }
+  }
+  if (request.command == Command::kPapers) {
+    if (facts.printer.empty()) {
+      Write(stderr, "KorvelPrint: papers: no printer named and no default printer\n");
+      return 1;
+    }
+    const PrinterPapers papers = machine.papers(facts.printer);
+    if (!papers.listed) {
+      Write(stderr, "KorvelPrint: papers: the driver of " + Quoted(facts.printer) + " gives no list of papers\n");
+      return 1;
+    }
+    Write(stdout, PapersText(papers.codes));
+    return 0;
+  }
 
   // Beside this program only: neither the current folder nor the PATH can
   // put another Korvel.dll in its place.
@@ -118,8 +161,13 @@ int main(int argc, char** argv) {
     Write(stderr, "KorvelPrint: " + dll + " has no export " + missing + "\n");
     return 1;
   }
+  facts.runner = WatchedCalls(CaptionOf(dll));
+  facts.emit = [](const std::string& out, const std::string& err) {
+    Write(stdout, out);
+    Write(stderr, err);
+  };
   RequestOutput output;
-  const int code = RunRequest(request, exports, &output);
+  const int code = RunRequest(request, exports, &output, facts);
   Write(stdout, output.out);
   Write(stderr, output.err);
   return code;

@@ -1,6 +1,8 @@
 // KorvelPrint's logic: its command line, inch margins in the library's
-// hundredths, the addresses the library gets, and the calls of one request
-// through exports bound by name (here fakes that record what they were given).
+// hundredths, the addresses the library gets, its checks against the
+// machine's printers, papers and files (here a machine of the test's), and
+// the calls of each request through exports bound by name (here fakes that
+// record what they were given).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "print_command/addresses.h"
+#include "print_command/checks.h"
 #include "print_command/command_line.h"
 #include "print_command/korvel_calls.h"
 #include "print_library/paper_sizes.h"
@@ -137,13 +140,16 @@ TEST(KorvelPrintCommandLine, SpellingsOfOptionsAndAddresses) {
       {{"print", "--dialog", "a.html", "--printer", "A", "--printer", "B"}, Command::kPrint, {"a.html"}, "B", 1, 1,
        true, 2},
       // values that start with one dash are values; "--" ends the options
-      {{"print", "--header", "-x-", "--", "--not-an-option.html", "-"}, Command::kPrint,
-       {"--not-an-option.html", "-"}, "", 1, 1, false, 2},
+      {{"print", "--header", "-x-", "--", "--not-an-option.html", "-dash.html"}, Command::kPrint,
+       {"--not-an-option.html", "-dash.html"}, "", 1, 1, false, 2},
       {{"print", "--printer=", "a.html"}, Command::kPrint, {"a.html"}, "", 1, 1, false, 2},
       {{"preview", "--landscape", "a.html", "b.html"}, Command::kPreview, {"a.html", "b.html"}, "", 2, 1, false, 2},
       {{"setup", "--printer", "B", "--unit", "3", "--landscape"}, Command::kSetup, {}, "B", 2, 1, false, 3},
       {{"show"}, Command::kShow, {}, "", 1, 1, false, 2},
       {{"show", "--unit=1"}, Command::kShow, {}, "", 1, 1, false, 1},
+      {{"printers"}, Command::kPrinters, {}, "", 1, 1, false, 2},
+      {{"papers", "--printer", "B"}, Command::kPapers, {}, "B", 1, 1, false, 2},
+      {{"papers"}, Command::kPapers, {}, "", 1, 1, false, 2},
       {{"--help"}, Command::kHelp, {}, "", 1, 1, false, 2},
       {{"-h"}, Command::kHelp, {}, "", 1, 1, false, 2},
       {{"/?"}, Command::kHelp, {}, "", 1, 1, false, 2},
@@ -188,8 +194,8 @@ TEST(KorvelPrintCommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
     const char* error;
   } cases[] = {
       {{}, "no command given"},
-      {{"frobnicate"}, "unknown command 'frobnicate' (print, preview, setup or show)"},
-      {{"Print", "a.html"}, "unknown command 'Print' (print, preview, setup or show)"},
+      {{"frobnicate"}, "unknown command 'frobnicate' (print, preview, setup, show, printers or papers)"},
+      {{"Print", "a.html"}, "unknown command 'Print' (print, preview, setup, show, printers or papers)"},
       {{"--printer", "A", "print"}, "unknown option '--printer' before the command"},
       {{"print"}, "print: no address given"},
       {{"preview", "--landscape"}, "preview: no address given"},
@@ -235,12 +241,26 @@ TEST(KorvelPrintCommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"show", "--unit", "02"}, "--unit: '02' is not 1, 2 or 3"},
       {{"print", "--header", "x", "--paper", "A\n4", "a.html"},
        "--paper: 'A?4' is not a paper name (KorvelPrint --help lists them)"},
-      {{"print", "http://example.com/a b", "b.html"},
-       "'http://example.com/a b' holds a blank or a semicolon, which a list of addresses cannot carry; give it in "
-       "a call of its own"},
-      {{"preview", "a.html", "http://example.com/a;b"},
-       "'http://example.com/a;b' holds a blank or a semicolon, which a list of addresses cannot carry; give it in "
-       "a call of its own"},
+      {{"print", "-"}, "print: '-' is no address: KorvelPrint reads no page from standard input (--from - reads "
+                       "addresses from it)"},
+      {{"preview", "a.html", "-"}, "preview: '-' is no address: KorvelPrint reads no page from standard input "
+                                   "(--from - reads addresses from it)"},
+      {{"print", "--timeout", "x", "a.html"}, "--timeout: 'x' is not a whole number of seconds"},
+      {{"print", "--timeout", "-1", "a.html"}, "--timeout: '-1' is not a whole number of seconds"},
+      {{"print", "--timeout", "1.5", "a.html"}, "--timeout: '1.5' is not a whole number of seconds"},
+      {{"print", "--timeout=", "a.html"}, "--timeout: '' is not a whole number of seconds"},
+      {{"print", "--timeout", "2147484", "a.html"}, "--timeout: '2147484' is too large (at most 2147483 seconds)"},
+      {{"print", "--timeout", "99999999999999999999", "a.html"},
+       "--timeout: '99999999999999999999' is too large (at most 2147483 seconds)"},
+      {{"preview", "--timeout", "5", "a.html"}, "--timeout is not an option of preview"},
+      {{"setup", "--quiet"}, "--quiet is not an option of setup"},
+      {{"show", "--from", "list.txt"}, "--from is not an option of show"},
+      {{"print", "--from="}, "--from: an empty file name"},
+      {{"print", "--quiet=1", "a.html"}, "--quiet takes no value"},
+      {{"printers", "--printer", "A"}, "--printer is not an option of printers"},
+      {{"printers", "A"}, "printers takes no address ('A')"},
+      {{"papers", "--paper", "A4"}, "--paper is not an option of papers"},
+      {{"papers", "A"}, "papers takes no address ('A')"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -252,10 +272,82 @@ TEST(KorvelPrintCommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
   }
 }
 
-TEST(KorvelPrintCommandLine, OneInternetAddressWithABlankIsNoList) {
-  ParsedCommandLine p = Parse({"print", "http://example.com/a b;c"});
+TEST(KorvelPrintCommandLine, AddressesWithBlanksAndSemicolonsStayWholeInAList) {
+  // Each address is a request of its own, so nothing splits one.
+  ParsedCommandLine p = Parse({"print", "http://example.com/a b;c", "C:\\My Pages\\a b.html", "x;y.html"});
   ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(std::vector<std::string>({"http://example.com/a b;c"}), p.request.addresses);
+  EXPECT_EQ(std::vector<std::string>({"http://example.com/a b;c", "C:\\My Pages\\a b.html", "x;y.html"}),
+            p.request.addresses);
+}
+
+TEST(KorvelPrintCommandLine, TimeoutQuietAndFrom) {
+  struct Case {
+    std::vector<std::string> args;
+    int32_t given;    // timeout_seconds as parsed
+    int32_t applied;  // TimeoutSeconds
+    bool quiet;
+    const char* from;
+  } cases[] = {
+      {{"print", "a"}, -1, 600, false, ""},
+      {{"print", "--timeout", "30", "a"}, 30, 30, false, ""},
+      {{"print", "--timeout=0", "a"}, 0, 0, false, ""},
+      {{"print", "--timeout", "2147483", "a"}, 2147483, 2147483, false, ""},
+      {{"print", "--timeout", "007", "a"}, 7, 7, false, ""},
+      // through the print dialog the user answers: no default limit, but one given holds
+      {{"print", "--dialog", "a"}, -1, 0, false, ""},
+      {{"print", "--dialog", "--timeout", "60", "a"}, 60, 60, false, ""},
+      {{"preview", "a"}, -1, 0, false, ""},
+      {{"print", "--quiet", "--from", "list.txt"}, -1, 600, true, "list.txt"},
+      {{"print", "--from=-", "a"}, -1, 600, false, "-"},
+      {{"preview", "--quiet", "--from", "C:\\lists\\x y.txt"}, -1, 0, true, "C:\\lists\\x y.txt"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += "[" + a + "] ";
+    SCOPED_TRACE(line);
+    ParsedCommandLine p = Parse(c.args);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(c.given, p.request.timeout_seconds);
+    EXPECT_EQ(c.applied, TimeoutSeconds(p.request));
+    EXPECT_EQ(c.quiet, p.request.quiet);
+    EXPECT_EQ(c.from, p.request.from);
+  }
+  Request setup;
+  setup.command = Command::kSetup;
+  EXPECT_EQ(0, TimeoutSeconds(setup));
+}
+
+TEST(KorvelPrintCommandLine, AFromFileHoldsOneAddressALine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> addresses;
+  } cases[] = {
+      {"lines", "a.html\nb.html\n", {"a.html", "b.html"}},
+      {"no last line break", "a.html\nb.html", {"a.html", "b.html"}},
+      {"CR LF", "a.html\r\nhttp://x/\r\n", {"a.html", "http://x/"}},
+      {"blanks inside kept, around taken off", "  C:\\My Pages\\a b.html \t\n", {"C:\\My Pages\\a b.html"}},
+      {"empty and blank lines skipped", "\n\n \t\r\na\n\n", {"a"}},
+      {"byte-order mark", "\xEF\xBB\xBF" "a.html\n", {"a.html"}},
+      {"a mark elsewhere is text", "a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}},
+      {"nothing", "", {}},
+      {"only a mark", "\xEF\xBB\xBF", {}},
+      {"lone CR is no line break", "a\rb\n", {"a\rb"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> addresses = {"given"};
+    std::string why;
+    EXPECT_TRUE(AddressesFromText(c.text, &addresses, &why)) << why;
+    std::vector<std::string> expected = {"given"};  // appended after those of the command line
+    expected.insert(expected.end(), c.addresses.begin(), c.addresses.end());
+    EXPECT_EQ(expected, addresses);
+  }
+  std::vector<std::string> addresses;
+  std::string why;
+  EXPECT_FALSE(AddressesFromText(std::string("a\0.\0h\0t\0m\0l\0", 12), &addresses, &why));
+  EXPECT_EQ("holds zero bytes (a text in UTF-16?); write it as plain text, one address a line", why);
+  EXPECT_TRUE(addresses.empty());
 }
 
 TEST(KorvelPrintCommandLine, HelpListsTheUsageAndEveryPaperName) {
@@ -293,45 +385,277 @@ TEST(KorvelPrintAddresses, ASchemeIsTwoCharactersOrMoreBeforeAColon) {
   }
 }
 
-TEST(KorvelPrintAddresses, FileUrlsEscapeWhatAListWouldSplit) {
-  struct Case {
-    const char* path;
-    const char* url;
-  } cases[] = {
-      {"C:\\My Pages\\a.html", "file:///C:/My%20Pages/a.html"},
-      {"C:\\a;b%c#d.html", "file:///C:/a%3Bb%25c%23d.html"},
-      {"\\\\host\\share\\a b.html", "file://host/share/a%20b.html"},
-      {"Z:\\tmp\\pages  two\\x\tz.html", "file:///Z:/tmp/pages%20%20two/x\tz.html"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(c.url, FileUrlFromPath(c.path));
-    EXPECT_TRUE(FitsInAddressList(FileUrlFromPath(c.path)));
-  }
-}
-
-TEST(KorvelPrintAddresses, LocalPathsAreMadeAbsoluteAndKeptWholeInAList) {
+TEST(KorvelPrintAddresses, LocalPathsAreMadeAbsoluteAndKeptWhole) {
   std::vector<std::string> asked;
   const auto full_path = [&asked](const std::string& p) {
     asked.push_back(p);
     return "C:\\work dir\\" + p;
   };
-  // One address: the absolute path as it is, blanks and all.
   EXPECT_EQ(std::vector<std::string>({"C:\\work dir\\a.html"}), LibraryAddresses({"a.html"}, full_path));
   EXPECT_EQ(std::vector<std::string>({"http://example.com/a b"}),
             LibraryAddresses({"http://example.com/a b"}, full_path));
   EXPECT_EQ(std::vector<std::string>({"a.html"}), asked);
-  // Several: the paths that a list would split become file URLs.
+  // Several: each path absolute, blanks and semicolons as they are; addresses with a scheme untouched.
   asked.clear();
-  const std::vector<std::string> list =
-      LibraryAddresses({"a.html", "file:///C:/b.html", "http://example.com/c"}, full_path);
-  EXPECT_EQ(std::vector<std::string>({"file:///C:/work%20dir/a.html", "file:///C:/b.html", "http://example.com/c"}),
-            list);
-  EXPECT_EQ(std::vector<std::string>({"a.html"}), asked);
-  const auto plain = [](const std::string& p) { return "C:\\w\\" + p; };
-  EXPECT_EQ(std::vector<std::string>({"C:\\w\\a.html", "C:\\w\\b.html"}),
-            LibraryAddresses({"a.html", "b.html"}, plain));
-  EXPECT_EQ("C:\\w\\a.html file:///C:/b.html", AddressListText({"C:\\w\\a.html", "file:///C:/b.html"}));
+  EXPECT_EQ(std::vector<std::string>({"C:\\work dir\\first page.html", "file:///C:/b.html", "C:\\work dir\\x;y.html",
+                                      "http://example.com/c"}),
+            LibraryAddresses({"first page.html", "file:///C:/b.html", "x;y.html", "http://example.com/c"}, full_path));
+  EXPECT_EQ(std::vector<std::string>({"first page.html", "x;y.html"}), asked);
+}
+
+// ---- the checks against the machine ----
+
+// A machine of two printers, "PDF A" (the default: Letter, A4, Legal; its own
+// paper Letter) and "Office Laser" (A4, A5 and a paper outside the table; its
+// own paper one the table lacks), a printer whose driver lists nothing, and
+// a few files.
+struct TestMachine {
+  std::vector<std::string> printers = {"PDF A", "Office Laser", "No List"};
+  bool spooler_lists = true;
+  std::string default_printer = "PDF A";
+  std::map<std::string, std::string> files = {  // full path -> "" readable, else "folder", "denied"
+      {"C:\\w\\a.html", ""}, {"C:\\w\\b b.html", ""}, {"C:\\w\\dir", "folder"}, {"C:\\w\\locked.html", "denied"},
+      {"C:\\w\\x;y.html", ""}, {"C:\\root.html", ""}};
+  std::vector<std::string> files_asked;
+  std::vector<std::string> papers_asked;
+
+  MachineFacts Facts() {
+    MachineFacts m;
+    m.printers = [this](std::vector<std::string>* names, std::string* why) {
+      if (!spooler_lists) {
+        *why = "error 1722: The RPC server is unavailable.";
+        return false;
+      }
+      *names = printers;
+      return true;
+    };
+    m.default_printer = [this] { return default_printer; };
+    m.papers = [this](const std::string& printer) {
+      papers_asked.push_back(printer);
+      PrinterPapers p;
+      if (printer == "PDF A") p = {true, {1, 9, 5}, 1};
+      if (printer == "Office Laser") p = {true, {9, 11, 300}, 300};
+      if (printer == "No List") p = {false, {}, 9};
+      return p;
+    };
+    m.file = [this](const std::string& path) {
+      files_asked.push_back(path);
+      FileFacts f;
+      auto it = files.find(path);
+      if (it == files.end()) f.state = FileState::kMissing;
+      else if (it->second == "folder") f.state = FileState::kFolder;
+      else if (it->second == "denied") f = {FileState::kUnreadable, "error 5: Access is denied."};
+      return f;
+    };
+    return m;
+  }
+};
+
+// Parses the arguments, makes local paths absolute in C:\w (a leading
+// backslash or slash from the drive's root, as the platform does) and checks.
+struct Checked {
+  CheckResult result;
+  Request request;
+  std::string printer;
+  std::string paper;
+};
+Checked Check(const std::vector<std::string>& args, TestMachine* machine) {
+  Checked c;
+  ParsedCommandLine p = ParseCommandLine(args);
+  EXPECT_TRUE(p.ok) << p.error;
+  c.request = p.request;
+  const std::vector<std::string> given = c.request.addresses;
+  c.request.addresses = LibraryAddresses(given, [](const std::string& path) {
+    std::string full = path;
+    for (char& ch : full)
+      if (ch == '/') ch = '\\';
+    return full[0] == '\\' ? "C:" + full : "C:\\w\\" + full;
+  });
+  c.result = CheckRequest(&c.request, given, machine->Facts(), &c.printer, &c.paper);
+  return c;
+}
+
+TEST(KorvelPrintChecks, WhatTheMachineHasPasses) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* printer_passed;  // what the library is given
+    const char* printer_used;    // what the success line names
+    const char* paper_used;
+  } cases[] = {
+      {{"print", "a.html"}, "", "PDF A", "Letter"},
+      // the spooler's spelling, letter case and the library's trimming aside
+      {{"print", "--printer", "office laser", "a.html"}, "Office Laser", "Office Laser", ""},
+      {{"print", "--printer", "  PDF a\t", "a.html"}, "PDF A", "PDF A", "Letter"},
+      {{"print", "--paper", "a4", "a.html"}, "", "PDF A", "A4"},
+      {{"print", "--printer", "Office Laser", "--paper", " A5 ", "a.html"}, "Office Laser", "Office Laser", "A5"},
+      // a driver without a list: any paper of the table
+      {{"print", "--printer", "No List", "--paper", "A5 Extra", "a.html"}, "No List", "No List", "A5 Extra"},
+      {{"print", "--printer", "No List", "a.html"}, "No List", "No List", "A4"},
+      // margins that leave room: 8.5 inches across Letter less a hundredth
+      {{"print", "--margins", "4.24,4.25,0,0", "a.html"}, "", "PDF A", "Letter"},
+      {{"print", "--margins", "0,0,5.49,5.5", "a.html"}, "", "PDF A", "Letter"},
+      // landscape: Letter is 11 inches across
+      {{"print", "--landscape", "--margins", "5,5.99,0,0", "a.html"}, "", "PDF A", "Letter"},
+      // a paper outside the table: its size is unknown, the margins are not checked
+      {{"print", "--printer", "Office Laser", "--margins", "9,9,9,9", "a.html"}, "Office Laser", "Office Laser", ""},
+      // internet addresses are not looked for; local files with blanks and semicolons are
+      {{"print", "http://example.com/x", "file:///C:/none.html", "b b.html", "x;y.html"}, "", "PDF A", "Letter"},
+      {{"print", "/root.html"}, "", "PDF A", "Letter"},
+      {{"preview", "--printer", "office LASER", "a.html"}, "Office Laser", "Office Laser", ""},
+      {{"setup", "--printer", "pdf a", "--paper", "legal", "--margins", "4,4,1,1"}, "PDF A", "PDF A", "Legal"},
+      {{"papers", "--printer", "NO LIST"}, "No List", "No List", ""},
+      {{"papers"}, "", "PDF A", ""},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += "[" + a + "] ";
+    SCOPED_TRACE(line);
+    TestMachine machine;
+    Checked k = Check(c.args, &machine);
+    EXPECT_EQ(0, k.result.exit_code) << k.result.error;
+    EXPECT_EQ("", k.result.error);
+    EXPECT_EQ(c.printer_passed, k.request.printer);
+    EXPECT_EQ(c.printer_used, k.printer);
+    EXPECT_EQ(c.paper_used, k.paper);
+  }
+}
+
+TEST(KorvelPrintChecks, WhatTheMachineLacksIsAUsageErrorNamingWhatItHas) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"print", "--printer", "Office LaserJet", "a.html"},
+       "--printer: no printer 'Office LaserJet' is installed; installed: 'PDF A', 'Office Laser' and 'No List'"},
+      // a name cut short is another name
+      {{"print", "--printer", "PDF", "a.html"},
+       "--printer: no printer 'PDF' is installed; installed: 'PDF A', 'Office Laser' and 'No List'"},
+      {{"preview", "--printer", "PDF A2", "a.html"},
+       "--printer: no printer 'PDF A2' is installed; installed: 'PDF A', 'Office Laser' and 'No List'"},
+      {{"setup", "--printer", "X"}, "--printer: no printer 'X' is installed; installed: 'PDF A', 'Office Laser' and "
+                                    "'No List'"},
+      {{"papers", "--printer", "X"}, "--printer: no printer 'X' is installed; installed: 'PDF A', 'Office Laser' and "
+                                     "'No List'"},
+      // the print exports would cut this name at its first byte outside 7-bit ASCII
+      {{"print", "--printer", "PDF A\xE9", "a.html"},
+       "--printer: 'PDF A\xE9' holds a character outside 7-bit ASCII, where the library's print call cuts a "
+       "printer name"},
+      {{"print", "--paper", "A5 Extra", "a.html"},
+       "--paper: 'A5 Extra' is not a paper of 'PDF A'; it has 'Letter', 'A4' and 'Legal'"},
+      {{"print", "--printer", "office laser", "--paper", "letter", "a.html"},
+       "--paper: 'letter' is not a paper of 'Office Laser'; it has 'A4' and 'A5'"},
+      {{"setup", "--paper", "A3"}, "--paper: 'A3' is not a paper of 'PDF A'; it has 'Letter', 'A4' and 'Legal'"},
+      {{"print", "--margins", "5,5,6,6", "a.html"},
+       "--margins: left and right (10.00 inches together) leave no room across Letter in portrait (8.50 inches "
+       "wide)"},
+      {{"print", "--margins", "4.25,4.25,0,0", "a.html"},
+       "--margins: left and right (8.50 inches together) leave no room across Letter in portrait (8.50 inches "
+       "wide)"},
+      {{"print", "--margins", "0,0,5.5,5.5", "a.html"},
+       "--margins: top and bottom (11.00 inches together) leave no room down Letter in portrait (11.00 inches "
+       "high)"},
+      {{"print", "--paper", "A4", "--margins", "5,5,6,6", "a.html"},
+       "--margins: left and right (10.00 inches together) leave no room across A4 in portrait (8.27 inches wide)"},
+      {{"print", "--paper", "A4", "--landscape", "--margins", "0,0,4,4.27", "a.html"},
+       "--margins: top and bottom (8.27 inches together) leave no room down A4 in landscape (8.27 inches high)"},
+      {{"print", "--paper", "A4", "--margins", "2147483,2147483,0,0", "a.html"},
+       "--margins: left and right (4294966.00 inches together) leave no room across A4 in portrait (8.27 inches "
+       "wide)"},
+      {{"print", "--printer", "No List", "--margins", "4.14,4.13,0,0", "a.html"},
+       "--margins: left and right (8.27 inches together) leave no room across A4 in portrait (8.27 inches wide)"},
+      {{"print", "nosuch.html"}, "print: no file 'nosuch.html' (C:\\w\\nosuch.html)"},
+      // every address of a list, before anything prints
+      {{"print", "a.html", "http://x/", "b b.html", "gone page.html"},
+       "print: no file 'gone page.html' (C:\\w\\gone page.html)"},
+      {{"preview", "dir"}, "preview: 'dir' is a folder, not a file (C:\\w\\dir)"},
+      {{"print", "locked.html"}, "print: 'locked.html' cannot be read (C:\\w\\locked.html: error 5: Access is denied.)"},
+      // another program's option, which the platform takes for a path from the drive's root
+      {{"print", "/printer:B", "a.html"}, "print: '/printer:B' is no file, and KorvelPrint's options start with --"},
+      {{"print", "a.html", "/p"}, "print: '/p' is no file, and KorvelPrint's options start with --"},
+      // the first problem found is the one named: printer, paper, margins, then files
+      {{"print", "--printer", "X", "--paper", "A3", "nosuch.html"},
+       "--printer: no printer 'X' is installed; installed: 'PDF A', 'Office Laser' and 'No List'"},
+      {{"print", "--paper", "A3", "--margins", "9,9,9,9", "nosuch.html"},
+       "--paper: 'A3' is not a paper of 'PDF A'; it has 'Letter', 'A4' and 'Legal'"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += "[" + a + "] ";
+    SCOPED_TRACE(line);
+    TestMachine machine;
+    Checked k = Check(c.args, &machine);
+    EXPECT_EQ(2, k.result.exit_code);
+    EXPECT_EQ(c.error, k.result.error);
+  }
+}
+
+TEST(KorvelPrintChecks, EdgesOfTheMachine) {
+  // No printer installed: a named one is refused, and so named.
+  TestMachine none;
+  none.printers.clear();
+  none.default_printer = "";
+  Checked k = Check({"print", "--printer", "PDF A", "a.html"}, &none);
+  EXPECT_EQ(2, k.result.exit_code);
+  EXPECT_EQ("--printer: no printer 'PDF A' is installed; installed: none", k.result.error);
+  // ... and without one named the library has its say: no driver to ask,
+  // but a paper given is still the paper the margins must fit.
+  k = Check({"print", "--paper", "A3", "--margins", "1,1,1,1", "a.html"}, &none);
+  EXPECT_EQ(0, k.result.exit_code) << k.result.error;
+  EXPECT_EQ("", k.printer);
+  EXPECT_EQ("A3", k.paper);
+  EXPECT_TRUE(none.papers_asked.empty());
+  k = Check({"print", "--paper", "A3", "--margins", "9,9,1,1", "a.html"}, &none);
+  EXPECT_EQ(2, k.result.exit_code);
+  EXPECT_EQ("--margins: left and right (18.00 inches together) leave no room across A3 in portrait (11.69 inches "
+            "wide)",
+            k.result.error);
+
+  // A spooler that gives no list: the printer cannot be checked, exit 1.
+  TestMachine down;
+  down.spooler_lists = false;
+  k = Check({"print", "--printer", "PDF A", "a.html"}, &down);
+  EXPECT_EQ(1, k.result.exit_code);
+  EXPECT_EQ("the spooler does not list its printers (error 1722: The RPC server is unavailable.)", k.result.error);
+
+  // A name with a byte outside ASCII: previews take it whole, so it may name the printer.
+  TestMachine accented;
+  accented.printers = {"B\xFCro"};
+  k = Check({"preview", "--printer", "b\xFCRO", "a.html"}, &accented);
+  EXPECT_EQ(0, k.result.exit_code) << k.result.error;
+  EXPECT_EQ("B\xFCro", k.request.printer);
+  k = Check({"print", "--printer", "B\xFCro", "a.html"}, &accented);
+  EXPECT_EQ(2, k.result.exit_code);
+
+  // Files are looked for by their absolute path, once each; addresses with a scheme never.
+  TestMachine m;
+  k = Check({"print", "a.html", "http://x/a.html", "b b.html"}, &m);
+  EXPECT_EQ(0, k.result.exit_code) << k.result.error;
+  EXPECT_EQ(std::vector<std::string>({"C:\\w\\a.html", "C:\\w\\b b.html"}), m.files_asked);
+  EXPECT_EQ(std::vector<std::string>({"PDF A"}), m.papers_asked);
+}
+
+TEST(KorvelPrintChecks, AddressesFromAFileMeetTheSameRules) {
+  // What a --from file holds is checked as the command line's addresses are.
+  TestMachine m;
+  Request r;
+  r.command = Command::kPrint;
+  const std::vector<std::string> given = {"a.html", "-", "b b.html"};
+  r.addresses = {"C:\\w\\a.html", "C:\\w\\-", "C:\\w\\b b.html"};
+  std::string printer, paper;
+  CheckResult result = CheckRequest(&r, given, m.Facts(), &printer, &paper);
+  EXPECT_EQ(2, result.exit_code);
+  EXPECT_EQ("print: '-' is no address: KorvelPrint reads no page from standard input (--from - reads addresses "
+            "from it)",
+            result.error);
+}
+
+TEST(KorvelPrintChecks, PrintersAndPapersOneALine) {
+  EXPECT_EQ("  PDF A\n* Office Laser\n  No List\n", PrintersText({"PDF A", "Office Laser", "No List"}, "office laser"));
+  EXPECT_EQ("  PDF A\n", PrintersText({"PDF A"}, ""));
+  EXPECT_EQ("", PrintersText({}, "PDF A"));
+  // The table's names in the driver's order, each once; codes outside the table left out.
+  EXPECT_EQ("A4\nLetter\nEnvelope #10\nA5 Extra\n", PapersText({9, 1, 300, 20, 9, 64, 0, -1}));
+  EXPECT_EQ("", PapersText({300, 301}));
 }
 
 // ---- the calls of a request ----
@@ -344,6 +668,7 @@ struct Call {
 std::vector<Call> g_calls;
 std::map<std::string, int> g_results;  // export name -> result; 1 when not set
 std::map<std::string, std::string> g_texts;  // query -> text written
+std::map<std::string, int> g_address_results;  // address -> result of a print or preview of it
 
 int Result(const char* name) { return g_results.count(name) ? g_results[name] : 1; }
 std::string Text(const char* t) { return t ? t : "(null)"; }
@@ -353,6 +678,7 @@ int WINAPI FakePrint(LPCSTR url, int dialog, LPCSTR margins, LPCSTR header, LPCS
                      int orientation, int copies, LPCSTR printer) {
   g_calls.push_back({"KorvelExecWBPrint", {Text(url), Int(dialog), Text(margins), Text(header), Text(footer),
                                            Text(paper), Int(orientation), Int(copies), Text(printer)}});
+  if (url && g_address_results.count(url)) return g_address_results[url];
   return Result("KorvelExecWBPrint");
 }
 int WINAPI FakePrintList(LPCSTR list, int dialog, LPCSTR margins, LPCSTR header, LPCSTR footer, LPCSTR paper,
@@ -365,6 +691,7 @@ int WINAPI FakePreview(LPCSTR url, LPCSTR margins, LPCSTR header, LPCSTR footer,
                        LPCSTR printer) {
   g_calls.push_back({"KorvelExecWBPreview", {Text(url), Text(margins), Text(header), Text(footer), Text(paper),
                                              Int(orientation), Text(printer)}});
+  if (url && g_address_results.count(url)) return g_address_results[url];
   return Result("KorvelExecWBPreview");
 }
 int WINAPI FakePreviewList(LPCSTR list, LPCSTR margins, LPCSTR header, LPCSTR footer, LPCSTR paper, int orientation,
@@ -422,6 +749,7 @@ class KorvelPrintCalls : public ::testing::Test {
   void SetUp() override {
     g_calls.clear();
     g_results.clear();
+    g_address_results.clear();
     g_texts = {{"KorvelGetMargins", "000050|000100|000075|000125"},
                {"KorvelGetPaperSize", "001400|000850"},
                {"KorvelGetPaperName", "Legal"},
@@ -429,7 +757,7 @@ class KorvelPrintCalls : public ::testing::Test {
   }
   // Parses, binds through the fakes (recording the names asked for) and runs.
   int Run(std::vector<std::string> args, RequestOutput* out, std::vector<std::string>* bound = nullptr,
-          const char* missing_export = "") {
+          const char* missing_export = "", const RunFacts& facts = RunFacts()) {
     ParsedCommandLine p = ParseCommandLine(args);
     EXPECT_TRUE(p.ok) << p.error;
     KorvelExports e;
@@ -443,23 +771,29 @@ class KorvelPrintCalls : public ::testing::Test {
       out->err = missing;
       return -1;
     }
-    return RunRequest(p.request, e, out);
+    return RunRequest(p.request, e, out, facts);
+  }
+  int Run(std::vector<std::string> args, RequestOutput* out, const RunFacts& facts) {
+    return Run(args, out, nullptr, "", facts);
   }
 };
 
 TEST_F(KorvelPrintCalls, OneAddressIsOnePrintWithEverySetting) {
   RequestOutput out;
   std::vector<std::string> bound;
+  RunFacts facts;
+  facts.printer = "PDF B";
+  facts.paper = "Legal";
   EXPECT_EQ(0, Run({"print", "--printer", "PDF B", "--paper", "Legal", "--landscape", "--margins", "0.5,1,0.75,1.25",
                     "--header", "Head &p", "--footer", "Foot", "--copies", "2", "C:\\p\\a.html"},
-                   &out, &bound));
+                   &out, &bound, "", facts));
   EXPECT_EQ(std::vector<std::string>({"KorvelExecWBPrint"}), bound);
   ASSERT_EQ(1u, g_calls.size());
   EXPECT_EQ("KorvelExecWBPrint", g_calls[0].name);
   EXPECT_EQ(std::vector<std::string>({"C:\\p\\a.html", "0", "50|100|75|125", "Head &p", "Foot", "Legal", "2", "2",
                                       "PDF B"}),
             g_calls[0].args);
-  EXPECT_EQ("", out.out);
+  EXPECT_EQ("printed C:\\p\\a.html on PDF B (Legal, landscape, 2 copies)\n", out.out);
   EXPECT_EQ("", out.err);
 }
 
@@ -467,15 +801,20 @@ TEST_F(KorvelPrintCalls, EachRequestCallsItsExportWithItsArguments) {
   struct Case {
     std::vector<std::string> args;
     const char* export_name;
-    std::vector<std::string> call;
+    std::vector<std::vector<std::string>> calls;
   } cases[] = {
-      {{"print", "--dialog", "a", "b"}, "KorvelExecWBPrintList", {"a b", "1", "", "", "", "", "1", "1", ""}},
-      {{"print", "--dialog", "--copies", "4", "a"}, "KorvelExecWBPrint", {"a", "1", "", "", "", "", "1", "4", ""}},
+      // several addresses: one request each, every one with all the settings
+      {{"print", "--dialog", "a", "b"},
+       "KorvelExecWBPrint",
+       {{"a", "1", "", "", "", "", "1", "1", ""}, {"b", "1", "", "", "", "", "1", "1", ""}}},
+      {{"print", "--dialog", "--copies", "4", "a"}, "KorvelExecWBPrint", {{"a", "1", "", "", "", "", "1", "4", ""}}},
       {{"preview", "--printer", "P", "--paper", "a4", "--landscape", "--header", "H", "--footer", "F", "--margins",
         "1,1,1,1", "a"},
        "KorvelExecWBPreview",
-       {"a", "100|100|100|100", "H", "F", "a4", "2", "P"}},
-      {{"preview", "x", "y", "z"}, "KorvelExecWBPreviewList", {"x y z", "", "", "", "", "1", ""}},
+       {{"a", "100|100|100|100", "H", "F", "a4", "2", "P"}}},
+      {{"preview", "x", "y y", "z;z"},
+       "KorvelExecWBPreview",
+       {{"x", "", "", "", "", "1", ""}, {"y y", "", "", "", "", "1", ""}, {"z;z", "", "", "", "", "1", ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.export_name);
@@ -483,34 +822,160 @@ TEST_F(KorvelPrintCalls, EachRequestCallsItsExportWithItsArguments) {
     RequestOutput out;
     std::vector<std::string> bound;
     EXPECT_EQ(0, Run(c.args, &out, &bound));
-    EXPECT_EQ(std::vector<std::string>({c.export_name}), bound);
-    ASSERT_EQ(1u, g_calls.size());
-    EXPECT_EQ(c.export_name, g_calls[0].name);
-    EXPECT_EQ(c.call, g_calls[0].args);
+    EXPECT_EQ(std::vector<std::string>({c.export_name}), bound);  // never a list export
+    ASSERT_EQ(c.calls.size(), g_calls.size());
+    for (size_t i = 0; i < c.calls.size(); ++i) {
+      EXPECT_EQ(c.export_name, g_calls[i].name);
+      EXPECT_EQ(c.calls[i], g_calls[i].args);
+    }
   }
 }
 
-TEST_F(KorvelPrintCalls, ALibraryFailureIsExitCodeOneWithTheExportNamed) {
+TEST_F(KorvelPrintCalls, ALibraryFailureIsExitCodeOneWithTheAddressAndExportNamed) {
   struct Case {
     std::vector<std::string> args;
     const char* export_name;
     int result;
+    const char* err;
   } cases[] = {
-      {{"print", "a"}, "KorvelExecWBPrint", 0},
-      {{"print", "a", "b"}, "KorvelExecWBPrintList", 0},
-      {{"preview", "a"}, "KorvelExecWBPreview", 0},
-      {{"preview", "a", "b"}, "KorvelExecWBPreviewList", 0},
-      {{"print", "a"}, "KorvelExecWBPrint", -1},
+      {{"print", "a"}, "KorvelExecWBPrint", 0, "KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (0)\n"},
+      {{"print", "a", "b"},
+       "KorvelExecWBPrint",
+       0,
+       "KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (0)\n"
+       "KorvelPrint: b: not printed: KorvelExecWBPrint reported failure (0)\n"},
+      {{"preview", "a"},
+       "KorvelExecWBPreview",
+       0,
+       "KorvelPrint: a: not previewed: KorvelExecWBPreview reported failure (0)\n"},
+      {{"print", "a"}, "KorvelExecWBPrint", -1, "KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (-1)\n"},
+      {{"print", "a"}, "KorvelExecWBPrint", 2, "KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (2)\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.export_name);
+    SCOPED_TRACE(c.err);
     g_results = {{c.export_name, c.result}};
     RequestOutput out;
     EXPECT_EQ(1, Run(c.args, &out));
-    EXPECT_EQ(std::string("KorvelPrint: ") + c.export_name + " reported failure (" + std::to_string(c.result) + ")\n",
-              out.err);
+    EXPECT_EQ(c.err, out.err);
     EXPECT_EQ("", out.out);
   }
+}
+
+TEST_F(KorvelPrintCalls, EachAddressHasItsOwnResultAndLine) {
+  // The second of three fails: the third is still printed, the call exits 1.
+  g_address_results = {{"C:\\p\\b b.html", 0}};
+  RunFacts facts;
+  facts.printer = "PDF A";
+  std::vector<std::string> emitted;
+  facts.emit = [&emitted](const std::string& out, const std::string& err) { emitted.push_back(out + "|" + err); };
+  RequestOutput out;
+  EXPECT_EQ(1, Run({"print", "C:\\p\\a.html", "C:\\p\\b b.html", "http://x/c"}, &out, facts));
+  ASSERT_EQ(3u, g_calls.size());
+  EXPECT_EQ("http://x/c", g_calls[2].args[0]);
+  // Each address's line goes out as soon as its request has ended.
+  EXPECT_EQ(std::vector<std::string>(
+                {"printed C:\\p\\a.html on PDF A (the printer's paper, portrait, 1 copy)\n|",
+                 "|KorvelPrint: C:\\p\\b b.html: not printed: KorvelExecWBPrint reported failure (0)\n",
+                 "printed http://x/c on PDF A (the printer's paper, portrait, 1 copy)\n|"}),
+            emitted);
+  EXPECT_EQ("", out.out);
+  EXPECT_EQ("", out.err);
+
+  // --quiet: no success lines, the failure still named.
+  RequestOutput quiet;
+  EXPECT_EQ(1, Run({"print", "--quiet", "C:\\p\\a.html", "C:\\p\\b b.html"}, &quiet, RunFacts()));
+  EXPECT_EQ("", quiet.out);
+  EXPECT_EQ("KorvelPrint: C:\\p\\b b.html: not printed: KorvelExecWBPrint reported failure (0)\n", quiet.err);
+
+  // Success lines of every kind of call.
+  struct Case {
+    std::vector<std::string> args;
+    const char* printer;
+    const char* paper;
+    const char* line;
+  } cases[] = {
+      {{"print", "a"}, "", "", "printed a on the default printer (the printer's paper, portrait, 1 copy)\n"},
+      {{"print", "--landscape", "--copies", "3", "a"}, "B", "A5", "printed a on B (A5, landscape, 3 copies)\n"},
+      {{"print", "--dialog", "a"}, "B", "A5", "printed a through the print dialog\n"},
+      {{"preview", "--landscape", "a"}, "B", "A4", "previewed a on B (A4, landscape)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RunFacts f;
+    f.printer = c.printer;
+    f.paper = c.paper;
+    RequestOutput o;
+    EXPECT_EQ(0, Run(c.args, &o, f));
+    EXPECT_EQ(c.line, o.out);
+    EXPECT_EQ("", o.err);
+  }
+}
+
+TEST_F(KorvelPrintCalls, TheRunnerBoundsEachCallAndItsNotesNameTheCause) {
+  // A runner as the program's watch: told each call's timeout; it may end
+  // a call (its result is then the library's 0) and note what it met.
+  std::vector<int32_t> timeouts;
+  std::vector<CallNotes> notes_by_call;
+  size_t call_index = 0;
+  RunFacts facts;
+  facts.runner = [&](const std::function<int()>& call, int32_t timeout, CallNotes* notes) {
+    timeouts.push_back(timeout);
+    const int result = call();
+    if (call_index < notes_by_call.size()) *notes = notes_by_call[call_index];
+    ++call_index;
+    return result;
+  };
+  CallNotes ended;
+  ended.timed_out = true;
+  CallNotes said;
+  said.library_message = "The system cannot find the file specified.";
+  CallNotes error;
+  error.last_error = 5;
+  error.last_error_text = "Access denied.";
+  notes_by_call = {ended, said, error, CallNotes()};
+  g_address_results = {{"a", 0}, {"b", 0}, {"c", 0}};
+  RequestOutput out;
+  EXPECT_EQ(1, Run({"print", "--timeout", "5", "a", "b", "c", "d"}, &out, facts));
+  EXPECT_EQ(std::vector<int32_t>({5, 5, 5, 5}), timeouts);
+  EXPECT_EQ("KorvelPrint: a: not printed: no result after 5 s, so the request was ended\n"
+            "KorvelPrint: b: not printed: KorvelExecWBPrint reported failure (0); the library said 'The system "
+            "cannot find the file specified.'\n"
+            "KorvelPrint: c: not printed: KorvelExecWBPrint reported failure (0); its last error 5: Access denied.\n",
+            out.err);
+  EXPECT_EQ("printed d on the default printer (the printer's paper, portrait, 1 copy)\n", out.out);
+
+  // A page that printed as the timeout struck printed; the defaults of each command reach the runner.
+  struct Case {
+    std::vector<std::string> args;
+    int32_t timeout;
+  } cases[] = {{{"print", "a"}, 600}, {{"print", "--timeout=0", "a"}, 0}, {{"print", "--dialog", "a"}, 0},
+               {{"preview", "a"}, 0}};
+  for (const Case& c : cases) {
+    timeouts.clear();
+    call_index = 0;
+    notes_by_call = {ended};
+    g_address_results.clear();
+    RequestOutput o;
+    EXPECT_EQ(0, Run(c.args, &o, facts));
+    EXPECT_EQ(std::vector<int32_t>({c.timeout}), timeouts);
+    EXPECT_EQ("", o.err);
+  }
+}
+
+TEST_F(KorvelPrintCalls, AMultiLineCauseStaysOnOneLine) {
+  RunFacts facts;
+  facts.runner = [](const std::function<int()>& call, int32_t, CallNotes* notes) {
+    notes->library_message = "first\r\nsecond";
+    notes->last_error = 2;
+    notes->last_error_text = "not\nfound";
+    return call();
+  };
+  g_results = {{"KorvelExecWBPrint", 0}};
+  RequestOutput out;
+  EXPECT_EQ(1, Run({"print", "a"}, &out, facts));
+  EXPECT_EQ("KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (0); the library said 'first??second'; "
+            "its last error 2: not found\n",
+            out.err);
 }
 
 TEST_F(KorvelPrintCalls, ShowWritesTheSixQueriesInTheUnitAsked) {
@@ -595,9 +1060,9 @@ TEST_F(KorvelPrintCalls, AMissingExportIsNamedAndNothingIsCalled) {
     const char* missing;
   } cases[] = {
       {{"print", "a"}, "KorvelExecWBPrint"},
-      {{"print", "a", "b"}, "KorvelExecWBPrintList"},
+      {{"print", "a", "b"}, "KorvelExecWBPrint"},
       {{"preview", "a"}, "KorvelExecWBPreview"},
-      {{"preview", "a", "b"}, "KorvelExecWBPreviewList"},
+      {{"preview", "a", "b"}, "KorvelExecWBPreview"},
       {{"setup"}, "KorvelExecWBPageSetup"},
       {{"setup"}, "KorvelGetCopies"},
       {{"show"}, "KorvelGetPrinterName"},

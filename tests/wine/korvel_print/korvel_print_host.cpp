@@ -4,6 +4,7 @@
 // it prints are named in a manifest that check_command_pdfs.py reads with poppler.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -62,12 +63,19 @@ HANDLE InheritableFile(const std::string& path) {
   return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
 }
 
-// Runs `exe` with `args` in `cwd`, its output going to files; bounded.
-Run RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd = "") {
+// Runs `exe` with `args` in `cwd`, its output going to files and its input
+// read from the file `input` (else this program's); bounded.
+Run RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd = "",
+               const std::string& input = "") {
   Run run;
   const std::string folder = TempFolder("korvel_print_runs");
   const std::string out_path = folder + "\\out.txt", err_path = folder + "\\err.txt";
   HANDLE out = InheritableFile(out_path), err = InheritableFile(err_path);
+  HANDLE in = nullptr;
+  if (!input.empty()) {
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    in = CreateFileA(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &sa, OPEN_EXISTING, 0, nullptr);
+  }
   std::string line = Quote(exe);
   for (const std::string& a : args) line += " " + Quote(a);
   std::vector<char> mutable_line(line.begin(), line.end());
@@ -75,7 +83,7 @@ Run RunProgram(const std::string& exe, const std::vector<std::string>& args, con
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdInput = in ? in : GetStdHandle(STD_INPUT_HANDLE);
   si.hStdOutput = out;
   si.hStdError = err;
   PROCESS_INFORMATION pi = {};
@@ -83,6 +91,7 @@ Run RunProgram(const std::string& exe, const std::vector<std::string>& args, con
                                       cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
   CloseHandle(out);
   CloseHandle(err);
+  if (in) CloseHandle(in);
   if (!started) {
     run.err = "(could not start " + exe + ")";
     return run;
@@ -119,6 +128,10 @@ std::vector<std::string> LogLines(const std::string& prefix) {
   return lines;
 }
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+std::string ToLower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
 // A text as the stand-in's log quotes it (backslashes and quotes escaped).
 std::string Logged(const std::string& text) {
   std::string out;
@@ -235,7 +248,7 @@ TEST(kp_every_usage_error_gives_2_and_changes_nothing) {
     const char* error;
   } cases[] = {
       {{}, "no command given"},
-      {{"frobnicate"}, "unknown command 'frobnicate' (print, preview, setup or show)"},
+      {{"frobnicate"}, "unknown command 'frobnicate' (print, preview, setup, show, printers or papers)"},
       {{"print"}, "print: no address given"},
       {{"print", "--bogus", "a.html"}, "unknown option '--bogus'"},
       {{"print", "a.html", "--copies"}, "--copies needs a value"},
@@ -250,9 +263,7 @@ TEST(kp_every_usage_error_gives_2_and_changes_nothing) {
       {{"setup", "a.html"}, "setup takes no address ('a.html')"},
       {{"setup", "--margins", "1,1,1,x"}, "--margins: 'x' is not a number of inches"},
       {{"show", "--unit", "4"}, "--unit: '4' is not 1, 2 or 3"},
-      {{"print", "http://example.com/a b", "b.html"},
-       "'http://example.com/a b' holds a blank or a semicolon, which a list of addresses cannot carry; give it in "
-       "a call of its own"},
+      {{"print", "--timeout", "soon", "a.html"}, "--timeout: 'soon' is not a whole number of seconds"},
   };
   for (const auto& c : cases) {
     wtest::Note(Joined(c.args));
@@ -290,9 +301,11 @@ TEST(kp_a_korvel_dll_without_the_export_names_it) {
   Run show = RunProgram(other + "\\KorvelPrint.exe", {"show"});
   CHECK_EQ(1u, show.exit_code);
   CHECK_STR("KorvelPrint: " + other + "\\Korvel.dll has no export KorvelGetMargins\n", show.err);
-  Run print = RunProgram(other + "\\KorvelPrint.exe", {"print", "a.html", "b.html"});
+  // Files that are there: the checks pass, then the export is looked for.
+  const std::string pages = PagesFolder();
+  Run print = RunProgram(other + "\\KorvelPrint.exe", {"print", "report.html", "second.html"}, pages);
   CHECK_EQ(1u, print.exit_code);
-  CHECK_STR("KorvelPrint: " + other + "\\Korvel.dll has no export KorvelExecWBPrintList\n", print.err);
+  CHECK_STR("KorvelPrint: " + other + "\\Korvel.dll has no export KorvelExecWBPrint\n", print.err);
 }
 
 TEST(kp_show_prints_what_the_six_queries_return) {
@@ -321,7 +334,8 @@ TEST(kp_print_with_every_setting_gives_two_pdfs) {
                         "KorvelPrint Footer &w", "--copies", "2", "report.html"},
                        folder);
   CHECK_EQ(0u, run.exit_code);
-  CHECK_STR("", run.out);
+  CHECK_STR("printed " + folder + "\\report.html on " + wtest::PrinterB() + " (Legal, landscape, 2 copies)\n",
+            run.out);
   CHECK_STR("", run.err);
   CHECK_EQ(2, CollectPdfs("settings", 'B', pdfs, 2));
   // What the browser was given: the absolute path, printer B with Legal
@@ -344,23 +358,31 @@ TEST(kp_print_with_every_setting_gives_two_pdfs) {
   CheckUnchanged(before);
 }
 
-TEST(kp_print_of_two_addresses_gives_two_pages) {
+TEST(kp_print_of_two_local_paths_with_blanks_gives_two_pages) {
   Arrange();
+  const UserState before = UserState::Read();
   const std::string folder = PagesFolder();
   const std::set<std::string> pdfs = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
-  // Both names become paths with a blank (the folder's), which a list
-  // request would split: they reach the library as file URLs.
-  // The user's own margins stay (none given); paper, header and footer hold for both.
+  // Both names become absolute paths with a blank (the folder's, and the
+  // first file's own); each is a request of its own and reaches the library
+  // whole. The user's own margins stay (none given); paper, header and
+  // footer hold for both.
   Run run = RunProgram(KorvelPrint(), {"print", "--paper", "Letter", "--header", "KorvelPrint List &p", "--footer",
-                                       "KorvelPrint List Footer", "first page.html", "second.html"},
+                                       "KorvelPrint List Footer", "first page.html", folder + "\\second.html"},
                        folder);
   CHECK_EQ(0u, run.exit_code);
+  CHECK_STR("printed " + folder + "\\first page.html on " + wtest::PrinterA() + " (Letter, portrait, 1 copy)\n"
+            "printed " + folder + "\\second.html on " + wtest::PrinterA() + " (Letter, portrait, 1 copy)\n",
+            run.out);
   CHECK_STR("", run.err);
   CHECK_EQ(2, CollectPdfs("list", 'A', pdfs, 2));
   std::vector<std::string> navigate = LogLines("navigate ");
   REQUIRE_EQ(static_cast<size_t>(2), navigate.size());
-  CHECK(Has(navigate[0], "%20print%20pages/first%20page.html\" result=ok source=file title=\"First Page\""));
-  CHECK(Has(navigate[1], "%20print%20pages/second.html\" result=ok source=file title=\"Second Page\""));
+  CHECK(Has(navigate[0], "address=\"" + Logged(folder + "\\first page.html") +
+                             "\" result=ok source=file title=\"First Page\""));
+  CHECK(Has(navigate[1], "address=\"" + Logged(folder + "\\second.html") +
+                             "\" result=ok source=file title=\"Second Page\""));
+  CheckUnchanged(before);
 }
 
 TEST(kp_preview_shows_the_page_with_its_settings) {
@@ -379,6 +401,7 @@ TEST(kp_preview_shows_the_page_with_its_settings) {
   }
   CHECK(closed);
   CHECK_EQ(0u, run.exit_code);
+  CHECK_STR("previewed " + folder + "\\report.html on " + wtest::PrinterB() + " (A5, landscape)\n", run.out);
   CHECK_STR("", run.err);
   std::vector<std::string> printers = LogLines("preview-printer ");
   REQUIRE_EQ(static_cast<size_t>(1), printers.size());
@@ -435,6 +458,240 @@ TEST(kp_setup_prints_the_chosen_values_and_changes_nothing_stored) {
   Run later = RunProgram(KorvelPrint(), {"show"});
   CHECK_EQ(0u, later.exit_code);
   CHECK_STR(UserSettingsShown(), later.out);
+  CheckUnchanged(before);
+}
+
+namespace {
+
+// The PDFs of both printers, to tell which appeared.
+struct PdfsNow {
+  std::set<std::string> a = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
+  std::set<std::string> b = wtest::FilesIn(wtest::PdfFolderB(), "*.pdf");
+};
+// "none", or "A:name B:name ..." for the PDFs that are new since `before`.
+std::string NewPdfs(const PdfsNow& before) {
+  const PdfsNow now;
+  std::string out;
+  for (const std::string& n : now.a)
+    if (!before.a.count(n)) out += "A:" + n + " ";
+  for (const std::string& n : now.b)
+    if (!before.b.count(n)) out += "B:" + n + " ";
+  return out.empty() ? "none" : out;
+}
+
+// One row of the closing note's table: what was run, the exit code, the
+// one line on standard error and which PDFs appeared.
+void NoteRow(const std::vector<std::string>& args, const Run& run, const std::string& pdfs) {
+  std::string line = "KorvelPrint";
+  for (const std::string& a : args) line += " " + Quote(a);
+  wtest::Note("| `" + line + "` | " + std::to_string(run.exit_code) + " | `" + FirstLine(run.err) + "` | " + pdfs +
+              " |");
+}
+
+}  // namespace
+
+TEST(kp_what_the_machine_lacks_is_refused_before_anything_prints) {
+  Arrange();
+  const UserState before = UserState::Read();
+  const std::string folder = PagesFolder();
+  const std::string report = folder + "\\report.html";
+  const std::string a = wtest::PrinterA(), b = wtest::PrinterB();
+  const PdfsNow pdfs;
+  const std::string installed = "installed: ";
+  const struct {
+    std::vector<std::string> args;
+    std::string error;   // the first line on standard error, or its start when `whole` is false
+    bool whole;
+  } cases[] = {
+      {{"print", "--printer", "Office LaserJet", "report.html"},
+       "KorvelPrint: --printer: no printer 'Office LaserJet' is installed; installed: ", false},
+      // a name cut short is no printer's
+      {{"print", "--printer", b.substr(0, b.rfind('_')), "report.html"},
+       "KorvelPrint: --printer: no printer '" + b.substr(0, b.rfind('_')) + "' is installed; installed: ", false},
+      {{"preview", "--printer", b + "x", "report.html"},
+       "KorvelPrint: --printer: no printer '" + b + "x' is installed; installed: ", false},
+      {{"setup", "--printer", "Office LaserJet"},
+       "KorvelPrint: --printer: no printer 'Office LaserJet' is installed; installed: ", false},
+      {{"papers", "--printer", "Office LaserJet"},
+       "KorvelPrint: --printer: no printer 'Office LaserJet' is installed; installed: ", false},
+      {{"print", "nosuch.html"}, "KorvelPrint: print: no file 'nosuch.html' (" + folder + "\\nosuch.html)", true},
+      // in a list too, before the first page prints
+      {{"print", "report.html", "first page.html", "nosuch.html"},
+       "KorvelPrint: print: no file 'nosuch.html' (" + folder + "\\nosuch.html)", true},
+      {{"preview", folder}, "KorvelPrint: preview: '" + folder + "' is a folder, not a file (" + folder + ")", true},
+      {{"print", "-"},
+       "KorvelPrint: print: '-' is no address: KorvelPrint reads no page from standard input (--from - reads "
+       "addresses from it)",
+       true},
+      {{"print", "/printer:B", "report.html"},
+       "KorvelPrint: print: '/printer:B' is no file, and KorvelPrint's options start with --", true},
+      {{"print", "--printer", b, "--paper", "A5 Extra", "report.html"},
+       "KorvelPrint: --paper: 'A5 Extra' is not a paper of '" + b + "'; it has 'A3', 'A4', 'A5', ", false},
+      {{"print", "--paper", "A4", "--margins", "5,5,6,6", "report.html"},
+       "KorvelPrint: --margins: left and right (10.00 inches together) leave no room across A4 in portrait (8.27 "
+       "inches wide)",
+       true},
+      // without --paper: the printer's own (Letter, as arranged)
+      {{"print", "--landscape", "--margins", "0.5,0.5,4,4.5", "report.html"},
+       "KorvelPrint: --margins: top and bottom (8.50 inches together) leave no room down Letter in landscape (8.50 "
+       "inches high)",
+       true},
+      {{"print", "--from", "nosuch.txt"}, "KorvelPrint: --from: cannot read 'nosuch.txt' (error 2: ", false},
+  };
+  for (const auto& c : cases) {
+    Run run = RunProgram(KorvelPrint(), c.args, folder);
+    NoteRow(c.args, run, NewPdfs(pdfs));
+    CHECK_EQ(2u, run.exit_code);
+    if (c.whole) CHECK_STR(c.error, FirstLine(run.err));
+    else CHECK_STR(c.error, FirstLine(run.err).substr(0, c.error.size()));
+    CHECK(Has(run.err, "\nusage: KorvelPrint print   [options] ADDRESS...\n"));
+    CHECK_STR("", run.out);
+  }
+  // The list of installed printers names both of ours.
+  Run printer = RunProgram(KorvelPrint(), {"print", "--printer", "Office LaserJet", "report.html"}, folder);
+  CHECK(Has(FirstLine(printer.err), "'" + a + "'"));
+  CHECK(Has(FirstLine(printer.err), "'" + b + "'"));
+  // Nothing reached the browser control, nothing printed, every setting is as it was.
+  CHECK_STR("", wtest::ReadFileText(LogPath()));
+  Sleep(2000);
+  CHECK_STR("none", NewPdfs(pdfs));
+  CheckUnchanged(before);
+}
+
+TEST(kp_printers_and_papers_list_what_the_machine_has) {
+  ArrangeOnDriverDefaults();
+  Run printers = RunProgram(KorvelPrint(), {"printers"});
+  CHECK_EQ(0u, printers.exit_code);
+  CHECK_STR("", printers.err);
+  CHECK(Has("\n" + printers.out, "\n* " + wtest::PrinterA() + "\n"));  // the default
+  CHECK(Has("\n" + printers.out, "\n  " + wtest::PrinterB() + "\n"));
+  Run papers = RunProgram(KorvelPrint(), {"papers", "--printer", ToLower(wtest::PrinterB())});
+  CHECK_EQ(0u, papers.exit_code);
+  CHECK_STR("", papers.err);
+  wtest::Note("papers: " + papers.out);
+  for (const char* paper : {"A4\n", "A5\n", "Letter\n", "Legal\n"}) CHECK(Has("\n" + papers.out, std::string("\n") + paper));
+  CHECK(!Has(papers.out, "A5 Extra"));
+  // Without --printer: the default printer's.
+  Run own = RunProgram(KorvelPrint(), {"papers"});
+  CHECK_EQ(0u, own.exit_code);
+  CHECK_STR(papers.out, own.out);
+}
+
+TEST(kp_each_address_has_its_own_result) {
+  Arrange();
+  const UserState before = UserState::Read();
+  const std::string folder = PagesFolder();
+  const PdfsNow pdfs;
+  // The second address is refused by the browser control: its page fails,
+  // the first and the third print, and the call says which one failed.
+  SetEnvironmentVariableA("STANDIN_REFUSE", "http://refused.example/*");
+  const std::vector<std::string> args = {"print", "--printer", wtest::PrinterB(), "report.html",
+                                         "http://refused.example/page", "second.html"};
+  Run run = RunProgram(KorvelPrint(), args, folder);
+  SetEnvironmentVariableA("STANDIN_REFUSE", nullptr);
+  CHECK_EQ(1u, run.exit_code);
+  CHECK_STR("printed " + folder + "\\report.html on " + wtest::PrinterB() + " (Letter, portrait, 1 copy)\n"
+            "printed " + folder + "\\second.html on " + wtest::PrinterB() + " (Letter, portrait, 1 copy)\n",
+            run.out);
+  CHECK_STR("KorvelPrint: http://refused.example/page: not printed: KorvelExecWBPrint reported failure (0)",
+            FirstLine(run.err).substr(0, 94));
+  CHECK_EQ(1u, static_cast<unsigned>(std::count(run.err.begin(), run.err.end(), '\n')));
+  CHECK_EQ(2, CollectPdfs("own_results", 'B', pdfs.b, 2));
+  NoteRow(args, run, NewPdfs(pdfs));
+  CheckUnchanged(before);
+}
+
+TEST(kp_from_a_file_or_standard_input) {
+  Arrange();
+  const std::string folder = PagesFolder();
+  const PdfsNow pdfs;
+  // A list as a scheduled task writes it: CR LF, a blank line, paths with blanks.
+  const std::string list = folder + "\\list of pages.txt";
+  REQUIRE(wtest::WriteFileText(list, "first page.html\r\n\r\n  " + folder + "\\second.html  \r\n"));
+  Run run = RunProgram(KorvelPrint(), {"print", "--quiet", "--from", list}, folder);
+  CHECK_EQ(0u, run.exit_code);
+  CHECK_STR("", run.out);
+  CHECK_STR("", run.err);
+  CHECK_EQ(2, CollectPdfs("from_file", 'A', pdfs.a, 2));
+  // Standard input, after an address of the command line; a missing file in it is refused as any.
+  const std::string input = folder + "\\input.txt";
+  REQUIRE(wtest::WriteFileText(input, "second.html\nnosuch.html\n"));
+  const PdfsNow later;
+  Run refused = RunProgram(KorvelPrint(), {"print", "report.html", "--from", "-"}, folder, input);
+  CHECK_EQ(2u, refused.exit_code);
+  CHECK_STR("KorvelPrint: print: no file 'nosuch.html' (" + folder + "\\nosuch.html)", FirstLine(refused.err));
+  REQUIRE(wtest::WriteFileText(input, "second.html\n"));
+  Run piped = RunProgram(KorvelPrint(), {"print", "report.html", "--from", "-"}, folder, input);
+  CHECK_EQ(0u, piped.exit_code);
+  CHECK_STR("printed " + folder + "\\report.html on " + wtest::PrinterA() + " (Letter, portrait, 1 copy)\n"
+            "printed " + folder + "\\second.html on " + wtest::PrinterA() + " (Letter, portrait, 1 copy)\n",
+            piped.out);
+  CHECK_EQ(2, CollectPdfs("from_input", 'A', later.a, 2));
+}
+
+TEST(kp_a_page_that_never_completes_is_ended_at_the_timeout) {
+  Arrange();
+  const UserState before = UserState::Read();
+  const std::string folder = PagesFolder();
+  const PdfsNow pdfs;
+  // The stand-in completes the page only after ten minutes.
+  SetEnvironmentVariableA("STANDIN_DELAY_MS", "600000");
+  const std::vector<std::string> args = {"print", "--printer", wtest::PrinterB(), "--paper", "A4", "--landscape",
+                                         "--header", "Timed &p", "--timeout", "3", "report.html"};
+  const DWORD start = GetTickCount();
+  Run run = RunProgram(KorvelPrint(), args, folder);
+  const DWORD took = GetTickCount() - start;
+  SetEnvironmentVariableA("STANDIN_DELAY_MS", nullptr);
+  wtest::Note("the timed-out run took " + std::to_string(took) + " ms");
+  NoteRow(args, run, NewPdfs(pdfs));
+  CHECK_EQ(1u, run.exit_code);
+  CHECK_STR("", run.out);
+  CHECK_STR("KorvelPrint: " + folder + "\\report.html: not printed: no result after 3 s, so the request was ended\n",
+            run.err);
+  // The request had started (the page was asked for) and was ended before
+  // any print command; the user's settings are back and no journal is left.
+  CHECK_EQ(static_cast<size_t>(1), LogLines("navigate ").size());
+  CHECK(LogLines("command ").empty());
+  Sleep(2000);
+  CHECK_STR("none", NewPdfs(pdfs));
+  CheckUnchanged(before);
+}
+
+TEST(kp_a_batch_file_sees_each_failure_in_its_errorlevel) {
+  Arrange();
+  const UserState before = UserState::Read();
+  const std::string folder = PagesFolder();
+  const PdfsNow pdfs;
+  // As a script writer checks KorvelPrint under cmd.exe.
+  const std::string batch = folder + "\\print jobs.bat";
+  REQUIRE(wtest::WriteFileText(batch,
+      "@echo off\r\n"
+      "\"" + KorvelPrint() + "\" print --printer \"Office LaserJet\" report.html\r\n"
+      "echo printer=%ERRORLEVEL%\r\n"
+      "if not %ERRORLEVEL%==2 exit /b 10\r\n"
+      "\"" + KorvelPrint() + "\" print nosuch.html\r\n"
+      "echo missing=%ERRORLEVEL%\r\n"
+      "if not %ERRORLEVEL%==2 exit /b 11\r\n"
+      "set STANDIN_DELAY_MS=600000\r\n"
+      "\"" + KorvelPrint() + "\" print --timeout 2 report.html\r\n"
+      "echo timeout=%ERRORLEVEL%\r\n"
+      "if not %ERRORLEVEL%==1 exit /b 12\r\n"
+      "echo all three refused\r\n"
+      "exit /b 0\r\n"));
+  char system[MAX_PATH] = "";
+  GetSystemDirectoryA(system, MAX_PATH);
+  Run run = RunProgram(std::string(system) + "\\cmd.exe", {"/c", batch}, folder);
+  wtest::Note("batch output: " + run.out);
+  CHECK_EQ(0u, run.exit_code);
+  CHECK(Has(run.out, "printer=2\n"));
+  CHECK(Has(run.out, "missing=2\n"));
+  CHECK(Has(run.out, "timeout=1\n"));
+  CHECK(Has(run.out, "all three refused\n"));
+  CHECK(Has(run.err, "KorvelPrint: --printer: no printer 'Office LaserJet' is installed"));
+  CHECK(Has(run.err, "KorvelPrint: print: no file 'nosuch.html'"));
+  CHECK(Has(run.err, "report.html: not printed: no result after 2 s, so the request was ended\n"));
+  Sleep(2000);
+  CHECK_STR("none", NewPdfs(pdfs));
   CheckUnchanged(before);
 }
 
