@@ -9,6 +9,7 @@
 #include "snapshot/globals.h"
 #include "snapshot/layout.h"
 #include "snapshot/options.h"
+#include "snapshot/options_dialog.h"
 #include "snapshot/owners.h"
 #include "snapshot/page.h"
 #include "snapshot/run.h"

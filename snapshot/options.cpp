@@ -5,6 +5,7 @@
 #include "platform/registry_value.h"
 #include "snapshot/globals.h"
 #include "snapshot/options.h"
+#include "snapshot/options_dialog.h"
 #include "snapshot/run.h"
 
 SnapshotFlags SnapshotOptions = {1, 1, 1};

@@ -4,6 +4,7 @@
 #include "snapshot/capture.h"
 #include "snapshot/globals.h"
 #include "snapshot/options.h"
+#include "snapshot/options_dialog.h"
 #include "snapshot/page.h"
 
 int RunGlimmo(HINSTANCE instance, LPCSTR command_line) {

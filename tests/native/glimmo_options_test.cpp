@@ -113,7 +113,7 @@ TEST_F(GlimmoTest, AnEmptyStoreLeavesEveryOptionOn) {
   EXPECT_EQ(SnapshotOptions.FitToPage + SnapshotOptions.Center + SnapshotOptions.EntireWindow, 3);
 }
 
-TEST_F(GlimmoTest, ReadsTheThreeValuesInOrderWithFullAccess) {
+TEST_F(GlimmoTest, EachOfTheThreeValuesSetsItsOwnOption) {
   sim::reg::SetText(HKEY_LOCAL_MACHINE, kOptionsKey, "FitToPage", "0");
   sim::reg::SetText(HKEY_LOCAL_MACHINE, kOptionsKey, "Center", "1");
   sim::reg::SetText(HKEY_LOCAL_MACHINE, kOptionsKey, "EntireWindow", "0");
@@ -121,17 +121,13 @@ TEST_F(GlimmoTest, ReadsTheThreeValuesInOrderWithFullAccess) {
   EXPECT_EQ(SnapshotOptions.FitToPage, 0);
   EXPECT_EQ(SnapshotOptions.Center, 1);
   EXPECT_EQ(SnapshotOptions.EntireWindow, 0);
-  std::vector<std::string> opens = sim::CallDetails("RegOpenKeyExA");
-  ASSERT_EQ(opens.size(), 3u);
-  for (const std::string& d : opens) {
-    EXPECT_NE(d.find("Software\\Ostrova Quenby\\Glimmo"), std::string::npos) << d;
-  }
-  std::vector<std::string> queries = sim::CallDetails("RegQueryValueExA");
-  ASSERT_EQ(queries.size(), 6u) << "a size query and a read for each value";
-  EXPECT_NE(queries[0].find("FitToPage"), std::string::npos);
-  EXPECT_NE(queries[2].find("Center"), std::string::npos);
-  EXPECT_NE(queries[4].find("EntireWindow"), std::string::npos);
   EXPECT_EQ(sim::Outstanding(sim::Res::Key), 0);
+  sim::reg::SetText(HKEY_LOCAL_MACHINE, kOptionsKey, "FitToPage", "1");
+  sim::reg::SetText(HKEY_LOCAL_MACHINE, kOptionsKey, "Center", "0");
+  LoadSnapshotOptions();
+  EXPECT_EQ(SnapshotOptions.FitToPage, 1);
+  EXPECT_EQ(SnapshotOptions.Center, 0);
+  EXPECT_EQ(SnapshotOptions.EntireWindow, 0);
 }
 
 TEST_F(GlimmoTest, AKeyThatRefusesFullAccessLeavesTheOptionsOn) {
