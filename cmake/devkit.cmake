@@ -21,20 +21,39 @@ set(SUITE_IMPORT_LIBS "")
 # The .def lists the undecorated names the DLL exports; the header gives each
 # export's calling convention and arguments, from which the stdcall names get
 # their @N so that a host's _Name@N references bind to the plain export.
+# x64 has one calling convention and no decoration: there the import
+# libraries are made from the .def as it is.
+if(SUITE_ARCH STREQUAL "x64")
+  set(SUITE_LLVM_MACHINE i386:x86-64)
+else()
+  set(SUITE_LLVM_MACHINE i386)
+endif()
+
 function(suite_import_library target def header)
   get_target_property(output_name ${target} OUTPUT_NAME)
   set(decorated ${SUITE_DEVKIT_LIB_DIR}/${output_name}.def)
   set(gnu_lib ${SUITE_DEVKIT_LIB_DIR}/lib${output_name}.a)
   set(ms_lib ${SUITE_DEVKIT_LIB_DIR}/${output_name}.lib)
-  add_custom_command(
-    OUTPUT ${decorated}
-    COMMAND ${Python3_EXECUTABLE} ${SUITE_DEVKIT_SCRIPTS}/import_def.py ${def} ${header} ${decorated}
-    DEPENDS ${def} ${header} ${SUITE_DEVKIT_SCRIPTS}/import_def.py ${SUITE_DEVKIT_SCRIPTS}/exports.py
-    COMMENT "Decorated export list of ${output_name}.dll"
-    VERBATIM)
+  if(SUITE_ARCH STREQUAL "x64")
+    add_custom_command(
+      OUTPUT ${decorated}
+      COMMAND ${CMAKE_COMMAND} -E copy ${def} ${decorated}
+      DEPENDS ${def}
+      COMMENT "Export list of the x64 ${output_name}.dll"
+      VERBATIM)
+    set(kill_at "")
+  else()
+    add_custom_command(
+      OUTPUT ${decorated}
+      COMMAND ${Python3_EXECUTABLE} ${SUITE_DEVKIT_SCRIPTS}/import_def.py ${def} ${header} ${decorated}
+      DEPENDS ${def} ${header} ${SUITE_DEVKIT_SCRIPTS}/import_def.py ${SUITE_DEVKIT_SCRIPTS}/exports.py
+      COMMENT "Decorated export list of ${output_name}.dll"
+      VERBATIM)
+    set(kill_at --kill-at)
+  endif()
   add_custom_command(
     OUTPUT ${gnu_lib}
-    COMMAND ${SUITE_DLLTOOL} --kill-at --input-def ${decorated} --dllname ${output_name}.dll
+    COMMAND ${SUITE_DLLTOOL} ${kill_at} --input-def ${decorated} --dllname ${output_name}.dll
             --output-lib ${gnu_lib}
     DEPENDS ${decorated}
     COMMENT "Import library lib${output_name}.a"
@@ -43,7 +62,7 @@ function(suite_import_library target def header)
   if(SUITE_LLVM_DLLTOOL)
     add_custom_command(
       OUTPUT ${ms_lib}
-      COMMAND ${SUITE_LLVM_DLLTOOL} -m i386 -k -d ${decorated} -D ${output_name}.dll -l ${ms_lib}
+      COMMAND ${SUITE_LLVM_DLLTOOL} -m ${SUITE_LLVM_MACHINE} -k -d ${decorated} -D ${output_name}.dll -l ${ms_lib}
       DEPENDS ${decorated}
       COMMENT "Import library ${output_name}.lib"
       VERBATIM)
@@ -59,7 +78,16 @@ endfunction()
 suite_import_library(Korvel ${CMAKE_SOURCE_DIR}/print_library/Korvel.def ${CMAKE_SOURCE_DIR}/include/korvel.h)
 suite_import_library(Drubel ${CMAKE_SOURCE_DIR}/file_opener/Drubel.def ${CMAKE_SOURCE_DIR}/include/drubel.h)
 
-# The release package: every release binary, stripped, and its debug file.
+# The x64 build ends here: its libraries, import libraries and debug files
+# go into the package of the 32-bit build (SUITE_X64_BUILD there).
+if(SUITE_ARCH STREQUAL "x64")
+  return()
+endif()
+
+# The release package: every release binary, stripped, and its debug file;
+# with SUITE_X64_BUILD (the folder of the x64 build, built first) the x64
+# libraries under bin/x64 and their import libraries under lib/x64.
+set(SUITE_X64_BUILD "" CACHE PATH "Folder of the x64 build whose libraries the package carries")
 set(SUITE_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 set(SUITE_PACKAGE_NAME PrintingSuite-${SUITE_VERSION_TEXT})
 set(SUITE_PACKAGE_ZIP ${SUITE_PACKAGE_DIR}/${SUITE_PACKAGE_NAME}.zip)
@@ -73,6 +101,16 @@ endforeach()
 foreach(lib ${SUITE_IMPORT_LIBS})
   list(APPEND package_args --lib ${lib})
 endforeach()
+if(SUITE_X64_BUILD)
+  foreach(file print_library/Korvel.dll file_opener/Drubel.dll)
+    list(APPEND package_args --bin-x64 ${SUITE_X64_BUILD}/${file})
+  endforeach()
+  foreach(file libKorvel.a libDrubel.a Korvel.lib Drubel.lib)
+    list(APPEND package_args --lib-x64 ${SUITE_X64_BUILD}/devkit/lib/${file})
+  endforeach()
+else()
+  message(WARNING "SUITE_X64_BUILD is not set: the package will carry no x64 libraries")
+endif()
 if(SUITE_WIXL)
   list(APPEND package_args --msi ${SUITE_PACKAGE_MSI} --wixl ${SUITE_WIXL})
 endif()

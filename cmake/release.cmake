@@ -1,4 +1,4 @@
-# The product build: PE32 i386, ANSI (never UNICODE), the C++ runtime linked
+# The product build: PE32 i386 (and PE32+ x64 for the libraries), ANSI (never UNICODE), the C++ runtime linked
 # statically, exports from .def files, and lean release binaries.
 #
 # Everything is compiled for size, with debug information, each function and
@@ -14,8 +14,24 @@
 # a text stays 300 thousandths, not 299).
 
 add_compile_definitions(WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 WINVER=0x0501)
-add_compile_options(-Os -ffloat-store -g -ffunction-sections -fdata-sections)
 set(SUITE_LINK_STATIC -static-libgcc -static-libstdc++ -static)
+
+# The x64 build (cmake/mingw-x86_64.cmake) makes the two libraries for 64-bit
+# hosts from the same sources: PE32+, computing in SSE registers that hold a
+# double exactly (no -ffloat-store needed), for the oldest 64-bit Windows
+# (5.2, the x64 editions of XP and Server 2003), relocatable anywhere in the
+# 64-bit address space (high-entropy ASLR), so a pointer cut to 32 bits fails.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(SUITE_ARCH x64)
+  add_compile_options(-Os -g -ffunction-sections -fdata-sections)
+  set(SUITE_ARCH_LINK_OPTIONS -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat
+      -Wl,--major-os-version,5 -Wl,--minor-os-version,2
+      -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,2)
+else()
+  set(SUITE_ARCH x86)
+  add_compile_options(-Os -ffloat-store -g -ffunction-sections -fdata-sections)
+  set(SUITE_ARCH_LINK_OPTIONS "")
+endif()
 
 find_program(SUITE_OBJCOPY NAMES ${TOOLCHAIN_PREFIX}-objcopy i686-w64-mingw32-objcopy REQUIRED)
 
@@ -44,7 +60,7 @@ function(suite_release_binary target kind)
   target_link_libraries(${target} PRIVATE suite_terminate_handler)
   # The link map tells what each archive member brought in (bench/size/binary_size.py).
   target_link_options(${target} PRIVATE ${SUITE_LINK_STATIC} -Wl,--gc-sections
-                      -Wl,-Map=$<TARGET_FILE:${target}>.map)
+                      -Wl,-Map=$<TARGET_FILE:${target}>.map ${SUITE_ARCH_LINK_OPTIONS})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${SUITE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
     COMMAND ${SUITE_OBJCOPY} --strip-all $<TARGET_FILE:${target}>

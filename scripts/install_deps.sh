@@ -6,12 +6,14 @@
 set -u
 export DEBIAN_FRONTEND=noninteractive
 
-# Native packages, then the 32-bit ones Wine needs to run programs and see
-# CUPS printers (name:i386).
+# Native packages (mingw-w64 for i686 and for x86-64, Wine for 64-bit
+# programs, whose 64-bit prefixes run the 32-bit ones too), then the 32-bit
+# ones Wine needs to run programs and see CUPS printers (name:i386).
 NATIVE=(
     cmake make g++ googletest libgtest-dev python3
     g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev
-    wine xvfb x11-utils xdotool
+    g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+    wine wine64 xvfb x11-utils xdotool
     cups cups-client cups-bsd printer-driver-cups-pdf ghostscript poppler-utils imagemagick
     clang lld llvm msitools wixl zip unzip mono-mcs
 )

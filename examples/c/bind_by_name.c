@@ -9,7 +9,10 @@
  *
  * Build (mingw-w64, in this folder):
  *   i686-w64-mingw32-gcc bind_by_name.c -o bind_by_name.exe
- * Put Korvel.dll and Drubel.dll next to bind_by_name.exe.
+ * Put Korvel.dll and Drubel.dll (from bin) next to bind_by_name.exe.
+ * Build (mingw-w64 for 64-bit hosts, in this folder):
+ *   x86_64-w64-mingw32-gcc bind_by_name.c -o bind_by_name64.exe
+ * Put the x64 Korvel.dll and Drubel.dll (from bin/x64) next to bind_by_name64.exe.
  * Exit code: 0 when everything worked, 1 when a library or an export is
  * missing, 2 when a call failed.
  */

@@ -8,9 +8,13 @@
  *
  * Build (mingw-w64, in this folder):
  *   i686-w64-mingw32-gcc -I../../include link_time.c -L../../lib -lKorvel -lDrubel -o link_time.exe
- * Put Korvel.dll and Drubel.dll next to link_time.exe. The Microsoft linker
- * takes ..\..\lib\Korvel.lib and ..\..\lib\Drubel.lib in place of -lKorvel
- * -lDrubel.
+ * Put Korvel.dll and Drubel.dll (from bin) next to link_time.exe. The
+ * Microsoft linker takes ..\..\lib\Korvel.lib and ..\..\lib\Drubel.lib in
+ * place of -lKorvel -lDrubel.
+ * Build (mingw-w64 for 64-bit hosts, in this folder):
+ *   x86_64-w64-mingw32-gcc -I../../include link_time.c -L../../lib/x64 -lKorvel -lDrubel -o link_time64.exe
+ * Put the x64 Korvel.dll and Drubel.dll (from bin/x64) next to link_time64.exe;
+ * for the Microsoft linker, ..\..\lib\x64\Korvel.lib and ..\..\lib\x64\Drubel.lib.
  * Exit code: 0 when the queries worked and the shell started the open, else 1.
  */
 #include <stdio.h>

@@ -1,16 +1,44 @@
 // Declarations of Korvel.dll and Drubel.dll for C#, and a small program that
 // shows which settings the next print request will use.
-// Both DLLs are 32-bit: build for x86 and put the DLLs next to the program.
+// Built for Any CPU, the program runs 64-bit on 64-bit Windows and 32-bit
+// elsewhere, and a process loads only DLLs of its own bitness: put the 32-bit
+// Korvel.dll and Drubel.dll (the package's bin) next to the program and the
+// x64 ones (bin\x64) in its x64 folder; LibraryFolder loads the right pair.
 // Build (Mono, in this folder):
-//   mcs -platform:x86 Korvel.cs
-// The .NET Framework's csc.exe takes the same options; in a project file,
-// set <PlatformTarget>x86</PlatformTarget>.
+//   mcs -platform:anycpu Korvel.cs
+// The .NET Framework's csc.exe takes the same options (-platform:x86 makes
+// a program that always runs 32-bit and needs only the 32-bit DLLs).
 using System;
 using System.Runtime.InteropServices;
 using System.Text;
 
 namespace PrintingSuite
 {
+    // The DLLs of this process's bitness, loaded by their full path before
+    // the first call: the declarations below then bind to them by name.
+    public static class LibraryFolder
+    {
+        public static readonly string Path = System.IO.Path.Combine(
+            AppDomain.CurrentDomain.BaseDirectory, Environment.Is64BitProcess ? "x64" : "");
+
+        [DllImport("kernel32", CharSet = CharSet.Ansi, ExactSpelling = true, SetLastError = true)]
+        static extern IntPtr LoadLibraryA(string path);
+
+        static bool loaded;
+
+        public static void Load()
+        {
+            if (loaded) return;
+            foreach (var dll in new[] { "Korvel.dll", "Drubel.dll" })
+            {
+                var path = System.IO.Path.Combine(Path, dll);
+                if (LoadLibraryA(path) == IntPtr.Zero)
+                    throw new DllNotFoundException(path + " (error " + Marshal.GetLastWin32Error() + ")");
+            }
+            loaded = true;
+        }
+    }
+
     public static class Korvel
     {
         const string Dll = "Korvel.dll";
@@ -90,6 +118,8 @@ namespace PrintingSuite
         [STAThread]
         public static int Main(string[] args)
         {
+            LibraryFolder.Load();
+            Console.WriteLine((Environment.Is64BitProcess ? "64" : "32") + "-bit process, DLLs from " + LibraryFolder.Path);
             var margins = new StringBuilder(Korvel.MarginsCapacity + 1);
             var paperSize = new StringBuilder(Korvel.PaperSizeCapacity + 1);
             var paperName = new StringBuilder(Korvel.PaperNameCapacity + 1);

@@ -1,7 +1,8 @@
-"""ctypes bindings of Korvel.dll and Drubel.dll for a 32-bit Windows Python.
+"""ctypes bindings of Korvel.dll and Drubel.dll for a 32-bit or 64-bit Windows Python.
 
-Put both DLLs next to this module, or set DLL_FOLDER below to the folder that
-holds them. Run it to see which settings the next print request will use:
+A process loads only DLLs of its own bitness: put the 32-bit DLLs (the
+package's bin) next to this module and the x64 ones (bin/x64) in its x64
+folder, or set DLL_FOLDER below to the folder that holds the right pair. Run it to see which settings the next print request will use:
 python korvel.py [path-to-open]
 """
 import ctypes
@@ -11,7 +12,10 @@ from ctypes import POINTER, WinDLL, CDLL, c_char_p, c_int, c_void_p
 
 # The DLLs are loaded by their full path: since Python 3.8, ctypes no longer
 # looks for a bare DLL name along the PATH (nor in the current folder).
+# The interpreter's pointer size tells its bitness: 8 bytes, a 64-bit Python.
 DLL_FOLDER = os.path.dirname(os.path.abspath(__file__))
+if ctypes.sizeof(c_void_p) == 8:
+    DLL_FOLDER = os.path.join(DLL_FOLDER, "x64")
 
 korvel = WinDLL(os.path.join(DLL_FOLDER, "Korvel.dll"))  # every export: WINAPI (stdcall)
 drubel = CDLL(os.path.join(DLL_FOLDER, "Drubel.dll"))    # VediFile: cdecl

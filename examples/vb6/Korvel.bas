@@ -1,5 +1,6 @@
 Attribute VB_Name = "KorvelApi"
-' Declarations of Korvel.dll and Drubel.dll for Visual Basic 6 and 32-bit VBA.
+' Declarations of Korvel.dll and Drubel.dll for Visual Basic 6 and 32-bit VBA
+' (for VBA 7, 64-bit Office among them: Korvel64.bas).
 ' Put both DLLs next to the program (or the document's host) or on the PATH.
 ' Texts are passed ByVal As String (VB converts them to ANSI); a query writes
 ' into a String that the caller has filled beforehand, so give it the room

@@ -349,7 +349,10 @@ def check_tree(root, listing=None, package=False):
 
     # The language bindings declare every export.
     for rel, parse in (("examples/vb6/Korvel.bas", lambda t, w: parse_vb(t, w, [d for d, *_ in LIBRARIES])),
-                       ("examples/csharp/Korvel.cs", parse_cs),
+                       # (the system's functions it imports, LoadLibraryA, are not the suite's)
+                       ("examples/csharp/Korvel.cs",
+                        lambda t, w: [b for b in parse_cs(t, w)
+                                      if (b.dll or "").lower() in [d.lower() for d, *_ in LIBRARIES]]),
                        ("examples/python/korvel.py", parse_python)):
         bindings = parse(read(rel), rel)
         if listing is not None:

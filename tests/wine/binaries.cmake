@@ -3,14 +3,20 @@
 # the exact export table, and imports: only system DLLs and msvcrt, and only
 # the functions listed in allowed_imports.txt. A new import fails the check
 # until it is listed there (with a word on why it is safe on those systems).
+# The x64 libraries: machine AMD64, PE32+, the oldest 64-bit Windows (5.2),
+# high-entropy ASLR, the same exports, and an import list of their own.
 set(SUITE_PE_CHECK ${CMAKE_CURRENT_LIST_DIR}/pe_check.py)
-set(SUITE_ALLOWED_IMPORTS ${CMAKE_CURRENT_LIST_DIR}/allowed_imports.txt)
+if(SUITE_ARCH STREQUAL "x64")
+  set(SUITE_ALLOWED_IMPORTS ${CMAKE_CURRENT_LIST_DIR}/allowed_imports_x64.txt)
+else()
+  set(SUITE_ALLOWED_IMPORTS ${CMAKE_CURRENT_LIST_DIR}/allowed_imports.txt)
+endif()
 
 # suite_pe_check(<target> SUBSYSTEM <gui|console|dll> [EXPORTS <name@ordinal|name ...>] [NAMES_ONLY])
 function(suite_pe_check target)
   cmake_parse_arguments(P "NAMES_ONLY" "SUBSYSTEM" "EXPORTS" ${ARGN})
   set(cmd ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:${target}> --subsystem ${P_SUBSYSTEM}
-          --imports-allowed ${SUITE_ALLOWED_IMPORTS} --exports ${P_EXPORTS})
+          --arch ${SUITE_ARCH} --imports-allowed ${SUITE_ALLOWED_IMPORTS} --exports ${P_EXPORTS})
   if(P_NAMES_ONLY)
     list(APPEND cmd --names-only)
   endif()
@@ -23,13 +29,19 @@ suite_pe_check(Korvel SUBSYSTEM dll NAMES_ONLY EXPORTS
   KorvelExecWBPageSetup KorvelGetMargins KorvelGetPaperSize KorvelGetPaperName
   KorvelGetOrientation KorvelGetCopies KorvelGetPrinterName KorvelDummy
   DllGetClassObject DllCanUnloadNow DllRegisterServer)
-suite_pe_check(Glimmo SUBSYSTEM gui EXPORTS)
 suite_pe_check(Drubel SUBSYSTEM dll EXPORTS VediFile@1)
-suite_pe_check(KorvelPrint SUBSYSTEM console EXPORTS)
+if(NOT SUITE_ARCH STREQUAL "x64")
+  suite_pe_check(Glimmo SUBSYSTEM gui EXPORTS)
+  suite_pe_check(KorvelPrint SUBSYSTEM console EXPORTS)
+endif()
 
 # The list holds nothing that no release binary imports, so it stays the
 # exact record of what the binaries need.
-get_property(release_binaries GLOBAL PROPERTY SUITE_RELEASE_BINARIES)
+if(SUITE_ARCH STREQUAL "x64")
+  set(release_binaries Korvel Drubel)
+else()
+  get_property(release_binaries GLOBAL PROPERTY SUITE_RELEASE_BINARIES)
+endif()
 set(release_files "")
 foreach(binary ${release_binaries})
   list(APPEND release_files $<TARGET_FILE:${binary}>)
@@ -37,6 +49,23 @@ endforeach()
 add_test(NAME pe_allowed_imports_are_all_used
   COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} --unlisted-in ${SUITE_ALLOWED_IMPORTS} ${release_files})
 set_tests_properties(pe_allowed_imports_are_all_used PROPERTIES TIMEOUT 60 LABELS pe)
+
+if(SUITE_ARCH STREQUAL "x64")
+  # The checker tells the two kinds apart: the x64 library fails the 32-bit
+  # facts, and a 32-bit library of the 32-bit build (SUITE_WIN32_BUILD) the x64 ones.
+  add_test(NAME pe_check_rejects_x64_as_x86
+    COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} $<TARGET_FILE:Drubel> --subsystem dll --arch x86)
+  set_tests_properties(pe_check_rejects_x64_as_x86 PROPERTIES
+    PASS_REGULAR_EXPRESSION "FAIL machine is i386 \\(0x8664\\)" TIMEOUT 60 LABELS pe)
+  if(SUITE_WIN32_BUILD)
+    add_test(NAME pe_check_rejects_x86_as_x64
+      COMMAND ${Python3_EXECUTABLE} ${SUITE_PE_CHECK} ${SUITE_WIN32_BUILD}/file_opener/Drubel.dll
+              --subsystem dll --arch x64)
+    set_tests_properties(pe_check_rejects_x86_as_x64 PROPERTIES
+      PASS_REGULAR_EXPRESSION "FAIL machine is AMD64 \\(0x14c\\)" TIMEOUT 60 LABELS pe)
+  endif()
+  return()
+endif()
 
 # The checker itself must reject what it exists to reject: a console program
 # asked to be a GUI one, and a library that needs the compiler's runtime DLLs.

@@ -35,14 +35,24 @@ find_program(DEVKIT_LLD_LINK NAMES lld-link lld-link-16 lld-link-15 lld-link-14)
 if(SUITE_LLVM_DLLTOOL AND DEVKIT_CLANG AND DEVKIT_LLD_LINK)
   set(msvc_dir ${CMAKE_CURRENT_BINARY_DIR}/devkit_msvc)
   file(MAKE_DIRECTORY ${msvc_dir})
-  file(WRITE ${msvc_dir}/kernel32.def.in
-       "LIBRARY kernel32.dll\nEXPORTS\n    ExitProcess@4\n    GetStdHandle@4\n    WriteFile@20\n"
-       "    lstrlenA@4\n    lstrcmpA@8\n    GetCommandLineA@0\n")
+  if(SUITE_ARCH STREQUAL "x64")
+    # x64 names carry no argument sizes.
+    file(WRITE ${msvc_dir}/kernel32.def.in
+         "LIBRARY kernel32.dll\nEXPORTS\n    ExitProcess\n    GetStdHandle\n    WriteFile\n"
+         "    lstrlenA\n    lstrcmpA\n    GetCommandLineA\n")
+    set(msvc_target x86_64-w64-mingw32)
+  else()
+    file(WRITE ${msvc_dir}/kernel32.def.in
+         "LIBRARY kernel32.dll\nEXPORTS\n    ExitProcess@4\n    GetStdHandle@4\n    WriteFile@20\n"
+         "    lstrlenA@4\n    lstrcmpA@8\n    GetCommandLineA@0\n")
+    set(msvc_target i686-w64-mingw32)
+  endif()
   configure_file(${msvc_dir}/kernel32.def.in ${msvc_dir}/kernel32.def COPYONLY)
   add_custom_command(
     OUTPUT ${msvc_dir}/msvc_host.exe
-    COMMAND ${SUITE_LLVM_DLLTOOL} -m i386 -k -d ${msvc_dir}/kernel32.def -l ${msvc_dir}/kernel32.lib
-    COMMAND ${DEVKIT_CLANG} --target=i686-w64-mingw32 -ffreestanding -fno-stack-protector -Wall -Werror
+    COMMAND ${SUITE_LLVM_DLLTOOL} -m ${SUITE_LLVM_MACHINE} -k -d ${msvc_dir}/kernel32.def
+            -l ${msvc_dir}/kernel32.lib
+    COMMAND ${DEVKIT_CLANG} --target=${msvc_target} -ffreestanding -fno-stack-protector -Wall -Werror
             -I${CMAKE_SOURCE_DIR}/include -c ${DEVKIT_TEST_DIR}/msvc_host.c
             -o ${msvc_dir}/msvc_host.obj
     COMMAND ${DEVKIT_LLD_LINK} /nologo /nodefaultlib /entry:devkit_entry /subsystem:console
@@ -70,11 +80,14 @@ target_compile_definitions(devkit_version_host PRIVATE
   DEVKIT_VERSION_PATCH=${SUITE_VERSION_PATCH} DEVKIT_VERSION_BUILD=${SUITE_VERSION_BUILD}
   "DEVKIT_VERSION_TEXT=\"${SUITE_VERSION_TEXT}\"" "DEVKIT_COMPANY=\"${SUITE_COMPANY}\""
   "DEVKIT_COPYRIGHT=\"${SUITE_COPYRIGHT}\"")
-add_dependencies(devkit_version_host Glimmo KorvelPrint)
-add_custom_command(TARGET devkit_version_host POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Glimmo> $<TARGET_FILE:KorvelPrint>
-          $<TARGET_FILE_DIR:devkit_version_host>
-  VERBATIM)
+# (The x64 build makes the two libraries only.)
+if(NOT SUITE_ARCH STREQUAL "x64")
+  add_dependencies(devkit_version_host Glimmo KorvelPrint)
+  add_custom_command(TARGET devkit_version_host POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Glimmo> $<TARGET_FILE:KorvelPrint>
+            $<TARGET_FILE_DIR:devkit_version_host>
+    VERBATIM)
+endif()
 suite_wine_test(devkit.version_information devkit_version_host DLLS Korvel Drubel TIMEOUT 120)
 
 # The example that binds the exports by name, run as it is.
@@ -93,6 +106,23 @@ add_test(NAME devkit.example_binds_by_name
 set_tests_properties(devkit.example_binds_by_name PROPERTIES
   FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 200 LABELS wine
   ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
+
+# The x64 build tries the package of the 32-bit build (SUITE_WIN32_BUILD):
+# its x64 libraries and import libraries, with the C examples built by their
+# x64 build lines and run under 64-bit Wine.
+if(SUITE_ARCH STREQUAL "x64")
+  if(SUITE_WIN32_BUILD)
+    add_test(NAME devkit.package_x64_builds_and_runs_its_examples
+             COMMAND bash ${DEVKIT_TEST_DIR}/package_x64_test.sh ${SUITE_ENV_SCRIPT}
+                     $<TARGET_FILE:devkit_browser_version>
+                     ${SUITE_WIN32_BUILD}/package/PrintingSuite-${SUITE_VERSION_TEXT}.zip
+                     ${CMAKE_CURRENT_BINARY_DIR}/devkit_package_x64_test)
+    set_tests_properties(devkit.package_x64_builds_and_runs_its_examples PROPERTIES
+      FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
+      ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
+  endif()
+  return()
+endif()
 
 # The release package, unpacked: its examples built with their own build
 # lines and run, its .def files made into import libraries again.

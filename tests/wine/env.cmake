@@ -11,10 +11,16 @@ set(SUITE_ENV_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/env/suite_env.sh)
 set(SUITE_ENV_DIR ${CMAKE_BINARY_DIR}/wine-env CACHE PATH "Folder of the Wine test environment")
 set(SUITE_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR}/harness)
 
+# The x64 build's programs run in a 64-bit prefix, which runs 32-bit ones too.
+if(SUITE_ARCH STREQUAL "x64")
+  set(SUITE_WINE_ARCH win64)
+else()
+  set(SUITE_WINE_ARCH win32)
+endif()
 add_test(NAME wine_env_start COMMAND bash ${SUITE_ENV_SCRIPT} start)
 set_tests_properties(wine_env_start PROPERTIES
   FIXTURES_SETUP wine_env TIMEOUT 300 LABELS wine
-  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR}")
+  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_WINE_ARCH=${SUITE_WINE_ARCH}")
 add_test(NAME wine_env_stop COMMAND bash ${SUITE_ENV_SCRIPT} stop)
 set_tests_properties(wine_env_stop PROPERTIES
   FIXTURES_CLEANUP wine_env TIMEOUT 120 LABELS wine
@@ -73,7 +79,10 @@ target_link_libraries(dialog_selftest PRIVATE wtest_harness)
 set_target_properties(dialog_selftest PROPERTIES WIN32_EXECUTABLE OFF)
 suite_wine_test(wtest_dialog_helpers dialog_selftest TIMEOUT 120)
 
-# The environment's start, reuse and stop in a folder of its own.
-add_test(NAME wine_env_lifecycle
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/env/lifecycle_test.sh ${CMAKE_BINARY_DIR}/wine-env-lifecycle)
-set_tests_properties(wine_env_lifecycle PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine_desktop)
+# The environment's start, reuse and stop in a folder of its own (once, in
+# the 32-bit build: it is the same script for both).
+if(NOT SUITE_ARCH STREQUAL "x64")
+  add_test(NAME wine_env_lifecycle
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/env/lifecycle_test.sh ${CMAKE_BINARY_DIR}/wine-env-lifecycle)
+  set_tests_properties(wine_env_lifecycle PROPERTIES TIMEOUT 300 LABELS wine RESOURCE_LOCK wine_desktop)
+endif()

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the facts of a PE32 binary that hosts depend on.
+"""Checks the facts of a PE32 (or, with --arch x64, PE32+) binary that hosts depend on.
 
-  pe_check.py FILE --subsystem gui|console|dll [--exports NAME@ORD ...] [--names-only]
-                   [--allow-import DLL ...] [--imports-allowed LIST] [--show]
+  pe_check.py FILE --subsystem gui|console|dll [--arch x86|x64] [--exports NAME@ORD ...]
+                   [--names-only] [--allow-import DLL ...] [--imports-allowed LIST] [--show]
   pe_check.py --list-imports FILE...
   pe_check.py --unlisted-in LIST FILE...
 
@@ -11,7 +11,10 @@ that Windows 95/98 and NT 4.0 load (4.0 at most), the subsystem (gui: a GUI
 program; console: a console program; dll: a library), the export table
 exactly as given (names and ordinals, or names only with --names-only),
 imports only from system DLLs and msvcrt, and, with --imports-allowed, every
-imported function in LIST.
+imported function in LIST. With --arch x64: machine AMD64, PE32+, a system
+and subsystem version that the oldest 64-bit Windows loads (5.2 at most),
+and relocatable anywhere in the 64-bit address space (dynamic base with
+high-entropy ASLR, and NX).
 
 LIST has one imported function a line, "dll!function" (or "dll!#ordinal"),
 the DLL's name in lower case; text after the name is a remark, "#" starts a
@@ -24,7 +27,12 @@ import struct
 import sys
 
 MACHINE_I386 = 0x14C
+MACHINE_AMD64 = 0x8664
 PE32_MAGIC = 0x10B
+PE32_PLUS_MAGIC = 0x20B
+DLL_HIGH_ENTROPY_VA = 0x20
+DLL_DYNAMIC_BASE = 0x40
+DLL_NX_COMPAT = 0x100
 SUBSYSTEM_GUI = 2
 SUBSYSTEM_CUI = 3
 FILE_DLL = 0x2000
@@ -59,16 +67,22 @@ class Pe:
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, coff)
         self.opt = coff + 20
         self.magic = self.u16(self.opt)
-        if self.magic != PE32_MAGIC:
+        # PE32+ has a 64-bit image base and stack and heap sizes: the same
+        # fields up to the DLL characteristics, the directories 16 bytes later.
+        self.thunk_size = 8 if self.magic == PE32_PLUS_MAGIC else 4
+        if self.magic not in (PE32_MAGIC, PE32_PLUS_MAGIC):
             self.subsystem = None
             self.os_version = self.subsystem_version = (0, 0)
+            self.dll_characteristics = 0
             self.dirs = []
         else:
             self.os_version = (self.u16(self.opt + 40), self.u16(self.opt + 42))
             self.subsystem_version = (self.u16(self.opt + 48), self.u16(self.opt + 50))
             self.subsystem = self.u16(self.opt + 68)
-            ndirs = self.u32(self.opt + 92)
-            self.dirs = [struct.unpack_from("<II", data, self.opt + 96 + 8 * i) for i in range(min(ndirs, 16))]
+            self.dll_characteristics = self.u16(self.opt + 70)
+            count_at = self.opt + (108 if self.magic == PE32_PLUS_MAGIC else 92)
+            ndirs = self.u32(count_at)
+            self.dirs = [struct.unpack_from("<II", data, count_at + 4 + 8 * i) for i in range(min(ndirs, 16))]
         self.sections = []
         sec = self.opt + opt_size
         for i in range(nsections):
@@ -140,15 +154,16 @@ class Pe:
                 break
             functions = []
             thunk = self.rva(ilt or iat)
+            ordinal_flag = 1 << (8 * self.thunk_size - 1)
             while True:
-                entry = self.u32(thunk)
+                entry = struct.unpack_from("<Q" if self.thunk_size == 8 else "<I", self.data, thunk)[0]
                 if entry == 0:
                     break
-                if entry & 0x80000000:
+                if entry & ordinal_flag:
                     functions.append("#%d" % (entry & 0xFFFF))
                 else:
-                    functions.append(self.cstr(entry + 2))  # past the hint
-                thunk += 4
+                    functions.append(self.cstr((entry & 0x7FFFFFFF) + 2))  # past the hint
+                thunk += self.thunk_size
             out.append((self.cstr(name), functions))
             off += 20
         return out
@@ -218,6 +233,7 @@ def main(argv):
     ap = argparse.ArgumentParser()
     ap.add_argument("file")
     ap.add_argument("--subsystem", choices=["gui", "console", "dll"], required=True)
+    ap.add_argument("--arch", choices=["x86", "x64"], default="x86")
     ap.add_argument("--exports", nargs="*", default=None)
     ap.add_argument("--names-only", action="store_true")
     ap.add_argument("--allow-import", nargs="*", default=[])
@@ -250,12 +266,24 @@ def main(argv):
         print("imports: %s" % " ".join(imports))
         print("imported functions: %d" % len(functions))
 
-    check(pe.machine == MACHINE_I386, "machine is i386 (0x%x)" % pe.machine)
-    check(pe.magic == PE32_MAGIC, "optional header is PE32 (0x%x)" % pe.magic)
-    # Windows 95/98 and NT 4.0 refuse an image that asks for a later system.
-    check(pe.os_version <= (4, 0) and pe.subsystem_version <= (4, 0),
-          "loads on Windows 95/98 and NT 4.0 (system version %d.%d, subsystem version %d.%d)" %
-          (pe.os_version + pe.subsystem_version))
+    if args.arch == "x64":
+        check(pe.machine == MACHINE_AMD64, "machine is AMD64 (0x%x)" % pe.machine)
+        check(pe.magic == PE32_PLUS_MAGIC, "optional header is PE32+ (0x%x)" % pe.magic)
+        # The x64 editions of XP and Server 2003 are 5.2; nothing older runs x64 code.
+        check(pe.os_version <= (5, 2) and pe.subsystem_version <= (5, 2),
+              "loads on the oldest 64-bit Windows, 5.2 (system version %d.%d, subsystem version %d.%d)" %
+              (pe.os_version + pe.subsystem_version))
+        wanted = DLL_HIGH_ENTROPY_VA | DLL_DYNAMIC_BASE | DLL_NX_COMPAT
+        check(pe.dll_characteristics & wanted == wanted,
+              "relocatable anywhere in 64 bits: high-entropy ASLR, dynamic base, NX (characteristics 0x%x)" %
+              pe.dll_characteristics)
+    else:
+        check(pe.machine == MACHINE_I386, "machine is i386 (0x%x)" % pe.machine)
+        check(pe.magic == PE32_MAGIC, "optional header is PE32 (0x%x)" % pe.magic)
+        # Windows 95/98 and NT 4.0 refuse an image that asks for a later system.
+        check(pe.os_version <= (4, 0) and pe.subsystem_version <= (4, 0),
+              "loads on Windows 95/98 and NT 4.0 (system version %d.%d, subsystem version %d.%d)" %
+              (pe.os_version + pe.subsystem_version))
     is_dll = bool(pe.characteristics & FILE_DLL)
     if args.subsystem == "gui":
         check(not is_dll and pe.subsystem == SUBSYSTEM_GUI, "a GUI program (subsystem %s, dll flag %s)" % (pe.subsystem, is_dll))

@@ -4,7 +4,12 @@
 # alone seeing the 95/98 family. The PDFs they name are read back with
 # poppler by check_pdfs.py.
 set(PRINT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}/print)
-foreach(family nt 98)
+# 64-bit Windows is of the NT family only: the x64 build has no 95/98 route.
+set(families nt 98)
+if(SUITE_ARCH STREQUAL "x64")
+  set(families nt)
+endif()
+foreach(family ${families})
   if(family STREQUAL "nt")
     set(host print_host)
   else()

@@ -3,10 +3,10 @@
 
   check_debug_split.py PACKAGE.zip DEBUG.zip
 
-Each binary in the package's bin/ carries no debug section and no symbol
+Each binary in the package's bin/ (and bin/x64/) carries no debug section and no symbol
 table, and has a .gnu_debuglink section naming "<binary>.debug" with the
 CRC-32 of that file; the debug archive holds exactly one such file for each
-binary, at the same place (bin/<binary>.debug), and it carries the debug
+binary, at the same place (bin/<binary>.debug, bin/x64/<binary>.debug), and it carries the debug
 information (.debug_info). Prints one line per finding; non-zero exit code
 on any failure.
 """
@@ -42,7 +42,8 @@ def main(package_zip, debug_zip):
 
     with zipfile.ZipFile(package_zip) as z:
         binaries = {n: z.read(n) for n in z.namelist()
-                    if n.split("/")[-2:-1] == ["bin"] and n.lower().endswith((".dll", ".exe"))}
+                    if (n.split("/")[-2:-1] == ["bin"] or n.split("/")[-3:-1] == ["bin", "x64"])
+                    and n.lower().endswith((".dll", ".exe"))}
     with zipfile.ZipFile(debug_zip) as z:
         debug_files = {n: z.read(n) for n in z.namelist() if not n.endswith("/")}
     check(len(binaries) >= 3, "the package holds binaries (%s)" % " ".join(sorted(binaries)))

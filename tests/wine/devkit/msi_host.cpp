@@ -19,7 +19,8 @@ namespace {
 
 const char kMakerKey[] = "Software\\Ostrova Quenby";
 const char kGlimmoKey[] = "Software\\Ostrova Quenby\\Glimmo";
-const char* const kBinaries[] = {"Korvel.dll", "Drubel.dll", "Glimmo.exe", "KorvelPrint.exe"};
+const char* const kBinaries[] = {"Korvel.dll", "Drubel.dll", "Glimmo.exe", "KorvelPrint.exe",
+                                 "x64\\Korvel.dll", "x64\\Drubel.dll"};
 const char* const kOptions[] = {"FitToPage", "Center", "EntireWindow"};
 
 std::string g_msi, g_bin;

@@ -1,5 +1,6 @@
 #!/bin/bash
-# The release MSI: msiinfo lists the package's four binaries in it, and under
+# The release MSI: msiinfo lists the package's four binaries and the two x64
+# libraries (in the install folder's x64 folder) in it, and under
 # Wine's msiexec it installs and removes them both on a fresh machine and
 # after Glimmo has made the maker's key volatile (msi_host.exe).
 #   msi_test.sh <suite_env.sh> <msi_host.exe> <zip> <msi> <work folder>
@@ -18,10 +19,12 @@ unzip -q "$zip" '*/bin/*' -d "$work" || { echo "FAIL cannot unzip $zip"; exit 1;
 bin=$(find "$work" -mindepth 2 -maxdepth 2 -type d -name bin)
 
 files=$(msiinfo export "$msi" File | tail -n +4 | cut -f3 | sort | tr '\n' ' ')
-[ "$files" = "Drubel.dll Glimmo.exe Korvel.dll KorvelPrint.exe " ] && pass "msiinfo lists the four binaries" \
-  || fail "msiinfo lists: $files"
-while IFS=$'\t' read -r _ _ name size _; do
-  [ "$size" = "$(stat -c %s "$bin/$name")" ] || fail "the MSI's $name has size $size"
+[ "$files" = "Drubel.dll Drubel.dll Glimmo.exe Korvel.dll Korvel.dll KorvelPrint.exe " ] \
+  && pass "msiinfo lists the four binaries and the two x64 libraries" || fail "msiinfo lists: $files"
+while IFS=$'\t' read -r _ component name size _; do
+  file=$bin/$name
+  case "$component" in *X64) file=$bin/x64/$name ;; esac
+  [ "$size" = "$(stat -c %s "$file")" ] || fail "the MSI's $name of $component has size $size"
 done < <(msiinfo export "$msi" File | tail -n +4)
 
 bash "$env_script" run "$host" "$(winpath "$msi")" "$(winpath "$bin")" || fail "msi_host.exe"

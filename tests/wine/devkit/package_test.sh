@@ -47,6 +47,8 @@ unlisted=$(cd "$pkg" && find . -type f ! -name SHA256SUMS -printf '%P\n' | while
 
 for f in bin/Korvel.dll bin/Drubel.dll bin/Glimmo.exe bin/KorvelPrint.exe include/korvel.h include/drubel.h \
          lib/libKorvel.a lib/libDrubel.a lib/Korvel.lib lib/Drubel.lib lib/Korvel.def lib/Drubel.def \
+         bin/x64/Korvel.dll bin/x64/Drubel.dll lib/x64/libKorvel.a lib/x64/libDrubel.a lib/x64/Korvel.lib \
+         lib/x64/Drubel.lib lib/x64/Korvel.def lib/x64/Drubel.def examples/vb6/Korvel64.bas \
          examples/c/bind_by_name.c examples/c/link_time.c examples/vb6/Korvel.bas \
          examples/csharp/Korvel.cs examples/python/korvel.py examples/sample_report.html \
          docs/user_guide.md; do

@@ -89,10 +89,12 @@ const Binary kBinaries[] = {
     {"Korvel.dll", kEnglishUS, "Korvel web page printing library", "Ostrova Quenby Printing Suite",
      VFT_DLL},
     {"Drubel.dll", kEnglishUS, "Drubel shell file opener", "Ostrova Quenby Printing Suite", VFT_DLL},
+#ifndef _WIN64  // the programs are 32-bit only
     {"Glimmo.exe", kItalian, "Glimmo, stampa un'istantanea della finestra in primo piano",
      "Suite di stampa Ostrova Quenby", VFT_APP},
     {"KorvelPrint.exe", kEnglishUS, "KorvelPrint command-line printing through Korvel.dll",
      "Ostrova Quenby Printing Suite", VFT_APP},
+#endif
 };
 
 BOOL CALLBACK AddLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {

@@ -1,6 +1,6 @@
 #!/bin/bash
-# The environment the Windows host programs run in: a private 32-bit Wine
-# prefix, a private X display, a CUPS scheduler with two PDF printers, and a
+# The environment the Windows host programs run in: a private Wine prefix
+# (32-bit, or 64-bit where 64-bit and 32-bit programs both run), a private X display, a CUPS scheduler with two PDF printers, and a
 # persistent wineserver. Everything this script starts is recorded by process
 # id under the environment folder, and `stop` ends exactly those processes.
 #
@@ -10,6 +10,8 @@
 #   suite_env.sh status         print the environment file
 #
 # SUITE_ENV_DIR chooses the folder (default: ./wine-env under the current folder).
+# SUITE_WINE_ARCH chooses the prefix a `start` makes: win32 (the default) or
+# win64; a prefix keeps the kind it was made with.
 # SUITE_RUN_TIMEOUT bounds one `run` in seconds (default 240).
 set -u
 
@@ -176,9 +178,19 @@ reuse_or_add_printer() {
     fi
 }
 
+# The kind of prefix: the one recorded when it was made, else the one asked for.
+prefix_arch() {
+    if [ -f "$STATE/prefix-arch" ]; then cat "$STATE/prefix-arch"; else echo "${SUITE_WINE_ARCH:-win32}"; fi
+}
+
 wine_env() {
     export WINEPREFIX=$ENV_DIR/prefix
-    export WINEARCH=win32
+    WINEARCH=$(prefix_arch)
+    case "$WINEARCH" in
+        win32|win64) ;;
+        *) die "SUITE_WINE_ARCH is win32 or win64, not $WINEARCH" ;;
+    esac
+    export WINEARCH
     # No mono or gecko installer prompts, no debug noise.
     export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
     export WINEDEBUG=${WINEDEBUG:--all}
@@ -198,13 +210,23 @@ start_wine() {
         pid_alive "$(recorded wineserver)" || die "wineserver did not start (see $ENV_DIR/wineserver.log)"
         log "wineserver pid $(recorded wineserver)"
     fi
+    if [ -n "${SUITE_WINE_ARCH:-}" ] && [ "$SUITE_WINE_ARCH" != "$WINEARCH" ]; then
+        die "the prefix in $ENV_DIR is $WINEARCH, not $SUITE_WINE_ARCH: use another folder"
+    fi
     if [ ! -f "$STATE/prefix-ready" ] || [ ! -d "$WINEPREFIX/drive_c" ]; then
-        log "creating the Wine prefix (once per build tree)"
+        log "creating the $WINEARCH Wine prefix (once per build tree)"
+        echo "$WINEARCH" >"$STATE/prefix-arch"
         timeout 240 wineboot -i >"$ENV_DIR/wineboot.log" 2>&1 || die "wineboot failed (see $ENV_DIR/wineboot.log)"
         # A fresh prefix knows txtfile but not the .txt extension that Windows
-        # maps to it; host tests open text files as on Windows.
-        timeout 60 wine reg add 'HKCR\.txt' /ve /d txtfile /f >>"$ENV_DIR/wineboot.log" 2>&1 \
-            || die "could not register .txt in the prefix"
+        # maps to it; host tests open text files as on Windows. A 64-bit
+        # prefix gets it in both views of the registry, for hosts of either kind.
+        local views=(/reg:32)
+        [ "$WINEARCH" = win64 ] && views=(/reg:32 /reg:64)
+        local view
+        for view in "${views[@]}"; do
+            timeout 60 wine reg add 'HKCR\.txt' /ve /d txtfile /f "$view" >>"$ENV_DIR/wineboot.log" 2>&1 \
+                || die "could not register .txt in the prefix"
+        done
         touch "$STATE/prefix-ready"
     elif [ "${fresh_server:-0}" = 1 ]; then
         # Starts the prefix's services now, with our log as their output, so
@@ -222,7 +244,7 @@ write_env_file() {
         printf 'export SUITE_ENV_DIR=%q\n' "$ENV_DIR"
         printf 'export DISPLAY=%q\n' ":$DISPLAY_NUM"
         printf 'export WINEPREFIX=%q\n' "$WINEPREFIX"
-        printf 'export WINEARCH=win32\n'
+        printf 'export WINEARCH=%q\n' "$WINEARCH"
         printf 'export WINEDLLOVERRIDES=%q\n' "$WINEDLLOVERRIDES"
         printf 'export WINEDEBUG=%q\n' "$WINEDEBUG"
         printf 'export SUITE_PRINTER_A=%q\n' "$PRINTER_A"

@@ -198,3 +198,8 @@ inline int RunAll(int argc, char** argv) {
 #define REQUIRE(cond) WTEST_CHECK_IMPL(cond, return)
 #define REQUIRE_EQ(expected, actual) WTEST_EQ_IMPL(expected, actual, return)
 #define REQUIRE_STR(expected, actual) WTEST_STR_IMPL(expected, actual, return)
+
+#ifdef _WIN64
+// 64-bit hosts run with everything obtained after their start above 4 GB.
+#include "tests/wine/harness/high_memory.h"
+#endif

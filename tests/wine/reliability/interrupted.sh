@@ -10,14 +10,23 @@
 #
 #   tests/wine/reliability/interrupted.sh      (product build in $BUILD_WIN, default build/win;
 #                                               the environment of $SUITE_ENV_DIR, else one of its own)
+#
+# KILLED_HOST and NEXT_HOST name the host programs that make the request and
+# the next call (default: the build's one for both); a 32-bit and a 64-bit
+# host there, in a 64-bit prefix, show that the journal one left is put back
+# by the other.
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BUILD_WIN:-${SUITE_BUILD:-$root/build}/win}
 export SUITE_ENV_DIR=${SUITE_ENV_DIR:-${SUITE_BUILD:-$root/build}/interrupt-env}
+killed_host=${KILLED_HOST:-$build/tests/wine/korvel_interrupt_host.exe}
+next_host=${NEXT_HOST:-$killed_host}
 # shellcheck disable=SC1091
 . "$root/tests/wine/reliability/session.sh"
-session_begin "$build/tests/wine/korvel_interrupt_host.exe" "$root/tests/wine/env/suite_env.sh" || exit 1
+session_begin "$killed_host" "$root/tests/wine/env/suite_env.sh" || exit 1
 trap 'session_end' EXIT
+[ -f "$next_host" ] || { echo "no host $next_host"; exit 1; }
+echo "the request: $killed_host; the next call: $next_host"
 
 bare arrange >/dev/null || { echo "the user's settings could not be arranged"; exit 1; }
 # What a new process sees with no request in between: the baseline.
@@ -52,7 +61,7 @@ grep -q 'request-ended' "$out" && { echo "the request ended by itself; nothing w
 rm -f "$out"
 
 # The new process's first call of the library.
-after=$(bare query | grep '^after ' | sed 's/^after //')
+after=$(BARE_HOST=$next_host bare query | grep '^after ' | sed 's/^after //')
 [ -n "$after" ] || { echo "the new process's query gave nothing"; exit 1; }
 
 echo "setting (as a new process sees it): before -> while held -> after the next process's first call"

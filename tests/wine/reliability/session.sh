@@ -7,6 +7,8 @@
 #                                       its own, stopped again at the end), and
 #                                       a holder process for the whole session
 #   bare ARGS...                        runs the host without PRINTER; its output
+#                                       (BARE_HOST=EXE runs another host instead,
+#                                       e.g. one of the other bitness)
 #   bare_to FILE ARGS...                the same, output into FILE (for runs in
 #                                       the background)
 #   host_pid_of RUNNER_PID              the Linux process of a host started in the background
@@ -40,7 +42,8 @@ session_begin() {
 
 bare_to() {
     local out=$1; shift
-    (unset PRINTER; timeout --kill-after=10 "${RUN_TIMEOUT:-120}" wine "$session_host" "$@" </dev/null >"$out" 2>&1)
+    (unset PRINTER; timeout --kill-after=10 "${RUN_TIMEOUT:-120}" wine "${BARE_HOST:-$session_host}" "$@" \
+        </dev/null >"$out" 2>&1)
 }
 
 bare() {

@@ -11,19 +11,32 @@
 #
 #   tests/wine/reliability/two_hosts.sh      (product build in $BUILD_WIN, default build/win;
 #                                             the environment of $SUITE_ENV_DIR, else one of its own)
+#
+# FIRST_HOST and SECOND_HOST name the two host programs (default: the build's
+# one for both); a 32-bit and a 64-bit host there, in a 64-bit prefix, show
+# that hosts of both kinds take turns through the one lock.
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BUILD_WIN:-${SUITE_BUILD:-$root/build}/win}
 export SUITE_ENV_DIR=${SUITE_ENV_DIR:-${SUITE_BUILD:-$root/build}/two-hosts-env}
+first_host=${FIRST_HOST:-$build/tests/wine/korvel_interrupt_host.exe}
+second_host=${SECOND_HOST:-$first_host}
 # shellcheck disable=SC1091
 . "$root/tests/wine/reliability/session.sh"
-session_begin "$build/tests/wine/korvel_interrupt_host.exe" "$root/tests/wine/env/suite_env.sh" || exit 1
+session_begin "$first_host" "$root/tests/wine/env/suite_env.sh" || exit 1
 trap 'session_end' EXIT
+[ -f "$second_host" ] || { echo "no host $second_host"; exit 1; }
+echo "the first host: $first_host; the second: $second_host"
 
 fail=0
 bad() { echo "FAIL $*"; fail=1; }
 
 bare arrange-other >/dev/null || { echo "the user's settings could not be arranged"; exit 1; }
+# A second host of the other kind registers its own stand-in (the registry's
+# other view) with the same settings.
+if [ "$second_host" != "$first_host" ]; then
+    BARE_HOST=$second_host bare arrange-other >/dev/null || { echo "the second host could not arrange"; exit 1; }
+fi
 before=$(bare report | grep '^after ' | sed 's/^after //')
 [ -n "$before" ] || { echo "the user's settings could not be read"; exit 1; }
 
@@ -49,7 +62,7 @@ done
 grep -q '^navigate ' "$drive/first.log" 2>/dev/null || bad "the first request never reached the stand-in"
 # The first holds its request; the second comes, and a second later its
 # window is sent a message while it waits.
-(export STANDIN_LOG='C:\second.log'
+(export STANDIN_LOG='C:\second.log' BARE_HOST=$second_host
  RUN_TIMEOUT=120 bare_to "$out2" print A 'C:\second.html' Legal 1 "50|50|50|50" \
      "Second host header&bSecond Right" "Second host footer&bSecond End" 1000) &
 second=$!

@@ -19,8 +19,15 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 winpath=$(winepath -w "$dll")
 wine regsvr32 /s "$winpath"
 
+# A 64-bit stand-in (machine 8664 in its PE header) is registered in the
+# registry's 64-bit view, which `wine reg` reads only when asked.
+pe_offset=$(od -An -tu4 -j 60 -N4 "$dll" | tr -d ' ')
+machine=$(od -An -tx2 -j $((pe_offset + 4)) -N2 "$dll" | tr -d ' ')
+view=""
+[ "$machine" = 8664 ] && view=/reg:64
 key='HKEY_CLASSES_ROOT\CLSID\{8856F961-340A-11D0-A96B-00C04FD705A2}\InprocServer32'
-if ! wine reg query "$key" /ve 2>/dev/null | tr -d '\r' | grep -qiF "$winpath"; then
+# shellcheck disable=SC2086
+if ! wine reg query "$key" /ve $view 2>/dev/null | tr -d '\r' | grep -qiF "$winpath"; then
     echo "register.sh: $key does not name $winpath" >&2
     exit 1
 fi
