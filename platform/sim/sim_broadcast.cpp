@@ -3,17 +3,52 @@
 #include <sstream>
 
 #include "platform/sim/control/core.h"
+#include "platform/sim/control/process.h"
+#include "platform/sim/control/user.h"
 
 namespace {
 std::vector<sim::broadcast::Sent>& L() {
   static std::vector<sim::broadcast::Sent> log;
   return log;
 }
+
+// A top-level window of another program: it answers at once until its
+// thread stops taking messages (frozen_at, on the virtual clock).
+struct Receiver {
+  HWND window;
+  bool frozen = false;
+  uint64_t frozen_at = 0;
+};
+std::vector<Receiver>& R() {
+  static std::vector<Receiver> receivers;
+  return receivers;
+}
+Receiver* Find(HWND wnd) {
+  for (Receiver& r : R())
+    if (r.window == wnd) return &r;
+  return nullptr;
+}
+
 struct ResetHook {
   ResetHook() {
-    sim::RegisterReset([] { L().clear(); });
+    sim::RegisterReset([] {
+      L().clear();
+      R().clear();
+    });
   }
 } reset_hook;
+
+// One window's share of a send: true when it answered. A frozen window is
+// waited for until the timeout, unless the caller asked to skip a hung one
+// and its thread has taken no message for longer than the system allows.
+bool Deliver(const Receiver& r, UINT flags, UINT timeout) {
+  if (!r.frozen) return true;
+  if ((flags & SMTO_ABORTIFHUNG) && sim::Now() - r.frozen_at > sim::broadcast::kHungAfterMs)
+    return false;
+  // Other processes run meanwhile; alone, the clock moves on.
+  sim::proc::WaitUntil([] { return false; }, sim::Now() + timeout);
+  return false;
+}
 }  // namespace
 
 LRESULT SendMessageTimeoutA(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
@@ -25,11 +60,33 @@ LRESULT SendMessageTimeoutA(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UI
   if (msg == WM_DEVMODECHANGE && lparam) text = reinterpret_cast<const char*>(lparam);
   L().push_back({wnd, msg, wparam, lparam, text, flags, timeout});
   if (result) *result = 0;
+  if (wnd == HWND_BROADCAST) {
+    // Each top-level window in turn; the broadcast itself does not fail.
+    for (const Receiver& r : std::vector<Receiver>(R())) Deliver(r, flags, timeout);
+    return 1;
+  }
+  const Receiver* r = Find(wnd);
+  if (r && !Deliver(*r, flags, timeout)) {
+    sim::SetError(ERROR_TIMEOUT);
+    return 0;
+  }
   return 1;
 }
 
 namespace sim {
 namespace broadcast {
 const std::vector<Sent>& Log() { return L(); }
+HWND AddReceiver() {
+  const RECT frame = {0, 0, 300, 200};
+  HWND w = sim::user::CreateTopLevel(frame, frame);
+  R().push_back({w});
+  return w;
+}
+void Freeze(HWND receiver) {
+  if (Receiver* r = Find(receiver)) {
+    r->frozen = true;
+    r->frozen_at = sim::Now();
+  }
+}
 }  // namespace broadcast
 }  // namespace sim

@@ -11,6 +11,7 @@
 #define SMTO_NORMAL 0x0000
 #define SMTO_BLOCK 0x0001
 #define SMTO_ABORTIFHUNG 0x0002
+#define ERROR_TIMEOUT 1460L
 
 LRESULT SendMessageTimeoutA(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
                             UINT timeout, PDWORD_PTR result);

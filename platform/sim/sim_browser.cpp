@@ -275,8 +275,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
   if (sim::Enter("CoCreateInstance")) return E_FAIL;
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (outer) return CLASS_E_CLASSNOTAVAILABLE;
-  if (clsid != CLSID_WebBrowser) return CLASS_E_CLASSNOTAVAILABLE;
+  if (clsid != CLSID_WebBrowser) return REGDB_E_CLASSNOTREG;
+  if (outer) return CLASS_E_NOAGGREGATION;
   if (FAILED(S().creation)) {
     HRESULT hr = S().creation;
     S().creation = S_OK;

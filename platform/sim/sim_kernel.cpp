@@ -141,6 +141,18 @@ Handle* FindHandle(HANDLE h) {
   return &it->second;
 }
 
+// A backslash in an object's name: where the system has namespaces, one of
+// them ("Global\\", "Local\\") may start the name; any other backslash, or
+// any at all on a system without them, names a path that is not there.
+bool NamesAMissingPath(const std::string& name) {
+  const size_t slash = name.find('\\');
+  if (slash == std::string::npos) return false;
+  if (!K().namespaces) return true;
+  const std::string space = name.substr(0, slash);
+  if (!EqualsIgnoringAsciiCase(space, "Global") && !EqualsIgnoringAsciiCase(space, "Local")) return true;
+  return name.find('\\', slash + 1) != std::string::npos;
+}
+
 // The common body of the two waits: mutexes (any one) and, with `input`, the
 // calling process's messages.
 DWORD Wait(DWORD count, const HANDLE* handles, DWORD ms, bool input) {
@@ -198,7 +210,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL initial_owner, LPCSTR n
     return nullptr;
   }
   K().asked.push_back(n);
-  if (!K().namespaces && n.find('\\') != std::string::npos) {
+  if (NamesAMissingPath(n)) {
     sim::SetError(ERROR_PATH_NOT_FOUND);
     return nullptr;
   }

@@ -20,6 +20,10 @@ constexpr int kMaxTicksPerRun = 100000;
 
 struct Loop {
   std::deque<MSG> posted;
+  // PostQuitMessage sets a flag, not a message: WM_QUIT comes once no posted
+  // message is left, with the last exit code given.
+  bool quit = false;
+  int quit_code = 0;
   std::deque<std::function<void()>> actions;
   std::multimap<uint64_t, std::function<void()>> delayed;
   std::map<std::pair<HWND, UINT_PTR>, Timer> timers;
@@ -151,12 +155,19 @@ BOOL ShowWindow(HWND wnd, int command) {
 
 void PostQuitMessage(int exit_code) {
   sim::Enter("PostQuitMessage", std::to_string(exit_code));
+  L().quit = true;
+  L().quit_code = exit_code;
+}
+
+namespace {
+MSG QuitMessage(const Loop& l) {
   MSG m{};
   m.message = WM_QUIT;
-  m.wParam = static_cast<WPARAM>(exit_code);
+  m.wParam = static_cast<WPARAM>(l.quit_code);
   m.time = static_cast<DWORD>(sim::Now());
-  L().posted.push_back(m);
+  return m;
 }
+}  // namespace
 
 BOOL PeekMessageA(LPMSG msg, HWND wnd, UINT first, UINT last, UINT remove) {
   (void)wnd;
@@ -182,6 +193,11 @@ BOOL PeekMessageA(LPMSG msg, HWND wnd, UINT first, UINT last, UINT remove) {
       l.delayed.erase(l.delayed.begin());
       action();
       continue;
+    }
+    if (l.quit) {
+      *msg = QuitMessage(l);
+      if (remove & PM_REMOVE) l.quit = false;
+      return TRUE;
     }
     auto earliest = EarliestTimer(l);
     if (earliest != l.timers.end() && earliest->second.due <= sim::Now()) {
@@ -232,7 +248,7 @@ void PostAction(std::function<void()> action) { L().actions.push_back(std::move(
 
 bool HasInput(int process) {
   Loop& l = LoopOf(process);
-  if (!l.posted.empty() || !l.actions.empty()) return true;
+  if (!l.posted.empty() || !l.actions.empty() || l.quit) return true;
   if (!l.delayed.empty() && l.delayed.begin()->first <= sim::Now()) return true;
   for (const auto& t : l.timers)
     if (t.second.due <= sim::Now()) return true;
@@ -241,7 +257,7 @@ bool HasInput(int process) {
 
 uint64_t NextEventTime(int process) {
   Loop& l = LoopOf(process);
-  if (!l.posted.empty() || !l.actions.empty()) return sim::Now();
+  if (!l.posted.empty() || !l.actions.empty() || l.quit) return sim::Now();
   uint64_t next = sim::proc::kNever;
   if (!l.delayed.empty()) next = l.delayed.begin()->first;
   for (const auto& t : l.timers) next = std::min(next, t.second.due);
@@ -269,13 +285,18 @@ bool Next(MSG* msg, std::function<void()>* action) {
     l.actions.pop_front();
     return true;
   }
+  if (l.quit) {
+    *msg = QuitMessage(l);
+    l.quit = false;
+    return true;
+  }
   if ((l.timers.empty() && l.delayed.empty()) || l.ticks >= kMaxTicksPerRun) return false;
   if (sim::proc::Together()) {
     // Idle until this process's next event: others run meanwhile, and what
     // they post here may come first.
     const int me = sim::proc::Current();
     sim::proc::WaitUntil([me] { return HasInput(me); }, NextEventTime(me));
-    if (!l.posted.empty() || !l.actions.empty()) return Next(msg, action);
+    if (!l.posted.empty() || !l.actions.empty() || l.quit) return Next(msg, action);
   }
   auto earliest = EarliestTimer(l);
   // Delayed work due no later than the next tick runs first.

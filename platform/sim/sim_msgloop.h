@@ -5,6 +5,7 @@
 
 #include "platform/sim/sim_types.h"
 
+#define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_SIZE 0x0005
@@ -15,6 +16,7 @@
 #define WM_INITDIALOG 0x0110
 #define WM_QUIT 0x0012
 #define WM_USER 0x0400
+#define WM_APP 0x8000
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
 #define WS_POPUP 0x80000000L

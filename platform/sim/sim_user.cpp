@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/sim/control/core.h"
+#include "platform/sim/control/process.h"
 #include "platform/sim/sim_msgloop.h"
 
 namespace {
@@ -191,7 +192,8 @@ BOOL MessageBeep(UINT type) {
 void Sleep(DWORD ms) {
   sim::Enter("Sleep", std::to_string(ms));
   U().slept += ms;
-  sim::Advance(ms);
+  // The thread blocks: other processes run meanwhile; alone, the clock moves on.
+  sim::proc::WaitUntil([] { return false; }, sim::Now() + ms);
 }
 
 BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win.h"
 #include "tests/contract/contract_dialog.h"
@@ -68,6 +69,25 @@ std::string MissingFile(const std::string& extension);
 
 // Runs `fn` on a new thread of the process and waits for it to end.
 void OnNewThread(const std::function<void()>& fn);
+
+// Runs the bodies at the same time, each on a thread of its own (the first
+// on the calling thread), and returns when all have ended. A body blocks only
+// in the platform's waits (an object, Sleep, a message wait), where the
+// others go on; in the simulation each is a process of its own.
+void Together(const std::vector<std::function<void()>>& bodies);
+
+// A top-level window (with a caption, so broadcasts reach it) of another
+// thread, which takes its messages until FreezeItsThread; from then on the
+// thread takes none, as a program busy with something else, until End.
+HWND NewWindowOfAnotherThread();
+// The window's thread takes one message (so it is freshly responsive), then
+// no more.
+void FreezeItsThread(HWND window);
+
+// A top-level window of the calling thread whose procedure is `procedure`
+// (what it does not handle goes to the default processing).
+using Procedure = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM, bool* handled)>;
+HWND NewWindowWithProcedure(Procedure procedure);
 
 // Makes the shell open files of `extension` with a program that ends at once;
 // End removes the association.

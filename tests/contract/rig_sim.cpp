@@ -110,4 +110,20 @@ void AssociateOpener(const std::string& extension) { sim::shell::Associate(exten
 
 void OnNewThread(const std::function<void()>& fn) { std::thread(fn).join(); }
 
+void Together(const std::vector<std::function<void()>>& bodies) { sim::proc::RunTogether(bodies); }
+
+HWND NewWindowOfAnotherThread() { return sim::broadcast::AddReceiver(); }
+
+void FreezeItsThread(HWND window) { sim::broadcast::Freeze(window); }
+
+HWND NewWindowWithProcedure(Procedure procedure) {
+  HWND w = sim::user::CreateTopLevel(RECT{100, 100, 400, 300}, RECT{104, 126, 396, 296});
+  sim::msg::SetWindowProcedure(w, [w, procedure](UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    bool handled = false;
+    const LRESULT r = procedure(w, message, wparam, lparam, &handled);
+    return handled ? r : 0;
+  });
+  return w;
+}
+
 }  // namespace rig

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,7 +29,17 @@ struct SavedPrinter {
   std::vector<BYTE> devmode;  // the level-2 device mode as Begin found it
 };
 
+// A thread with a window of its own, taking its messages until frozen.
+struct OtherThread {
+  HWND window = nullptr;
+  HANDLE thread = nullptr;
+  HANDLE freeze = nullptr;  // set: stop taking messages
+  HANDLE frozen = nullptr;  // set by the thread once it takes none
+  HANDLE end = nullptr;     // set: take what came, then end
+};
+
 struct State {
+  std::vector<std::unique_ptr<OtherThread>> others;
   std::string device_entry;
   std::vector<SavedPrinter> printers;
   std::set<std::string> pdfs_a, pdfs_b;
@@ -155,7 +166,18 @@ void Begin() {
   g.pdfs_b = wtest::FilesIn(wtest::PdfFolderB(), "*.pdf");
 }
 
+void EndOtherThreads() {
+  for (const std::unique_ptr<OtherThread>& t : g.others) {
+    SetEvent(t->end);
+    if (WaitForSingleObject(t->thread, 15000) != WAIT_OBJECT_0)
+      std::printf("  rig: a window's thread did not end\n");
+    for (HANDLE h : {t->thread, t->freeze, t->frozen, t->end}) CloseHandle(h);
+  }
+  g.others.clear();
+}
+
 void End() {
+  EndOtherThreads();
   if (g.box_answer) {
     g.box_answer->Join(10000);
     g.box_answer.reset();
@@ -311,5 +333,112 @@ namespace rig {
 void OnNewThread(const std::function<void()>& fn) {
   wtest::Aside thread([&fn] { fn(); });
   thread.Join(30000);
+}
+
+namespace {
+DWORD WINAPI RunBody(void* body) {
+  (*static_cast<const std::function<void()>*>(body))();
+  return 0;
+}
+
+// Takes the thread's messages until one of the two events is set; which one.
+DWORD TakeMessagesUntil(const HANDLE* until) {
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    const DWORD r = MsgWaitForMultipleObjects(2, until, FALSE, INFINITE, QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0 || r == WAIT_OBJECT_0 + 1 || r == WAIT_FAILED) return r;
+  }
+}
+
+DWORD WINAPI OtherThreadMain(void* param) {
+  auto* t = static_cast<OtherThread*>(param);
+  t->window = CreateWindowExA(0, "STATIC", "Contract Other Thread", WS_OVERLAPPEDWINDOW, -600, -600, 300,
+                              200, nullptr, nullptr, nullptr, nullptr);
+  SetEvent(t->frozen);  // the window is made (or not)
+  if (!t->window) return 1;
+  const HANDLE either[2] = {t->freeze, t->end};
+  if (TakeMessagesUntil(either) == WAIT_OBJECT_0) {
+    // Busy: no message taken until the case is over.
+    SetEvent(t->frozen);
+    WaitForSingleObject(t->end, INFINITE);
+  }
+  DestroyWindow(t->window);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  return 0;
+}
+
+std::map<HWND, Procedure>& Procedures() {
+  static std::map<HWND, Procedure> procedures;
+  return procedures;
+}
+
+LRESULT CALLBACK ProcedureOf(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto it = Procedures().find(w);
+  if (it != Procedures().end()) {
+    bool handled = false;
+    const LRESULT r = it->second(w, message, wparam, lparam, &handled);
+    if (handled) return r;
+  }
+  if (message == WM_NCDESTROY) Procedures().erase(w);
+  return DefWindowProcA(w, message, wparam, lparam);
+}
+}  // namespace
+
+void Together(const std::vector<std::function<void()>>& bodies) {
+  std::vector<HANDLE> threads;
+  for (size_t i = 1; i < bodies.size(); ++i)
+    threads.push_back(CreateThread(nullptr, 0, RunBody, const_cast<std::function<void()>*>(&bodies[i]), 0,
+                                   nullptr));
+  if (!bodies.empty()) bodies[0]();
+  for (HANDLE t : threads) {
+    if (!t) continue;
+    if (WaitForSingleObject(t, 30000) != WAIT_OBJECT_0) std::printf("  rig: a body did not end\n");
+    CloseHandle(t);
+  }
+}
+
+HWND NewWindowOfAnotherThread() {
+  std::unique_ptr<OtherThread> t(new OtherThread);
+  t->freeze = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  t->frozen = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  t->end = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  t->thread = CreateThread(nullptr, 0, OtherThreadMain, t.get(), 0, nullptr);
+  WaitForSingleObject(t->frozen, 10000);
+  HWND w = t->window;
+  g.others.push_back(std::move(t));
+  return w;
+}
+
+void FreezeItsThread(HWND window) {
+  for (const std::unique_ptr<OtherThread>& t : g.others) {
+    if (t->window != window) continue;
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+    SetEvent(t->freeze);
+    WaitForSingleObject(t->frozen, 10000);
+  }
+}
+
+HWND NewWindowWithProcedure(Procedure procedure) {
+  static const char kClass[] = "SuiteContractProcedure";
+  WNDCLASSA wc = {};
+  if (!GetClassInfoA(GetModuleHandleA(nullptr), kClass, &wc)) {
+    wc.lpfnWndProc = ProcedureOf;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClass;
+    RegisterClassA(&wc);
+  }
+  HWND w = CreateWindowExA(0, kClass, "Contract Procedure", WS_OVERLAPPEDWINDOW, -600, -600, 300, 200, nullptr,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!w) return nullptr;
+  Procedures()[w] = std::move(procedure);
+  g.windows.push_back(w);
+  return w;
 }
 }  // namespace rig

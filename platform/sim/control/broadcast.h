@@ -3,6 +3,7 @@
 // simulation use).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,15 @@ struct Sent {
   UINT timeout;
 };
 const std::vector<Sent>& Log();
+
+// A thread that has taken no message for longer than this counts as hung.
+constexpr uint64_t kHungAfterMs = 5000;
+// A top-level window of another program, which sends and broadcasts reach:
+// it answers at once, until Freeze stops its thread taking messages (now, on
+// the virtual clock). Then a send waits for it until its timeout, or, with
+// SMTO_ABORTIFHUNG once it has been frozen for more than kHungAfterMs, skips
+// it at once.
+HWND AddReceiver();
+void Freeze(HWND receiver);
 }  // namespace broadcast
 }  // namespace sim
