@@ -61,6 +61,8 @@ JournalRead JournalKey::ReadAll(JournalContents* contents) const {
     SettingRecord r;
     if (DecodeRecord(data, &r) && RecordName(r.kind, r.target) == n) {
       contents->records.push_back(r);
+    } else if (DecodeEarlierRecord(n, data, &r)) {
+      contents->earlier.emplace_back(n, r);
     } else {
       contents->foreign.push_back(n);
     }

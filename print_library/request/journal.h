@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/owners.h"
@@ -29,6 +30,9 @@ struct JournalContents {
   bool running_known = false;
   RequestId running;
   std::vector<SettingRecord> records;
+  // Records of the library's first layout, under the names they were found
+  // (see DecodeEarlierRecord).
+  std::vector<std::pair<std::string, SettingRecord>> earlier;
   // Values that are not records of ours (cut short, another type, another
   // layout): nothing was changed on their account.
   std::vector<std::string> foreign;

@@ -25,6 +25,12 @@ JournalState RecoverJournal(std::vector<SettingRecord>* pending) {
     }
   }
   for (const std::string& name : contents.foreign) removed_all = journal.Remove(name) && removed_all;
+  // A record of the first layout is first kept in today's, as pending.
+  for (const auto& [name, record] : contents.earlier) {
+    if (!journal.Write(record)) return JournalState::Unreadable;
+    if (name != RecordName(record.kind, record.target)) removed_all = journal.Remove(name) && removed_all;
+    live.push_back(record);
+  }
 
   PutBackOutcome outcome = PutBackRecords(journal, live);
   // Once every live record is either gone or marked pending, no request's

@@ -177,6 +177,41 @@ bool DecodeRecord(const RegistryData& data, SettingRecord* out) {
   return true;
 }
 
+bool DecodeEarlierRecord(const std::string& name, const RegistryData& data, SettingRecord* out) {
+  SettingRecord r;
+  r.pending = true;
+  const std::string page_setup = "PageSetup ";
+  if (name.compare(0, page_setup.size(), page_setup) == 0) {
+    uint32_t type = 0;
+    std::string written;
+    Reader rd(data);
+    if (!rd.Number(&type).Text(&r.before.bytes).Text(&written).Whole()) return false;
+    r.kind = SettingKind::PageSetupValue;
+    r.target = name.substr(page_setup.size());
+    r.before.type = type;
+    r.written = RegistryData::Sz(written);
+  } else if (name == "DefaultPrinter") {
+    std::string previous, before, written;
+    uint32_t entry_known = 0;
+    Reader rd(data);
+    if (!rd.Text(&previous).Number(&entry_known).Text(&before).Text(&written).Whole()) return false;
+    r.kind = SettingKind::DefaultPrinter;
+    r.before = entry_known ? EntryValue(before) : FormerPrinterOnly(previous);
+    r.written = EntryValue(written);
+  } else if (name == "PrinterDefaults") {
+    uint32_t bo = 0, bp = 0, wo = 0, wp = 0;
+    Reader rd(data);
+    if (!rd.Text(&r.target).Number(&bo).Number(&bp).Number(&wo).Number(&wp).Whole()) return false;
+    r.kind = SettingKind::PrinterDefaults;
+    r.before = DefaultsValue(OrientationAndPaper{static_cast<int32_t>(bo), static_cast<int32_t>(bp)});
+    r.written = DefaultsValue(OrientationAndPaper{static_cast<int32_t>(wo), static_cast<int32_t>(wp)});
+  } else {
+    return false;
+  }
+  *out = r;
+  return true;
+}
+
 RegistryData EncodeRequestId(const RequestId& id) {
   return Writer().Number(kRecordMark).Number(id.process).Number(id.tick).Number(id.serial).Data();
 }

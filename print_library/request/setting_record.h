@@ -79,6 +79,11 @@ RegistryData EncodeRecord(const SettingRecord& r);
 // (another type, cut short, bytes left over, an unknown kind).
 bool DecodeRecord(const RegistryData& data, SettingRecord* r);
 
+// A record in the layout of the library's first journal (no request, no
+// mark), kept by a request of an earlier version that did not end: `name` is
+// the value it was found under. It counts as pending, whoever finds it.
+bool DecodeEarlierRecord(const std::string& name, const RegistryData& data, SettingRecord* r);
+
 // The value that names the request whose records are live (its process may
 // have died running it); absent while no request runs.
 extern const char kRunningRequestValue[];

@@ -488,6 +488,35 @@ INSTANTIATE_TEST_SUITE_P(
                                          "Laser, spaced driver ,x"),
                        ::testing::Values("Office", "")));
 
+// A journal left by a request of the library's first version, in its layout
+// (no request, no mark), is put back all the same.
+std::string Le(uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return s;
+}
+std::string LenText(const std::string& t) { return Le(static_cast<uint32_t>(t.size())) + t; }
+
+TEST_F(RequestGuard, AJournalOfTheFirstLayoutIsPutBack) {
+  SetPageSetupValue("header", "request header");
+  sim::profile::Set("windows", "device", "Office,winspool,Ne01:");
+  sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) {
+    d.dmOrientation = DMORIENT_PORTRAIT;
+    d.dmPaperSize = DMPAPER_A5;
+  });
+  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PageSetup header", REG_BINARY,
+                     Le(REG_SZ) + LenText(std::string("user header\0", 12)) + LenText("request header"));
+  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "DefaultPrinter", REG_BINARY,
+                     LenText("Laser") + Le(1) + LenText("Laser,winspool,LPT1:") +
+                         LenText("Office,winspool,Ne01:"));
+  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PrinterDefaults", REG_BINARY,
+                     LenText("Office") + Le(DMORIENT_LANDSCAPE) + Le(DMPAPER_A4) + Le(DMORIENT_PORTRAIT) +
+                         Le(DMPAPER_A5));
+  EXPECT_EQ(KorvelGetMargins(2, g_buffer), 1);
+  EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
+  EXPECT_FALSE(JournalExists());
+}
+
 // Records that do not read whole (cut short, of another type, or holding
 // nonsense) were never completed: they put nothing back and go.
 TEST_F(RequestGuard, AJournalOfBrokenRecordsChangesNothingAndGoes) {
