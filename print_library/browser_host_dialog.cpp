@@ -168,7 +168,7 @@ void BrowserHostDialog::StopJobWatch() {
 
 void BrowserHostDialog::OnTimer(UINT_PTR id) {
   (void)id;  // the job watch is the only timer
-  if (UserJobPending(ActivePrinterName)) return;
+  if (UserJobPending(job_printer_)) return;
   if (IsWindows9xFamily() && mode_ != Preview) {
     if (mode_ == PrintQuiet && printed_copies_ < copies_) {
       if (Exec(OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, true) == S_OK) {

@@ -33,6 +33,8 @@ class BrowserHostDialog : public HostDialog {
   void SetRequestMode(RequestMode mode) { mode_ = mode; }
   void SetUrl(const std::string& url) { url_ = url; }
   void SetCopies(int32_t copies) { copies_ = copies; }
+  // The printer whose queue the job watch looks at (the request's printer).
+  void SetJobPrinter(const std::string& printer) { job_printer_ = printer; }
 
   RequestMode mode() const { return mode_; }
   bool preview_open() const { return preview_open_ != 0; }
@@ -68,4 +70,5 @@ class BrowserHostDialog : public HostDialog {
   int32_t printed_copies_ = 0;
   bool watching_ = false;  // the job watch's timer, capture and wait cursor are held
   std::string url_;
+  std::string job_printer_;
 };

@@ -3,13 +3,11 @@
 MarginRect RememberedMargins = {0, 0, 0, 0};
 std::string RememberedPrinterName;
 DeviceSettings RememberedDeviceSettings = {0, 0, 0, 0, 0};
-std::string ActivePrinterName;
 double BrowserVersion = 0.0;
 
 void ResetProcessState() {
   RememberedMargins = MarginRect{0, 0, 0, 0};
   RememberedPrinterName.clear();
   RememberedDeviceSettings = DeviceSettings{0, 0, 0, 0, 0};
-  ActivePrinterName.clear();
   BrowserVersion = 0.0;
 }

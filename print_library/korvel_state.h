@@ -31,8 +31,6 @@ struct DeviceSettings {
 extern MarginRect RememberedMargins;
 extern std::string RememberedPrinterName;
 extern DeviceSettings RememberedDeviceSettings;
-// The printer the running request prints on (the job watch looks at it).
-extern std::string ActivePrinterName;
 extern double BrowserVersion;
 
 // Puts every value above back to its load-time state (used between native tests).

@@ -44,6 +44,8 @@ class AppliedSettings {
   }
   // False: no journal could be made, and nothing was changed.
   bool applied() const { return request_.applied; }
+  // The printer the request prints on.
+  const std::string& printer() const { return request_.printer; }
 
  private:
   const AppliedRequest request_;
@@ -78,6 +80,7 @@ int RunSinglePage(const RequestStart& start, const std::string& url, RequestMode
   AppliedSettings applied(settings, start.pending);
   if (!applied.applied()) return 0;
   BrowserHostDialog dialog;
+  dialog.SetJobPrinter(applied.printer());
   dialog.SetRequestMode(mode);
   dialog.SetUrl(url);
   if (mode != Preview) dialog.SetCopies(copies);
@@ -93,6 +96,7 @@ int RunList(const RequestStart& start, const char* url_list, RequestMode mode, i
   AppliedSettings applied(settings, start.pending);
   if (!applied.applied()) return 0;
   BrowserHostDialog dialog;
+  dialog.SetJobPrinter(applied.printer());
   dialog.SetRequestMode(mode);
   for (const std::string& page : SplitAddressList(ArgText(url_list))) {
     dialog.SetUrl(page);

@@ -144,7 +144,6 @@ AppliedRequest ApplyPageSettings(const PageSettings& settings, const std::vector
       }
     }
   }
-  ActivePrinterName = request.printer;
   if (request.records.empty()) return request;
 
   // No setting changes before the whole journal is on the disk; where none

@@ -53,8 +53,12 @@ const EndingMessage kEndingMessages[] = {{"Enter", WM_COMMAND, IDOK, IDOK},
                                          {"CloseBox", WM_CLOSE, 0, IDCANCEL}};
 std::string EndingName(const ::testing::TestParamInfo<EndingMessage>& i) { return i.param.what; }
 
+// The printer whose queue the job watch looks at.
+std::string g_job_printer;
+
 INT_PTR RunDialog(RequestMode mode, int32_t copies, const std::string& url = "http://host/page.html") {
   BrowserHostDialog dialog;
+  dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(mode);
   dialog.SetUrl(url);
   dialog.SetCopies(copies);
@@ -356,7 +360,7 @@ class JobWatchTest : public BrowserHostTest {
     wanted.name = "Laser";
     sim::spool::AddPrinter(wanted);
     sim::sys::SetUserName("alice");
-    ActivePrinterName = "Laser";
+    g_job_printer = "Laser";
   }
   // Every print spools a job of the user that leaves the queue `ms` later.
   void PrintsSpoolFor(uint64_t ms) {
@@ -378,6 +382,7 @@ class JobWatchTest : public BrowserHostTest {
 TEST_F(JobWatchTest, QuietPrintPrintsOnceThenEachFurtherCopyWhenTheQueueIsEmpty) {
   PrintsSpoolFor(2500);
   BrowserHostDialog dialog;
+  dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   dialog.SetCopies(3);
@@ -397,6 +402,7 @@ TEST_F(JobWatchTest, QuietPrintPrintsOnceThenEachFurtherCopyWhenTheQueueIsEmpty)
 TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
   PrintsSpoolFor(1500);
   BrowserHostDialog dialog;
+  dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   dialog.SetCopies(2);
@@ -438,6 +444,7 @@ TEST_P(EndingTheWatch, ByEnterEscapeOrCloseEndsTheRunToo) {
     sim::spool::AddJob("Laser", "alice", JOB_STATUS_SPOOLING);
   });
   BrowserHostDialog dialog;
+  dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   dialog.SetCopies(2);
@@ -477,6 +484,7 @@ TEST_F(JobWatchTest, FailingLaterCopyStopsTheWatchAndEndsWithCancel) {
   sim::browser::QueueExecResult(S_OK);
   sim::browser::QueueExecResult(E_FAIL);
   BrowserHostDialog dialog;
+  dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   dialog.SetCopies(3);
@@ -503,6 +511,7 @@ INSTANTIATE_TEST_SUITE_P(JobWatchTest, FailingFirstPrint, ::testing::Values(Prin
 TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
   PrintsSpoolFor(2500);
   BrowserHostDialog dialog;
+  dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintPrompt);
   dialog.SetUrl("http://host/");
   dialog.SetCopies(3);
@@ -514,7 +523,7 @@ TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
 }
 
 TEST_F(JobWatchTest, AnUnreachablePrinterCountsAsAnEmptyQueue) {
-  ActivePrinterName = "No Such Printer";
+  g_job_printer = "No Such Printer";
   PrintsSpoolFor(5000);
   EXPECT_EQ(RunDialog(PrintQuiet, 2), IDOK);
   EXPECT_EQ(Commands(), (std::vector<Command>{kQuiet, kQuietWaiting}));
@@ -524,6 +533,7 @@ TEST_F(JobWatchTest, AnUnreachablePrinterCountsAsAnEmptyQueue) {
 
 TEST_F(JobWatchTest, ActivationCapturesTheMouseToTheControlWindow) {
   BrowserHostDialog dialog;
+  dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   sim::browser::OnExec([&](const ExecCall&) {

@@ -46,14 +46,12 @@ TEST(KorvelFrame, StateIsEmptyAtLoad) {
   BrowserVersion = 6.0;
   RememberedPrinterName = "left over";
   RememberedMargins = {1, 2, 3, 4};
-  ActivePrinterName = "left over";
   ASSERT_NE(SimulateLibraryLoad(), nullptr);
   EXPECT_EQ(BrowserVersion, 0.0);
   EXPECT_TRUE(RememberedPrinterName.empty());
   EXPECT_EQ(RememberedMargins.left + RememberedMargins.top + RememberedMargins.right +
                 RememberedMargins.bottom,
             0);
-  EXPECT_TRUE(ActivePrinterName.empty());
   SimulateLibraryUnload();
 }
 

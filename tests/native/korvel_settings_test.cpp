@@ -202,7 +202,6 @@ TEST_F(KorvelSettings, ApplyWritesExistingValuesAndSavesWhatTheyHeld) {
   EXPECT_EQ(Formers(b), (std::vector<std::string>{"&w&bPage &p", "&u&b&d", "<unchanged>",
                                                   "<unchanged>", "<unchanged>", "<unchanged>", "1",
                                                   "1", "A"}));
-  EXPECT_EQ(ActivePrinterName, "B");
   EXPECT_EQ(b.printer, "B");
   ASSERT_NE(b.Find(SettingKind::DefaultPrinter), nullptr);
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter)->before, EntryValue("A,Sim Driver,LPT1:"));
@@ -274,7 +273,6 @@ TEST_P(PrinterChoice, TheRequestsPrinterBecomesTheDefaultWithItsSettings) {
   }
   RememberedPrinterName = c.remembered;
   const AppliedRequest b = ApplyPageSettings(Request("", c.requested, 2, "A5"));
-  EXPECT_EQ(ActivePrinterName, c.active);
   EXPECT_EQ(b.printer, c.active);
   // A printer that already is the default is not switched to.
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter) != nullptr, c.active != c.previous);
@@ -291,7 +289,6 @@ TEST_F(KorvelSettings, NoDefaultPrinter) {
   sim::profile::Remove("windows", "device");
   const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "A4"));
   EXPECT_EQ(b.printer, ",,,");
-  EXPECT_EQ(ActivePrinterName, ",,,");
   EXPECT_EQ(Orientation("A"), DMORIENT_PORTRAIT);
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter), nullptr);
   const size_t broadcasts = sim::broadcast::Log().size();
@@ -307,7 +304,7 @@ TEST_F(KorvelSettings, FiveFiveRouteTouchesOnlyTheValues) {
   SetPageSetupValue("printer", "B");
   sim::ClearCalls();
   const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "A3"));
-  EXPECT_EQ(ActivePrinterName, "B");  // from the page-setup value
+  EXPECT_EQ(b.printer, "B");  // from the page-setup value
   EXPECT_TRUE(b.five_five_route);
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter), nullptr);
   EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
@@ -324,10 +321,8 @@ TEST_F(KorvelSettings, FiveFiveWithoutPrinterValue) {
   StandardMachine();
   BrowserVersion = 5.5;
   EXPECT_EQ(ApplyPageSettings(Request()).printer, "");
-  EXPECT_EQ(ActivePrinterName, "");
   // Named and existing: taken as it is.
-  ApplyPageSettings(Request("", "B"));
-  EXPECT_EQ(ActivePrinterName, "B");
+  EXPECT_EQ(ApplyPageSettings(Request("", "B")).printer, "B");
   EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
 }
 
@@ -417,7 +412,7 @@ TEST_F(KorvelSettings, RestoreOnTheOtherRoute) {
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
   EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
   // The printer of the request stays named for the job watch.
-  EXPECT_EQ(ActivePrinterName, "B");
+  EXPECT_EQ(b.printer, "B");
   ASSERT_EQ(sim::broadcast::Log().size(), broadcasts + 2);
   EXPECT_EQ(sim::broadcast::Log()[broadcasts].msg, static_cast<UINT>(WM_WININICHANGE));
   EXPECT_EQ(sim::broadcast::Log()[broadcasts + 1].msg, static_cast<UINT>(WM_DEVMODECHANGE));

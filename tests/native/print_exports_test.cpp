@@ -13,6 +13,7 @@
 #include "platform/win.h"
 #include "print_library/browser_host_dialog.h"
 #include "print_library/korvel_state.h"
+#include "print_library/printers.h"
 #include "print_library/print_exports.h"
 #include "print_library/query_exports.h"
 #include "print_library/request_lock.h"
@@ -53,7 +54,8 @@ class PrintExportsTest : public ::testing::Test {
   void WatchPrints() {
     sim::browser::OnExec([this](const sim::browser::ExecCall&) {
       headers_seen.push_back(PageSetupText("header"));
-      printers_seen.push_back(ActivePrinterName);
+      // The printer the browser prints on: the default while the page prints.
+      printers_seen.push_back(PrinterNameFromDeviceEntry(sim::profile::Get("windows", "device")));
     });
   }
   std::vector<std::string> headers_seen;

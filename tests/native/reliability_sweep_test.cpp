@@ -498,11 +498,11 @@ class JobWatchFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     ArrangeMachine(VER_PLATFORM_WIN32_WINDOWS);
-    ActivePrinterName = "Office";
   }
   void TearDown() override { ExpectNothingHeld(); }
   static int Run(RequestMode mode, int copies) {
     BrowserHostDialog dialog;
+    dialog.SetJobPrinter("Office");
     dialog.SetRequestMode(mode);
     dialog.SetUrl("http://host/");
     dialog.SetCopies(copies);

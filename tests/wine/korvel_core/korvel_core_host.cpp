@@ -335,7 +335,7 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     std::string name;
     ReadDefaultPrinter(&name);
     CHECK_STR(b, name);
-    CHECK_STR(b, ActivePrinterName);
+    CHECK_STR(b, backup.printer);
     CHECK(backup.Find(SettingKind::DefaultPrinter) != nullptr);
     const wtest::PrinterDefaults during = wtest::ReadPrinterDefaults(b);
     CHECK_EQ(2, during.orientation);
