@@ -20,11 +20,17 @@ suite_wine_test(reliability_bad_input reliability_bad_input_host TIMEOUT 300)
 
 reliability_host(korvel_soak_host ${CMAKE_SOURCE_DIR}/bench/soak/wine_soak.cpp)
 reliability_host(korvel_interrupt_host ${RELIABILITY_DIR}/interrupt_host.cpp)
+reliability_host(korvel_safety_host ${RELIABILITY_DIR}/safety_net_host.cpp)
+target_link_libraries(korvel_safety_host PRIVATE shlwapi)
 
 # A host killed while the stand-in holds its request; the next process's first
 # call of the library puts the user's settings back. And two hosts printing at
 # once, each with its own settings, the second waiting with its window answering.
-foreach(script interrupted two_hosts)
+# And the journal where it meets other programs and the platform: device modes
+# shorter or longer than the driver's, a printer listed but not to be opened,
+# defaults rewritten meanwhile, a journal key that cannot be made as usual, a
+# key of the user's under the journal's.
+foreach(script interrupted two_hosts safety_net)
   add_test(NAME reliability_${script} COMMAND bash ${RELIABILITY_DIR}/${script}.sh)
   set_tests_properties(reliability_${script} PROPERTIES
     FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
