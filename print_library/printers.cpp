@@ -143,10 +143,16 @@ bool DevModeHasMember(const DEVMODEA* dm, size_t size, size_t offset) {
 
 namespace {
 
-// How many bytes of a stored device mode are really there: its public part
-// (dmSize) and, where the block holds it whole, its driver part; 0 when the
-// block does not even hold dmSize and dmDriverExtra. `has_driver_part` says
-// whether the driver part is among them.
+// The bytes of the spooler's block from `at` to its end.
+size_t BytesFrom(const void* block, size_t block_size, const void* at) {
+  const auto* begin = static_cast<const BYTE*>(block);
+  const auto* p = static_cast<const BYTE*>(at);
+  if (p < begin || p >= begin + block_size) return 0;
+  return static_cast<size_t>(begin + block_size - p);
+}
+
+}  // namespace
+
 size_t StoredDevModeBytes(const DEVMODEA* dm, size_t available, bool* has_driver_part) {
   *has_driver_part = false;
   if (!dm || available < offsetof(DEVMODEA, dmDriverExtra) + sizeof(dm->dmDriverExtra)) return 0;
@@ -157,16 +163,6 @@ size_t StoredDevModeBytes(const DEVMODEA* dm, size_t available, bool* has_driver
   }
   return public_size;
 }
-
-// The bytes of the spooler's block from `at` to its end.
-size_t BytesFrom(const void* block, size_t block_size, const void* at) {
-  const auto* begin = static_cast<const BYTE*>(block);
-  const auto* p = static_cast<const BYTE*>(at);
-  if (p < begin || p >= begin + block_size) return 0;
-  return static_cast<size_t>(begin + block_size - p);
-}
-
-}  // namespace
 
 PreparedDefaults PreparePrinterDefaults(const std::string& name, int32_t orientation,
                                         int32_t paper_code) {

@@ -70,6 +70,13 @@ struct OrientationAndPaper {
   bool operator!=(const OrientationAndPaper& o) const { return !(*this == o); }
 };
 
+// The pure step: how many bytes of a stored device mode at the start of
+// `available` bytes are really there: its public part (dmSize, as far as the
+// bytes reach) and, where the bytes hold it whole, its driver part; 0 when they
+// do not even hold dmSize and dmDriverExtra. `has_driver_part` says whether the
+// driver part is among them.
+size_t StoredDevModeBytes(const DEVMODEA* dm, size_t available, bool* has_driver_part);
+
 // A change of a printer's default orientation and paper made ready and not
 // yet made: the printer open, its level-2 record as the spooler gave it, and
 // the driver's merge of the new values in a block of the size the driver asks

@@ -1,0 +1,43 @@
+// Journal records and stored device modes from any bytes at all: a record
+// read from data is written back as the very same data and reads back the
+// same; a record of the first layout or the running request's id never reads
+// past its data; of a stored device mode no more is taken than the bytes hold.
+#include <cstring>
+#include <vector>
+
+#include "print_library/printers.h"
+#include "print_library/request/setting_record.h"
+#include "tests/fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  RegistryData d;
+  d.type = REG_BINARY;
+  d.bytes.assign(reinterpret_cast<const char*>(data), size);
+
+  SettingRecord r;
+  if (DecodeRecord(d, &r)) {
+    FUZZ_CHECK(EncodeRecord(r) == d);
+    SettingRecord again;
+    FUZZ_CHECK(DecodeRecord(EncodeRecord(r), &again) && again == r);
+  }
+  for (const char* name : {"PageSetup header", "DefaultPrinter", "PrinterDefaults", "other"}) {
+    SettingRecord earlier;
+    if (DecodeEarlierRecord(name, d, &earlier)) FUZZ_CHECK(earlier.pending);
+  }
+  RequestId id;
+  if (DecodeRequestId(d, &id)) FUZZ_CHECK(EncodeRequestId(id) == d);
+
+  // The same bytes as a stored device mode in a block of exactly their size.
+  std::vector<unsigned char> block(data, data + size);
+  bool has_driver_part = false;
+  const DEVMODEA* dm = size ? reinterpret_cast<const DEVMODEA*>(block.data()) : nullptr;
+  const size_t held = StoredDevModeBytes(dm, size, &has_driver_part);
+  FUZZ_CHECK(held <= size);
+  if (has_driver_part) {
+    WORD dm_size = 0, extra = 0;
+    std::memcpy(&dm_size, block.data() + offsetof(DEVMODEA, dmSize), sizeof dm_size);
+    std::memcpy(&extra, block.data() + offsetof(DEVMODEA, dmDriverExtra), sizeof extra);
+    FUZZ_CHECK(held == static_cast<size_t>(dm_size) + extra);
+  }
+  return 0;
+}
