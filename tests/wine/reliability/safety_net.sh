@@ -12,8 +12,9 @@
 #              past its block: the request does not crash, prints, and B's
 #              record and defaults are intact. Wine stores one, but its own
 #              GetPrinterA level 2 then copies the whole claimed driver part
-#              into the caller's buffer (30 000 bytes past a 700-byte record
-#              here, over the texts after the device mode and beyond), so any
+#              into the caller's buffer (here about 29 600 bytes past the end
+#              of a 712-byte record, over the texts after the device mode
+#              and beyond), so any
 #              program reading B's level-2 record may crash in the spooler
 #              before the library sees the device mode: the case shows the
 #              platform's fault as much as the library's;
@@ -49,8 +50,8 @@ passed=0 failed=0
 ok() { echo "ok   $*"; passed=$((passed + 1)); }
 bad() { echo "FAIL $*"; failed=$((failed + 1)); }
 
-# The user's settings in a state report; `info` adds the printers' level-2
-# information as a program reads it.
+# The user's settings in a state report (a printer's level-2 information as a
+# program reads it, the "info" line, is picked where a case needs it).
 settings() { grep -E '^(pagesetup |default-printer=|printer-[AB] (defaults|record))'; }
 pick() { grep -E "$1" <<<"$2"; }
 
