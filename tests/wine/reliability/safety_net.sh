@@ -14,10 +14,9 @@
 #              GetPrinterA level 2 then copies the whole claimed driver part
 #              into the caller's buffer (here about 29 600 bytes past the end
 #              of a 712-byte record, over the texts after the device mode
-#              and beyond), so any
-#              program reading B's level-2 record may crash in the spooler
-#              before the library sees the device mode: the case shows the
-#              platform's fault as much as the library's;
+#              and beyond), so any program reading B's level-2 record may
+#              crash in the spooler before the library sees the device mode:
+#              the case shows the platform's fault as much as the library's;
 #   offline    a host killed mid-request on B, then B still listed but not to
 #              be opened: a request on A prints and puts the user's settings
 #              back; once B opens again, the next call puts B's defaults back;
