@@ -70,6 +70,19 @@ std::string SuccessLine(const Request& r, const std::string& address, const RunF
   return line + ")\n";
 }
 
+// A text of the system or the library in a line of ours: its line breaks
+// and tabs as single blanks, none at either end.
+std::string Flattened(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 // "KorvelPrint: ADDRESS: not printed: CAUSE", all on one line.
 std::string FailureLine(const Request& r, const std::string& address, int result, int32_t timeout,
                         const CallNotes& notes) {
@@ -81,10 +94,11 @@ std::string FailureLine(const Request& r, const std::string& address, int result
     line += std::string(print ? "KorvelExecWBPrint" : "KorvelExecWBPreview") + " reported failure (" +
             std::to_string(result) + ")";
   }
-  if (!notes.library_message.empty()) line += "; the library said " + Quoted(notes.library_message);
+  const std::string said = Flattened(notes.library_message);
+  if (!said.empty()) line += "; the library said " + Quoted(said);
+  const std::string error_text = Flattened(notes.last_error_text);
   if (!notes.timed_out && notes.last_error != 0)
-    line += "; its last error " + std::to_string(notes.last_error) +
-            (notes.last_error_text.empty() ? std::string() : ": " + notes.last_error_text);
+    line += "; its last error " + std::to_string(notes.last_error) + (error_text.empty() ? "" : ": " + error_text);
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
   return line + "\n";

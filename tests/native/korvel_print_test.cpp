@@ -965,7 +965,7 @@ TEST_F(KorvelPrintCalls, TheRunnerBoundsEachCallAndItsNotesNameTheCause) {
 TEST_F(KorvelPrintCalls, AMultiLineCauseStaysOnOneLine) {
   RunFacts facts;
   facts.runner = [](const std::function<int()>& call, int32_t, CallNotes* notes) {
-    notes->library_message = "first\r\nsecond";
+    notes->library_message = "first\r\n\tsecond\x01\r\n";
     notes->last_error = 2;
     notes->last_error_text = "not\nfound";
     return call();
@@ -973,7 +973,7 @@ TEST_F(KorvelPrintCalls, AMultiLineCauseStaysOnOneLine) {
   g_results = {{"KorvelExecWBPrint", 0}};
   RequestOutput out;
   EXPECT_EQ(1, Run({"print", "a"}, &out, facts));
-  EXPECT_EQ("KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (0); the library said 'first??second'; "
+  EXPECT_EQ("KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (0); the library said 'first second?'; "
             "its last error 2: not found\n",
             out.err);
 }

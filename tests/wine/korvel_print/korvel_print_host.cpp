@@ -657,6 +657,33 @@ TEST(kp_a_page_that_never_completes_is_ended_at_the_timeout) {
   CheckUnchanged(before);
 }
 
+TEST(kp_the_librarys_message_is_named_in_the_failure) {
+  Arrange();
+  const std::string folder = PagesFolder();
+  // Without the browser's version value the library's check shows the
+  // system's text in a message box, which waits for a user: at the timeout
+  // the box is closed too, and its text is the cause named.
+  HKEY key = nullptr;
+  REQUIRE_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, reliability::kVersionKey, 0, KEY_SET_VALUE, &key));
+  RegDeleteValueA(key, "IE");
+  RegCloseKey(key);
+  const UserState before = UserState::Read();
+  const PdfsNow pdfs;
+  const std::vector<std::string> args = {"print", "--timeout", "3", "report.html"};
+  Run run = RunProgram(KorvelPrint(), args, folder);
+  NoteRow(args, run, NewPdfs(pdfs));
+  reliability::WriteValue(HKEY_LOCAL_MACHINE, reliability::kVersionKey, "IE", "6.0000");
+  CHECK_EQ(1u, run.exit_code);
+  CHECK_STR("", run.out);
+  const std::string start = "KorvelPrint: " + folder + "\\report.html: not printed: no result after 3 s, so the "
+                            "request was ended; the library said '";
+  CHECK_STR(start, FirstLine(run.err).substr(0, start.size()));
+  CHECK(FirstLine(run.err).size() > start.size() + 2);  // the system's text, whatever its words
+  CHECK_EQ('\'', run.err[run.err.size() - 2]);
+  CHECK(LogLines("navigate ").empty());  // the check came first: no page was asked for
+  CheckUnchanged(before);
+}
+
 TEST(kp_a_batch_file_sees_each_failure_in_its_errorlevel) {
   Arrange();
   const UserState before = UserState::Read();
