@@ -43,6 +43,11 @@ BrowserHostDialog::~BrowserHostDialog() {
 }
 
 bool BrowserHostDialog::OnCreate() {
+  // The browser control lives in a single-threaded apartment. From a host
+  // thread in the multithreaded one it would be made in an apartment of its
+  // own, and its in-place activation, waiting on this thread's window while
+  // this thread waits on the call, would never end: no control, no request.
+  if (com_.result() == RPC_E_CHANGED_MODE) return false;
   RECT none = {0, 0, 0, 0};
   if (!CreateControl(kWebBrowserClsid, WS_CHILD | WS_VISIBLE, none, kBrowserWindowId))
     return false;

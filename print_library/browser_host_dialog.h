@@ -61,7 +61,8 @@ class BrowserHostDialog : public HostDialog {
   HRESULT Exec(OLECMDID command, OLECMDEXECOPT option, bool wait);
 
   // COM on the calling thread for the dialog's life; a host thread in the
-  // multithreaded apartment keeps its apartment (nothing is uninitialised).
+  // multithreaded apartment keeps its apartment (nothing is uninitialised)
+  // and gets no control (OnCreate).
   ComScope com_;
   UniqueCom<IWebBrowser2> browser_;  // the hosted control's browser interface: one reference
   RequestMode mode_ = NoRequestMode;

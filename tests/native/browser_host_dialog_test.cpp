@@ -131,11 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A host thread in the multithreaded apartment (a .NET thread without
 // [STAThread]): the dialog's own initialisation is refused, so it leaves the
-// host's apartment alone; the request still runs.
+// host's apartment alone; the control, which needs a single-threaded
+// apartment (on Windows its activation would hang the thread), is not made,
+// and the run fails as a window that cannot be created does.
 TEST_F(BrowserHostTest, AHostInTheMultithreadedApartmentKeepsItsApartment) {
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-  EXPECT_EQ(RunDialog(PrintQuiet, 1), IDOK);
-  EXPECT_EQ(Commands(), std::vector<Command>{kQuietWaiting});
+  EXPECT_EQ(RunDialog(PrintQuiet, 1), -1);
+  EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
+  EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(sim::Leaks(), "") << "no uninitialisation without its initialisation";
   EXPECT_EQ(sim::ole::ComDepth(), 1);
   EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "still multithreaded";

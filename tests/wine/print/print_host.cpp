@@ -9,6 +9,7 @@
 // so that route prints real pages on the real spooler too: the job watch
 // reads the real queue on each tick of its timer.
 #include <windows.h>
+#include <objbase.h>
 #include <winspool.h>
 
 #include <cstdio>
@@ -442,6 +443,60 @@ TEST(prompted_print_gives_1_when_printed_and_0_when_cancelled) {
     if (c.pdfs) CHECK_EQ(c.pdfs, CollectPdfs("prompted", 'B', pdfs_before, c.pdfs));
     CheckRestored(before);
   }
+}
+
+// A host thread in the multithreaded apartment (a .NET thread without
+// [STAThread]) prints. The library's own initialisation of COM is refused
+// there (RPC_E_CHANGED_MODE) and so is not balanced: the host's apartment is
+// still there afterwards, multithreaded. The browser control needs a
+// single-threaded apartment (made from this thread, its in-place activation
+// never returns), so the request fails at once with 0 and puts everything back.
+struct MtaPrint {
+  std::string page;
+  HRESULT host_init = E_FAIL, host_again = E_FAIL, single = E_FAIL;
+  int result = -1;
+};
+
+DWORD WINAPI PrintFromMtaThread(LPVOID p) {
+  auto* run = static_cast<MtaPrint*>(p);
+  using InitEx = HRESULT(WINAPI*)(LPVOID, DWORD);
+  using Uninit = void(WINAPI*)();
+  HMODULE ole32 = LoadLibraryA("ole32.dll");
+  auto init_ex = wtest::GetExport<InitEx>(ole32, "CoInitializeEx");
+  auto uninit = wtest::GetExport<Uninit>(ole32, "CoUninitialize");
+  if (!init_ex || !uninit) return 1;
+  run->host_init = init_ex(nullptr, COINIT_MULTITHREADED);
+  run->result = g_print(run->page.c_str(), 0, "10|10|10|10", "MTA header", "MTA footer", "A4", 1, 1,
+                        wtest::PrinterA().c_str());
+  // Still the host's multithreaded apartment: counted again, and a
+  // single-threaded one refused.
+  run->host_again = init_ex(nullptr, COINIT_MULTITHREADED);
+  run->single = init_ex(nullptr, COINIT_APARTMENTTHREADED);
+  if (SUCCEEDED(run->host_again)) uninit();
+  if (SUCCEEDED(run->single)) uninit();
+  if (SUCCEEDED(run->host_init)) uninit();
+  return 0;
+}
+
+TEST(print_from_a_multithreaded_host_thread_keeps_the_hosts_apartment) {
+  Arrange();
+  UserState before = Capture();
+  static MtaPrint run;  // outlives a thread that would not end
+  run = MtaPrint();
+  run.page = MakePage("mta", "Multithreaded Host");
+  std::set<std::string> pdfs_before = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
+  HANDLE thread = CreateThread(nullptr, 0, PrintFromMtaThread, &run, 0, nullptr);
+  REQUIRE(thread != nullptr);
+  REQUIRE_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(thread, 60000));
+  CloseHandle(thread);
+  CHECK_EQ(S_OK, run.host_init);
+  CHECK_EQ(S_FALSE, run.host_again);
+  CHECK_EQ(RPC_E_CHANGED_MODE, run.single);
+  CHECK_EQ(0, run.result);
+  CHECK(LogLines("create").empty());
+  CHECK(LogLines("spooled").empty());
+  CHECK(wtest::FilesIn(wtest::PdfFolderA(), "*.pdf") == pdfs_before);
+  CheckRestored(before);
 }
 
 // The browser control's class registered with a server that does not exist:
