@@ -12,6 +12,10 @@ struct MarginRect {
   int32_t top;
   int32_t right;
   int32_t bottom;
+  bool operator==(const MarginRect& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+  bool operator!=(const MarginRect& o) const { return !(*this == o); }
 };
 
 // Whether any of the four margins is set (all four zero is unset).

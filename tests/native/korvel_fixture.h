@@ -18,6 +18,11 @@
 #include "print_library/korvel_state.h"
 #include "tests/native/fault_injection.h"
 
+// How a margin value shows in a failing check.
+inline std::ostream& operator<<(std::ostream& out, const MarginRect& m) {
+  return out << "{" << m.left << ", " << m.top << ", " << m.right << ", " << m.bottom << "}";
+}
+
 namespace korvel_test {
 
 constexpr const char* kVersionKey = "Software\\Microsoft\\Internet Explorer\\Version Vector";
@@ -110,10 +115,6 @@ inline sim::spool::PrinterSpec Printer(const std::string& name, short paper = DM
   wanted.paper_size = paper;
   wanted.orientation = orientation;
   return wanted;
-}
-
-inline bool MarginsAre(const MarginRect& m, int left, int top, int right, int bottom) {
-  return m.left == left && m.top == top && m.right == right && m.bottom == bottom;
 }
 
 // What a request must leave as it found it: every page-setup value (type and

@@ -77,7 +77,7 @@ TEST_P(MarginsTextOpensTheDialog, AndIsRemembered) {
   EXPECT_EQ(shown.rtMargin.top, c.top);
   EXPECT_EQ(shown.rtMargin.right, c.right);
   EXPECT_EQ(shown.rtMargin.bottom, c.bottom);
-  EXPECT_TRUE(MarginsAre(RememberedMargins, c.left, c.top, c.right, c.bottom));
+  EXPECT_EQ(RememberedMargins, (MarginRect{c.left, c.top, c.right, c.bottom}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PageSetupExport, MarginsTextOpensTheDialog,
@@ -96,7 +96,7 @@ TEST_F(PageSetupExport, BrowserMarginsWhenNoneGivenNorRemembered) {
   EXPECT_EQ(shown.rtMargin.top, 500);
   EXPECT_EQ(shown.rtMargin.right, 750);
   EXPECT_EQ(shown.rtMargin.bottom, 750);
-  EXPECT_TRUE(MarginsAre(RememberedMargins, 750, 500, 750, 750));
+  EXPECT_EQ(RememberedMargins, (MarginRect{750, 500, 750, 750}));
 }
 
 TEST_F(PageSetupExport, RememberedMarginsWhenNoneGiven) {
@@ -279,7 +279,7 @@ TEST_F(PageSetupExport, CancelKeepsWhatWasRememberedBeforeTheDialog) {
   sim::pagesetup::QueueAnswer(Answer());  // cancel
   EXPECT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B"), 0);
   EXPECT_EQ(RememberedPrinterName, "Printer B");
-  EXPECT_TRUE(MarginsAre(RememberedMargins, 500, 750, 500, 1000));
+  EXPECT_EQ(RememberedMargins, (MarginRect{500, 750, 500, 1000}));
   EXPECT_EQ(RememberedDeviceSettings.orientation, 2);
   EXPECT_EQ(RememberedDeviceSettings.paper_code, 9);
   EXPECT_EQ(RememberedDeviceSettings.copies, 4);
@@ -337,7 +337,7 @@ TEST_F(PageSetupExport, OkRemembersEverythingTheDialogChose) {
   a.copies = 3;
   sim::pagesetup::QueueAnswer(a);
   EXPECT_EQ(KorvelExecWBPageSetup("", "Letter", 1, "Office"), 1);
-  EXPECT_TRUE(MarginsAre(RememberedMargins, 250, 300, 350, 400));
+  EXPECT_EQ(RememberedMargins, (MarginRect{250, 300, 350, 400}));
   EXPECT_EQ(RememberedDeviceSettings.paper_width, 8270);
   EXPECT_EQ(RememberedDeviceSettings.paper_height, 11690);
   EXPECT_EQ(RememberedDeviceSettings.orientation, 2);
@@ -478,7 +478,7 @@ TEST_F(PageSetupExport, NoPrinterInstalledShowsTheMessageAndStillTheDialog) {
   EXPECT_FALSE(Dialog().has_devmode);
   EXPECT_EQ(RememberedPrinterName, "");
   EXPECT_EQ(RememberedDeviceSettings.paper_code, 0);
-  EXPECT_TRUE(MarginsAre(RememberedMargins, 0, 0, 0, 0));
+  EXPECT_EQ(RememberedMargins, (MarginRect{0, 0, 0, 0}));
 }
 
 TEST_F(PageSetupExport, NoDeviceModeRemembersOnlyThePrinter) {
@@ -490,7 +490,7 @@ TEST_F(PageSetupExport, NoDeviceModeRemembersOnlyThePrinter) {
   EXPECT_FALSE(Dialog().has_devmode);
   EXPECT_EQ(Dialog().Flags, DWORD(PSD_MARGINS));
   EXPECT_EQ(RememberedDeviceSettings.orientation, 0);
-  EXPECT_TRUE(MarginsAre(RememberedMargins, 0, 0, 0, 0));
+  EXPECT_EQ(RememberedMargins, (MarginRect{0, 0, 0, 0}));
 }
 
 TEST_F(PageSetupExport, FailedVersionCheckShowsNoDialog) {

@@ -89,7 +89,7 @@ TEST_F(Queries, MarginsFetchedFromTheBrowserAndRemembered) {
   Buffer out;
   EXPECT_EQ(KorvelGetMargins(2, out.bytes), 1);
   EXPECT_EQ(out.Text(), "000075|000075|000075|000100");
-  EXPECT_TRUE(MarginsAre(RememberedMargins, 750, 750, 750, 1000));
+  EXPECT_EQ(RememberedMargins, (MarginRect{750, 750, 750, 1000}));
   // Once remembered, a change of the browser's values is not seen.
   SetPageSetupValue("margin_left", "2.0");
   Buffer again;
