@@ -3,6 +3,7 @@
 // the machine's request lock, and the backup that the restore takes as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "print_library/page_setup_export.h"
 #include "print_library/print_exports.h"
 #include "print_library/query_exports.h"
+#include "print_library/request/journal_view.h"
 #include "print_library/request_lock.h"
 #include "tests/native/korvel_fixture.h"
 
@@ -281,6 +283,41 @@ TEST_F(RequestGuard, ARequestTakesTheUsersValueFromAPendingRecord) {
   EXPECT_EQ(header_during, "second header");
   EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
   EXPECT_FALSE(JournalExists());
+}
+
+// What a user is shown of the journal, and the records they can drop.
+TEST_F(RequestGuard, PendingRecordsAreListedAndCanBeDropped) {
+  EXPECT_EQ(ListJournal().read, JournalRead::Absent);
+  EXPECT_EQ(DiscardJournal(), DiscardOutcome::Nothing);
+  KilledWhilePrinting();
+  JournalListing killed = ListJournal();
+  EXPECT_EQ(killed.read, JournalRead::Read);
+  EXPECT_TRUE(killed.running);
+  EXPECT_NE(std::find(killed.lines.begin(), killed.lines.end(),
+                      "page-setup value header (a request's): yours \"user header\", the request's "
+                      "\"request header\""),
+            killed.lines.end());
+  // Office offline: everything else is put back, its record stays pending.
+  sim::spool::SetCanOpen("Office", false);
+  KorvelGetMargins(2, g_buffer);
+  const JournalListing pending = ListJournal();
+  EXPECT_FALSE(pending.running);
+  EXPECT_EQ(pending.lines, (std::vector<std::string>{"defaults of printer Office (pending): yours "
+                                                     "orientation 2, paper 9, the request's orientation 1, paper 11"}));
+  // Not while another program's request runs.
+  sim::kernel::HoldByOutsider(kLock);
+  EXPECT_EQ(DiscardJournal(), DiscardOutcome::Busy);
+  EXPECT_TRUE(JournalExists());
+  sim::kernel::ReleaseByOutsider(kLock);
+  std::vector<std::string> dropped;
+  EXPECT_EQ(DiscardJournal(&dropped), DiscardOutcome::Discarded);
+  EXPECT_EQ(dropped, pending.lines);
+  EXPECT_FALSE(JournalExists());
+  // Office keeps the request's values: dropping the record gave up on them.
+  sim::spool::SetCanOpen("Office", true);
+  KorvelGetMargins(2, g_buffer);
+  EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmPaperSize, DMPAPER_A5);
+  EXPECT_EQ(Text("header"), "user header");
 }
 
 // ---- a journal wherever one can be made, and none means no change ----
