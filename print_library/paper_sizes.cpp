@@ -40,10 +40,6 @@ const PaperSize PaperSizeTable[kPaperSizeCount] = {
     {65, "B5(ISO) Extra", 7910, 10870},
 };
 
-namespace {
-
-}  // namespace
-
 int32_t PaperCodeFromName(const std::string& name) {
   for (const PaperSize& p : PaperSizeTable)
     if (EqualsIgnoringAsciiCase(name, p.name)) return p.paper_code;

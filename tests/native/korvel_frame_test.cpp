@@ -49,9 +49,11 @@ TEST(KorvelFrame, StateIsEmptyAtLoad) {
   ASSERT_NE(SimulateLibraryLoad(), nullptr);
   EXPECT_EQ(BrowserVersion, 0.0);
   EXPECT_TRUE(RememberedPrinterName.empty());
-  EXPECT_EQ(RememberedMargins.left + RememberedMargins.top + RememberedMargins.right +
-                RememberedMargins.bottom,
-            0);
+  // Each margin zero, not merely their sum ({1, -1, 0, 0} is no empty record).
+  EXPECT_EQ(RememberedMargins.left, 0);
+  EXPECT_EQ(RememberedMargins.top, 0);
+  EXPECT_EQ(RememberedMargins.right, 0);
+  EXPECT_EQ(RememberedMargins.bottom, 0);
   SimulateLibraryUnload();
 }
 
