@@ -73,6 +73,12 @@ RequestMode PrintMode(int show_print_dialog) {
   return show_print_dialog == 0 ? PrintQuiet : PrintPrompt;
 }
 
+// The request's dialog: its mode, and the request's printer for its job watch.
+void SetUpDialog(BrowserHostDialog* dialog, const AppliedSettings& applied, RequestMode mode) {
+  dialog->SetJobPrinter(applied.printer());
+  dialog->SetRequestMode(mode);
+}
+
 // The single-page request after the version checks: apply, run the dialog,
 // restore, then destroy the dialog.
 int RunSinglePage(const RequestStart& start, const std::string& url, RequestMode mode, int copies,
@@ -80,8 +86,7 @@ int RunSinglePage(const RequestStart& start, const std::string& url, RequestMode
   AppliedSettings applied(settings, start.pending);
   if (!applied.applied()) return 0;
   BrowserHostDialog dialog;
-  dialog.SetJobPrinter(applied.printer());
-  dialog.SetRequestMode(mode);
+  SetUpDialog(&dialog, applied, mode);
   dialog.SetUrl(url);
   if (mode != Preview) dialog.SetCopies(copies);
   const INT_PTR result = dialog.DoModal();
@@ -96,8 +101,7 @@ int RunList(const RequestStart& start, const char* url_list, RequestMode mode, i
   AppliedSettings applied(settings, start.pending);
   if (!applied.applied()) return 0;
   BrowserHostDialog dialog;
-  dialog.SetJobPrinter(applied.printer());
-  dialog.SetRequestMode(mode);
+  SetUpDialog(&dialog, applied, mode);
   for (const std::string& page : SplitAddressList(ArgText(url_list))) {
     dialog.SetUrl(page);
     if (mode != Preview) dialog.SetCopies(copies);
