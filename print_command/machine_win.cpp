@@ -178,9 +178,15 @@ struct Found {
   HWND message_box = nullptr;
 };
 
+// A window's text, asked of the thread that owns it with a bound: that
+// thread may be about to wait for the watch, and a plain GetWindowTextA
+// would then never return.
 std::string WindowText(HWND window) {
   std::vector<char> text(4096, '\0');
-  GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size() - 1, reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_ABORTIFHUNG | SMTO_BLOCK, 500, &copied))
+    return "";
   return text.data();
 }
 
