@@ -17,6 +17,8 @@
 #              and beyond), so any program reading B's level-2 record may
 #              crash in the spooler before the library sees the device mode:
 #              the case shows the platform's fault as much as the library's;
+#   same       a request whose orientation and paper are the printer's own
+#              already: it prints them, and the printer keeps them;
 #   offline    a host killed mid-request on B, then B still listed but not to
 #              be opened: a request on A prints and puts the user's settings
 #              back; once B opens again, the next call puts B's defaults back;
@@ -193,6 +195,16 @@ case_short() {
     no_records short-killed "$after"
 }
 
+# A request whose orientation and paper are the printer's own already.
+case_same() {
+    arrange same || return
+    local before after; before=$(state)
+    print_page same A 1 Letter "Same Values Header" 612x792
+    after=$(state)
+    check "same: the user's settings after the request" "$(settings <<<"$before")" "$(settings <<<"$after")"
+    no_records same "$after"
+}
+
 case_overlong() {
     arrange overlong || return
     local before after devmode; before=$(state)
@@ -275,7 +287,7 @@ case_subkey() {
     arrange subkey || return
     bare journal-subkey add >/dev/null || { bad "subkey: the user's key under the journal could not be made"; return; }
     local before after header; before=$(state)
-    print_page subkey A 1 Letter "Own Header Text" 612x792
+    print_page subkey A 2 Legal "Own Header Text" 1008x612
     after=$(state)
     check "subkey: the user's settings after the print" "$(settings <<<"$before")" "$(settings <<<"$after")"
     no_records subkey-after-print "$after"
@@ -286,7 +298,7 @@ case_subkey() {
     bare journal-subkey remove >/dev/null
 }
 
-cases=${*:-short offline rewritten volatile subkey}
+cases=${*:-short same offline rewritten volatile subkey}
 for c in $cases; do
     echo "--- $c"
     "case_$c"
