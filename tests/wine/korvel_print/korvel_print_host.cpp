@@ -638,10 +638,23 @@ TEST(kp_a_page_that_never_completes_is_ended_at_the_timeout) {
   SetEnvironmentVariableA("STANDIN_DELAY_MS", "600000");
   const std::vector<std::string> args = {"print", "--printer", wtest::PrinterB(), "--paper", "A4", "--landscape",
                                          "--header", "Timed &p", "--timeout", "3", "report.html"};
+  // While the page waits, the request's settings are in place: printer B
+  // is the default printer.
+  std::string default_meanwhile;
+  Run run;
   const DWORD start = GetTickCount();
-  Run run = RunProgram(KorvelPrint(), args, folder);
+  {
+    wtest::Aside look([&default_meanwhile] {
+      for (int i = 0; i < 40 && LogLines("navigate ").empty(); ++i) Sleep(50);
+      default_meanwhile = reliability::DefaultPrinterEntry();
+    });
+    run = RunProgram(KorvelPrint(), args, folder);
+    CHECK(look.Join(10000));
+  }
   const DWORD took = GetTickCount() - start;
   SetEnvironmentVariableA("STANDIN_DELAY_MS", nullptr);
+  wtest::Note("default printer while the page waited: " + default_meanwhile);
+  CHECK_STR(wtest::PrinterB() + ",", default_meanwhile.substr(0, wtest::PrinterB().size() + 1));
   wtest::Note("the timed-out run took " + std::to_string(took) + " ms");
   NoteRow(args, run, NewPdfs(pdfs));
   CHECK_EQ(1u, run.exit_code);
