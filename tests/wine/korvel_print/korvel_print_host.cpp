@@ -4,7 +4,6 @@
 // it prints are named in a manifest that check_command_pdfs.py reads with poppler.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -585,7 +584,9 @@ TEST(kp_each_address_has_its_own_result) {
   // The second address is refused by the browser control: its page fails,
   // the first and the third print, and the call says which one failed.
   SetEnvironmentVariableA("STANDIN_REFUSE", "http://refused.example/*");
-  const std::vector<std::string> args = {"print", "--printer", wtest::PrinterB(), "report.html",
+  // The printer in other letter case, as the spooler compares names: the
+  // library is given the spooler's spelling.
+  const std::vector<std::string> args = {"print", "--printer", ToLower(wtest::PrinterB()), "report.html",
                                          "http://refused.example/page", "second.html"};
   Run run = RunProgram(KorvelPrint(), args, folder);
   SetEnvironmentVariableA("STANDIN_REFUSE", nullptr);
@@ -593,9 +594,11 @@ TEST(kp_each_address_has_its_own_result) {
   CHECK_STR("printed " + folder + "\\report.html on " + wtest::PrinterB() + " (Letter, portrait, 1 copy)\n"
             "printed " + folder + "\\second.html on " + wtest::PrinterB() + " (Letter, portrait, 1 copy)\n",
             run.out);
-  CHECK_STR("KorvelPrint: http://refused.example/page: not printed: KorvelExecWBPrint reported failure (0)",
-            FirstLine(run.err).substr(0, 94));
-  CHECK_EQ(1u, static_cast<unsigned>(std::count(run.err.begin(), run.err.end(), '\n')));
+  CHECK_STR("KorvelPrint: http://refused.example/page: not printed: KorvelExecWBPrint reported failure (0)\n",
+            run.err);
+  std::vector<std::string> printers = LogLines("printer ");
+  REQUIRE_EQ(static_cast<size_t>(2), printers.size());
+  for (const std::string& line : printers) CHECK(Has(line, "name=\"" + wtest::PrinterB() + "\""));
   CHECK_EQ(2, CollectPdfs("own_results", 'B', pdfs.b, 2));
   NoteRow(args, run, NewPdfs(pdfs));
   CheckUnchanged(before);
