@@ -27,6 +27,6 @@ for _ in $(seq 120); do
 done
 for name in $pdfs; do
     cp "$folder/$name" "$MAIN_JOB_OUT/" 2>/dev/null
-    echo "printed: $folder/$name (copy in $MAIN_JOB_OUT/$name)"
+    echo "printed by the 32-bit Korvel.dll (KorvelPrint.exe): $folder/$name (copy in $MAIN_JOB_OUT/$name)"
 done
 [ $rc -eq 0 ] && [ "$(echo "$pdfs" | grep -c .)" -eq 2 ]

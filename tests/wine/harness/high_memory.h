@@ -10,7 +10,8 @@
 // libraries loaded later (relocated if their base is taken) and the blocks
 // they allocate all come from above 4 GB. What existed before (the main
 // thread's stack, the program's image) stays where it was: hosts hand the
-// library texts and buffers of wtest::HighBlock for those.
+// library texts and buffers of wtest::HighBlock, and call it from a thread
+// of wtest::OnHighStack, for those.
 #pragma once
 
 #include <windows.h>
@@ -87,6 +88,25 @@ inline void CloseLowMemory() {
 // Before main, once for the whole program.
 inline const bool kLowMemoryClosed = (CloseLowMemory(), true);
 #endif
+
+// Runs `body` on a thread of its own, created after the start and so with
+// its stack above 4 GB: what the code it calls keeps on the stack (a
+// dialog's object, a request's record) then lives there too. Gives false
+// when no such thread could be run.
+template <typename Body>
+bool OnHighStack(Body body) {
+    struct Call {
+        static DWORD WINAPI Run(LPVOID p) {
+            (*static_cast<Body*>(p))();
+            return 0;
+        }
+    };
+    HANDLE thread = CreateThread(nullptr, 1 << 20, &Call::Run, &body, 0, nullptr);
+    if (!thread) return false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return true;
+}
 
 // A block of its own, allocated top-down (above 4 GB in a 64-bit process),
 // whose last byte is followed by a page that cannot be touched: a text put

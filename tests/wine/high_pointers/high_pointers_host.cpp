@@ -48,9 +48,14 @@ std::string ReadValue(const char* name) {
   return r == ERROR_SUCCESS ? std::string(buf) : std::string("(missing)");
 }
 
+void Queries();
+void Print();
+void Open();
+
+// Where a new thread's stack is (its address only: the stack goes with the thread).
 DWORD WINAPI StackProbe(LPVOID out) {
   int local = 0;
-  *static_cast<const void**>(out) = &local;
+  *static_cast<ULONG_PTR*>(out) = reinterpret_cast<ULONG_PTR>(&local);
   return 0;
 }
 
@@ -70,13 +75,13 @@ TEST(what_the_process_obtains_after_its_start_lives_above_4_gb) {
   std::free(block);
   delete[] object;
   HeapFree(GetProcessHeap(), 0, heap_block);
-  const void* stack = nullptr;
+  ULONG_PTR stack = 0;
   HANDLE thread = CreateThread(nullptr, 0, StackProbe, &stack, 0, nullptr);
   REQUIRE(thread != nullptr);
   WaitForSingleObject(thread, 10000);
   CloseHandle(thread);
-  CHECK(wtest::AboveFourGb(stack));
-  wtest::Note("a new thread's stack " + Hex(stack));
+  CHECK(stack >= wtest::kFourGb);
+  wtest::Note("a new thread's stack " + Hex(reinterpret_cast<void*>(stack)));
   // The libraries themselves, relocatable anywhere (high-entropy ASLR).
   HMODULE drubel = wtest::LoadBesideExe("Drubel.dll");
   REQUIRE(Korvel() != nullptr);
@@ -88,8 +93,11 @@ TEST(what_the_process_obtains_after_its_start_lives_above_4_gb) {
 }
 
 // Each query into a buffer above 4 GB of exactly the documented size gives
-// what the same query gives into a buffer of the main thread's stack.
-TEST(queries_fill_buffers_above_4_gb_as_they_fill_any) {
+// what the same query gives into a buffer of its caller's stack (above 4 GB
+// too: these bodies run on a thread of wtest::OnHighStack).
+TEST(queries_fill_buffers_above_4_gb_as_they_fill_any) { REQUIRE(wtest::OnHighStack(Queries)); }
+
+void Queries() {
   struct Case {
     const char* name;
     int unit;  // 0: the export takes no unit
@@ -104,6 +112,8 @@ TEST(queries_fill_buffers_above_4_gb_as_they_fill_any) {
       {"KorvelGetPaperName", 0, KORVEL_PAPER_NAME_BUFFER},
       {"KorvelGetPrinterName", 0, KORVEL_PRINTER_NAME_BUFFER},
   };
+  char local = 0;
+  REQUIRE(wtest::AboveFourGb(&local));
   REQUIRE(Korvel() != nullptr);
   for (const Case& c : cases) {
     wtest::HighBlock high(c.size);
@@ -136,9 +146,12 @@ TEST(queries_fill_buffers_above_4_gb_as_they_fill_any) {
 }
 
 // A whole request with every text above 4 GB and the library's own objects
-// (its dialog, the control's site, the job watch's timer) allocated there:
+// (its dialog on the caller's stack, the control's site and the blocks on
+// the heap, the job watch's timer) there too:
 // the page comes out of printer B, and the user's page setup is back.
-TEST(print_with_every_text_above_4_gb_prints_on_b_and_restores) {
+TEST(print_with_every_text_above_4_gb_prints_on_b_and_restores) { REQUIRE(wtest::OnHighStack(Print)); }
+
+void Print() {
   HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
   REQUIRE(standin != nullptr);
   REQUIRE(wtest::AboveFourGb(standin));
@@ -173,7 +186,9 @@ TEST(print_with_every_text_above_4_gb_prints_on_b_and_restores) {
 }
 
 // VediFile's pointer-sized result and a path above 4 GB.
-TEST(vedi_file_with_a_path_above_4_gb) {
+TEST(vedi_file_with_a_path_above_4_gb) { REQUIRE(wtest::OnHighStack(Open)); }
+
+void Open() {
   HMODULE drubel = wtest::LoadBesideExe("Drubel.dll");
   REQUIRE(drubel != nullptr);
   VediFileFn open = wtest::GetExport<VediFileFn>(drubel, "VediFile");

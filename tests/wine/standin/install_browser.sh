@@ -6,6 +6,7 @@
 # their usual defaults (Korvel writes a request's settings only into values
 # that exist). For the main job's private environment.
 #   install_browser.sh <prefix> <path of standin_browser.dll>
+# (WINEARCH=win64: a 64-bit prefix, with a 64-bit stand-in, both views written.)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 # It checks the arguments too.
@@ -30,6 +31,12 @@ REGEDIT4
 "margin_bottom"="0.750000"
 REG
 wine regedit /S "$(winepath -w "$reg")"
+# A 64-bit prefix has a second view of HKEY_LOCAL_MACHINE\Software, the one
+# 64-bit programs read; regedit wrote the 32-bit one.
+if [ "${WINEARCH:-win32}" = win64 ]; then
+    wine reg import "$(winepath -w "$reg")" /reg:64 >/dev/null 2>&1 \
+        || { echo "install_browser.sh: the 64-bit view could not be written" >&2; exit 1; }
+fi
 if ! wine reg query 'HKEY_CURRENT_USER\Software\Microsoft\Internet Explorer\PageSetup' /v margin_bottom \
         2>/dev/null | tr -d '\r' | grep -q '0\.750000'; then
     echo "install_browser.sh: the page-setup values were not written" >&2
