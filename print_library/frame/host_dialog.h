@@ -1,8 +1,9 @@
 // A modal dialog built from a dialog resource that hosts one ActiveX control
 // and routes the control's events and the dialog's window messages to
-// virtual handlers. Written once; the platform half (frame/win32, or the
-// simulation's platform/sim/frame) creates the window, runs the modal loop
-// and contains the control.
+// virtual handlers. Written once, the routing included (host_dialog_common.cpp);
+// the platform half (frame/win32, or the simulation's platform/sim/frame)
+// creates the window, runs the modal loop, gives the default processing of
+// what the routing leaves, and contains the control.
 #pragma once
 
 #include <memory>
@@ -69,6 +70,13 @@ class HostDialog {
 
  private:
   friend struct Platform;
+  // The routing of the dialog's window messages to the handlers, the same in
+  // both halves. Gives what a dialog procedure gives: TRUE when the message
+  // is handled (WM_INITDIALOG: whether the system sets the focus), FALSE for
+  // the default dialog processing (which ends the dialog on WM_CLOSE through
+  // IDCANCEL and sets the class's cursor on WM_SETCURSOR); `*result` is the
+  // message's own result where it has one (WM_SETCURSOR).
+  INT_PTR Route(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
   int resource_id_;
   std::unique_ptr<Platform> platform_;
 };

@@ -525,6 +525,29 @@ TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
   ExpectWatchStopped();
 }
 
+// The control's host window has the default window procedure: it asks the
+// dialog (its parent) about the cursor, and nothing else of its reaches the
+// dialog's handlers.
+TEST_F(JobWatchTest, TheControlsWindowAsksTheDialogOnlyAboutTheCursor) {
+  PrintsSpoolFor(2500);
+  BrowserHostDialog dialog;
+  dialog.SetJobPrinter(g_job_printer);
+  dialog.SetRequestMode(PrintQuiet);
+  dialog.SetUrl("http://host/");
+  bool hourglass_back = false;
+  sim::msg::PostDelayed(1200, [&] {
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    PostMessageA(dialog.ControlWindow(), WM_SETCURSOR, 0, 0);
+    // An Enter for the control is not the dialog's.
+    PostMessageA(dialog.ControlWindow(), WM_COMMAND, IDOK, 0);
+    sim::msg::PostAction([&] { hourglass_back = sim::msg::IsWaitCursor(GetCursor()); });
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(hourglass_back);
+  EXPECT_EQ(sim::Now(), 3000u) << "ended by the watch's tick, not by the control's Enter";
+  ExpectWatchStopped();
+}
+
 TEST_F(JobWatchTest, AnUnreachablePrinterCountsAsAnEmptyQueue) {
   g_job_printer = "No Such Printer";
   PrintsSpoolFor(5000);

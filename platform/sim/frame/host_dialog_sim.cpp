@@ -16,32 +16,35 @@ struct HostDialog::Platform {
   bool ended = false;
   INT_PTR result = 0;
 
-  static void Dispatch(HostDialog& d, const MSG& m) {
-    switch (m.message) {
-      case WM_TIMER:
-        d.OnTimer(m.wParam);
-        break;
-      case WM_ENABLE:
-        d.OnEnable(m.wParam != 0);
-        break;
-      case WM_ACTIVATE:
-        d.OnActivate(LOWORD(m.wParam) != WA_INACTIVE);
+  // A message for the dialog: the shared routing, then what DefDlgProc does
+  // with what it leaves.
+  static void Send(HostDialog& d, UINT message, WPARAM wparam, LPARAM lparam) {
+    LRESULT result = 0;
+    if (d.Route(message, wparam, lparam, &result)) return;
+    switch (message) {
+      case WM_CLOSE:
+        // The close box is the Cancel button's click.
+        PostMessageA(d.platform_->dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         break;
       case WM_SETCURSOR:
-        if (!d.OnSetCursor()) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-        break;
-      case WM_SIZE:
-        d.OnSize(LOWORD(m.lParam), HIWORD(m.lParam));
-        break;
-      case WM_CLOSE:
-        d.OnCancel();
-        break;
-      case WM_COMMAND:
-        if (LOWORD(m.wParam) == IDOK) d.OnOK();
-        if (LOWORD(m.wParam) == IDCANCEL) d.OnCancel();
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));  // the dialog class's cursor
         break;
       default:
         break;
+    }
+  }
+
+  // A message taken from the queue. The control's host window has the
+  // default window procedure: of its messages only WM_SETCURSOR reaches the
+  // dialog (asked first, as the parent), and unless the dialog sets the
+  // cursor the host's class cursor, the arrow, is set.
+  static void Dispatch(HostDialog& d, const MSG& m) {
+    Platform& p = *d.platform_;
+    if (m.hwnd == p.dialog) {
+      Send(d, m.message, m.wParam, m.lParam);
+    } else if (m.hwnd == p.control_window && m.message == WM_SETCURSOR) {
+      LRESULT result = 0;
+      if (!d.Route(WM_SETCURSOR, m.wParam, m.lParam, &result)) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     }
   }
 };
@@ -67,31 +70,32 @@ INT_PTR HostDialog::DoModal() {
     RECT frame = {0, 0, 0, 0};
     p.dialog = sim::user::CreateTopLevel(frame, frame, owner);
     sim::Acquire(sim::Res::Window, p.dialog, "dialog " + std::to_string(resource_id_));
-    if (OnCreate()) {
-      OnInitDialog();
-      if (!p.ended) {
-        ShowWindow(p.dialog, SW_SHOW);
-        // Shown, the dialog becomes the active window.
-        PostMessageA(p.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
-      }
-      while (!p.ended) {
-        MSG m;
-        std::function<void()> action;
-        if (!sim::msg::Next(&m, &action)) {
-          // Nothing can ever arrive: on Windows the loop would wait for ever.
-          sim::Enter("sim:ModalLoopStalled");
-          EndDialog(-1);
-          break;
-        }
-        if (action)
-          action();
-        else if (m.hwnd == p.dialog || m.hwnd == p.control_window)
-          Platform::Dispatch(*this, m);
-      }
-      result = p.result;
+    Platform::Send(*this, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(this));
+    if (!p.ended) {
+      ShowWindow(p.dialog, SW_SHOW);
+      // Shown, the dialog becomes the active window.
+      PostMessageA(p.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
     }
+    while (!p.ended) {
+      MSG m;
+      std::function<void()> action;
+      if (!sim::msg::Next(&m, &action)) {
+        // Nothing can ever arrive: on Windows the loop would wait for ever.
+        sim::Enter("sim:ModalLoopStalled");
+        EndDialog(-1);
+        break;
+      }
+      if (action)
+        action();
+      else
+        Platform::Dispatch(*this, m);
+    }
+    result = p.result;
+    // As DialogBoxParamA ends: the owner enabled again, then the window
+    // destroyed (WM_DESTROY through the routing).
     if (disabled_owner) EnableWindow(owner, TRUE);
     disabled_owner = false;
+    Platform::Send(*this, WM_DESTROY, 0, 0);
     DestroyControl();
     sim::msg::ForgetWindow(p.dialog);
     sim::Release(sim::Res::Window, p.dialog);
@@ -158,7 +162,7 @@ void HostDialog::DestroyControl() {
 bool HostDialog::MoveDialog(int x, int y, int width, int height) {
   if (!Window() || !MoveWindow(Window(), x, y, width, height, TRUE)) return false;
   // Windows sends the new size at once.
-  OnSize(width, height);
+  Platform::Send(*this, WM_SIZE, 0, static_cast<LPARAM>(MAKEWPARAM(width, height)));
   return true;
 }
 

@@ -200,50 +200,13 @@ struct HostDialog::Platform {
         d = reinterpret_cast<HostDialog*>(lparam);
         SetWindowLongPtrA(wnd, DWLP_USER, lparam);
         d->platform_->dialog = wnd;
-        // Creation of the dialog's content (what WM_CREATE does in a
-        // framework window): failing it ends the run with -1.
-        if (!d->OnCreate()) {
-          ::EndDialog(wnd, -1);
-          return TRUE;
-        }
-        return d->OnInitDialog();
       }
       if (!d) return FALSE;
-      switch (message) {
-        case WM_SIZE:
-          d->OnSize(LOWORD(lparam), HIWORD(lparam));
-          return FALSE;
-        case WM_ENABLE:
-          d->OnEnable(wparam != 0);
-          return TRUE;
-        case WM_ACTIVATE:
-          d->OnActivate(LOWORD(wparam) != WA_INACTIVE);
-          return FALSE;
-        case WM_TIMER:
-          d->OnTimer(wparam);
-          return FALSE;
-        case WM_SETCURSOR:
-          if (d->OnSetCursor()) {
-            SetWindowLongPtrA(wnd, DWLP_MSGRESULT, TRUE);
-            return TRUE;
-          }
-          return FALSE;
-        case WM_COMMAND:
-          if (LOWORD(wparam) == IDOK) {
-            d->OnOK();
-            return TRUE;
-          }
-          if (LOWORD(wparam) == IDCANCEL) {
-            d->OnCancel();
-            return TRUE;
-          }
-          return FALSE;
-        case WM_DESTROY:
-          d->DestroyControl();
-          return FALSE;
-        default:
-          return FALSE;
-      }
+      // The shared routing; what it leaves goes to DefDlgProc.
+      LRESULT result = 0;
+      const INT_PTR handled = d->Route(message, wparam, lparam, &result);
+      if (handled && message == WM_SETCURSOR) SetWindowLongPtrA(wnd, DWLP_MSGRESULT, result);
+      return handled;
     } catch (...) {
       return FALSE;
     }
