@@ -1,6 +1,7 @@
 /*
- * drubel.h - the export of Drubel.dll, a 32-bit Windows library that opens a
- * file with the program the shell associates with its type.
+ * drubel.h - the export of Drubel.dll, a Windows library that opens a file
+ * with the program the shell associates with its type. It comes as a 32-bit
+ * library and as an x64 one for 64-bit hosts, with the same export.
  *
  * Usable from C and C++. Link with the import library (libDrubel.a for
  * mingw-w64, Drubel.lib for the Microsoft linker) or bind VediFile by name
@@ -19,8 +20,9 @@ extern "C" {
 /*
  * Asks the shell to run the verb "Open" on path (a zero-terminated ANSI path,
  * passed on unchanged), owned by the desktop window, shown normally.
- * Calling convention cdecl.
- * Returns the shell's result (a pointer-sized value, as ShellExecuteA gives):
+ * Calling convention cdecl (on x64, the platform's one convention).
+ * Returns the shell's result (a pointer-sized value, as ShellExecuteA gives:
+ * 64 bits wide in a 64-bit process; compare it as an INT_PTR):
  * above 32 when the open started; 32 or less is the shell's error code, e.g.
  * 2 (ERROR_FILE_NOT_FOUND) for a file that does not exist. Drubel shows no
  * message of its own.

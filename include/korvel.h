@@ -1,8 +1,9 @@
 /*
- * korvel.h - the exports of Korvel.dll, a 32-bit Windows library that prints
- * and previews web pages and local HTML files through the browser control,
- * shows the page-setup dialog and answers which settings the next request
- * will use.
+ * korvel.h - the exports of Korvel.dll, a Windows library that prints and
+ * previews web pages and local HTML files through the browser control, shows
+ * the page-setup dialog and answers which settings the next request will
+ * use. It comes as a 32-bit library and as an x64 one for 64-bit hosts, with
+ * the same exports; a process loads the one of its own bitness.
  *
  * Usable from C and C++. Link with the import library (libKorvel.a for
  * mingw-w64, Korvel.lib for the Microsoft linker) or bind the exports by name
@@ -10,8 +11,8 @@
  * undecorated names.
  *
  * Conventions shared by every export:
- * - Calling convention WINAPI (__stdcall). Integers and results are signed
- *   32-bit.
+ * - Calling convention WINAPI (__stdcall; on x64, the platform's one
+ *   convention). Integers and results are signed 32-bit, in 64-bit hosts too.
  * - Texts are zero-terminated ANSI strings; a null pointer counts as an empty
  *   text. Every text argument except an address list is trimmed of leading
  *   and trailing blanks, tabs and line breaks.

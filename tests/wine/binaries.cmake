@@ -64,6 +64,11 @@ if(SUITE_ARCH STREQUAL "x64")
     set_tests_properties(pe_check_rejects_x86_as_x64 PROPERTIES
       PASS_REGULAR_EXPRESSION "FAIL machine is AMD64 \\(0x14c\\)" TIMEOUT 60 LABELS pe)
   endif()
+  # Their sizes as shipped (stripped), from the size report.
+  add_test(NAME size_x64_libraries_within_their_limits
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/bench/size/binary_size.py ${CMAKE_BINARY_DIR} --top 3
+            --limit x64/Korvel.dll=400 --limit x64/Drubel.dll=20)
+  set_tests_properties(size_x64_libraries_within_their_limits PROPERTIES TIMEOUT 60 LABELS pe)
   return()
 endif()
 
