@@ -58,9 +58,8 @@ HGLOBAL MoveableCopy(const void* data, SIZE_T bytes) {
 }
 
 std::string ProfileText(LPCSTR key) {
-  std::string text(kDevicesBufferSize, '\0');
-  DWORD n = GetProfileStringA("devices", key, "", &text[0], kDevicesBufferSize);
-  text.resize(n < kDevicesBufferSize ? n : kDevicesBufferSize);
+  std::string text;
+  ReadProfileText("devices", key, "", kDevicesBufferSize, &text);
   return text;
 }
 

@@ -49,11 +49,19 @@ std::string PrinterNameFromDeviceEntry(const std::string& entry) {
   return entry;
 }
 
+DWORD ReadProfileText(const char* section, const char* key, const char* fallback, DWORD buffer_size,
+                      std::string* text) {
+  std::string buffer(buffer_size, '\0');
+  const DWORD n = GetProfileStringA(section, key, fallback, &buffer[0], buffer_size);
+  // Never past the buffer, whatever the count; the text ends at its zero.
+  buffer.resize(n < buffer_size ? n : buffer_size - 1);
+  *text = buffer.substr(0, buffer.find('\0'));
+  return n;
+}
+
 int ReadDefaultPrinter(std::string* name) {
-  char entry[250] = {0};
-  DWORD n = GetProfileStringA("windows", "device", ",,,", entry, sizeof entry);
-  if (n == 0) return 0;
-  entry[sizeof entry - 1] = 0;
+  std::string entry;
+  if (ReadProfileText("windows", "device", ",,,", 250, &entry) == 0) return 0;
   if (name) *name = PrinterNameFromDeviceEntry(entry);
   return 1;
 }
@@ -62,12 +70,12 @@ bool ReadDeviceEntry(std::string* entry) {
   // A default no entry can hold tells a missing entry from a failed read.
   static const char kMissing[] = "\x01";
   for (DWORD size = 256; size <= 65536; size *= 4) {
-    std::string buffer(size, '\0');
-    DWORD n = GetProfileStringA("windows", "device", kMissing, &buffer[0], size);
+    std::string text;
+    const DWORD n = ReadProfileText("windows", "device", kMissing, size, &text);
     if (n == 0) return false;
+    // A count that fills the buffer may have been cut: read again, larger.
     if (n < size - 1) {
-      buffer.resize(n);
-      *entry = buffer == kMissing ? std::string() : buffer;
+      *entry = text == kMissing ? std::string() : text;
       return true;
     }
   }
@@ -117,8 +125,8 @@ int SwitchDefaultPrinter(const std::string& name) {
 
 bool PrinterInstalled(const std::string& name) {
   if (name.empty()) return false;
-  char entry[8] = {0};
-  return GetProfileStringA("devices", name.c_str(), "", entry, sizeof entry) > 0;
+  std::string entry;
+  return ReadProfileText("devices", name.c_str(), "", 8, &entry) > 0;
 }
 
 UniqueGlobal GetPrinterDeviceMode(const std::string& name, HANDLE printer, DWORD* size) {

@@ -21,6 +21,13 @@ UniquePrinter OpenPrinterByName(const std::string& name);
 // `size` (optional) receives the block's size.
 UniqueGlobal FetchPrinterInfo2(HANDLE printer, DWORD* size = nullptr);
 
+// The one read of a profile entry: GetProfileStringA into a zero-filled
+// buffer of `buffer_size` bytes, `fallback` given where there is no entry.
+// The count of characters it gives (0 for a failed read or an empty text) and
+// the text, cut to the buffer.
+DWORD ReadProfileText(const char* section, const char* key, const char* fallback, DWORD buffer_size,
+                      std::string* text);
+
 // The default printer's name: 1 and `name` set, or 0 and `name` untouched.
 // A missing entry gives ",,,".
 int ReadDefaultPrinter(std::string* name);
