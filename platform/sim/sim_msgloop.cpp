@@ -7,6 +7,7 @@
 
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/process.h"
+#include "platform/sim/control/user.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ BOOL MoveWindow(HWND wnd, int x, int y, int width, int height, BOOL repaint) {
   d << Hex(wnd) << " " << x << " " << y << " " << width << " " << height;
   if (sim::Enter("MoveWindow", d.str())) return FALSE;
   L().placement[wnd] = RECT{x, y, width, height};
+  sim::user::Place(wnd, x, y, width, height);
   return TRUE;
 }
 

@@ -241,6 +241,23 @@ void SetLastActivePopup(HWND wnd, HWND popup) {
 void SetEnabled(HWND wnd, bool enabled) {
   if (Window* w = Find(wnd)) w->enabled = enabled;
 }
+
+void Place(HWND wnd, int x, int y, int width, int height) {
+  Window* w = Find(wnd);
+  if (!w) return;
+  if (w->child) {
+    if (const Window* parent = Find(w->owner)) {
+      x += parent->client.left;
+      y += parent->client.top;
+    }
+  }
+  const RECT was = w->frame, inner = w->client;
+  w->frame = RECT{x, y, x + width, y + height};
+  const LONG left = x + (inner.left - was.left), top = y + (inner.top - was.top);
+  const LONG right = w->frame.right - (was.right - inner.right);
+  const LONG bottom = w->frame.bottom - (was.bottom - inner.bottom);
+  w->client = RECT{left, top, right > left ? right : left, bottom > top ? bottom : top};
+}
 const std::vector<MessageBoxCall>& MessageBoxes() { return U().boxes; }
 void QueueMessageBoxAction(std::function<void(HWND box, const std::string& caption)> action) {
   U().actions.push_back(std::move(action));

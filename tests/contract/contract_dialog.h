@@ -1,4 +1,5 @@
-// The dialog template of the contract cases (a caption and an OK button).
+// The dialog template of the contract cases: a caption, a check box (1001),
+// a text item (1002) and an OK button.
 #pragma once
 
 #define kContractDialog 100

@@ -297,3 +297,47 @@ CONTRACT(gdi_stretch_dibits_on_a_printer_page) {
   GlobalFree(pd.hDevNames);
   CHECK_EQ(1, rig::AwaitPrinted(rig::PrinterA(), 1));
 }
+
+// BitBlt copies a device context's pixels to another at the place asked;
+// SetBkColor gives the colour before (white at first); a window's whole DC
+// is had and given back.
+CONTRACT(gdi_blit_copies_pixels_and_background_colour_gives_the_one_before) {
+  HDC screen = GetDC(nullptr);
+  REQUIRE(screen != nullptr);
+  HBITMAP source = PatternBitmap(screen);
+  HBITMAP target = CreateCompatibleBitmap(screen, 6, 4);
+  REQUIRE(source != nullptr);
+  REQUIRE(target != nullptr);
+  const std::vector<COLORREF> black(6 * 4, RGB(0, 0, 0));
+  rig::PaintBitmap(target, 6, 4, black.data());
+  HDC from = CreateCompatibleDC(screen);
+  HDC to = CreateCompatibleDC(screen);
+  HGDIOBJ old_from = SelectObject(from, source);
+  HGDIOBJ old_to = SelectObject(to, target);
+  CHECK_EQ(RGB(255, 255, 255), SetBkColor(to, RGB(0, 0, 0)));
+  CHECK_EQ(RGB(0, 0, 0), SetBkColor(to, RGB(0, 0, 0)));
+  // The pattern's right half, to (1, 1) of the target.
+  CHECK(BitBlt(to, 1, 1, 2, 2, from, 2, 0, SRCCOPY));
+  SelectObject(to, old_to);
+  SelectObject(from, old_from);
+  BITMAPINFO info = {};
+  info.bmiHeader = contract::DibHeader(6, 4, 24);
+  std::vector<BYTE> bits(4 * ((6 * 3 + 3) / 4 * 4));
+  REQUIRE_EQ(4, GetDIBits(screen, target, 0, 4, bits.data(), &info, DIB_RGB_COLORS));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool copied = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+      const COLORREF want = copied ? kPattern[(y - 1) * 4 + 2 + (x - 1)] : RGB(0, 0, 0);
+      CHECK_STR(Hex(want), Hex(DibColor(&info, bits.data(), x, y)));
+    }
+  DeleteDC(to);
+  DeleteDC(from);
+  DeleteObject(target);
+  DeleteObject(source);
+  CHECK_EQ(1, ReleaseDC(nullptr, screen));
+  HWND window = rig::NewTopLevelWindow();
+  REQUIRE(window != nullptr);
+  HDC whole = GetWindowDC(window);
+  CHECK(whole != nullptr);
+  if (whole) CHECK_EQ(1, ReleaseDC(window, whole));
+}

@@ -61,6 +61,8 @@ void AnswerPageSetup(HWND owner, bool ok, std::function<void(HWND dialog, const 
 
 // The module whose dialog template kContractDialog the cases run.
 HINSTANCE DialogModule();
+// The text of a running dialog's item, as the user sees it.
+std::string DialogItemText(HWND dialog, int id);
 
 // A new empty file whose name ends in `extension` (e.g. ".txt"); End removes
 // it. And a path that names no file.

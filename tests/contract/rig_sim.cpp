@@ -95,6 +95,8 @@ void AnswerPageSetup(HWND owner, bool ok, std::function<void(HWND dialog, const 
   sim::pagesetup::QueueAnswer(answer);
 }
 
+std::string DialogItemText(HWND dialog, int id) { return sim::dialog::ItemText(dialog, id); }
+
 HINSTANCE DialogModule() { return sim::sys::NewModule("C:\\contract\\platform_contract.exe"); }
 
 std::string NewFile(const std::string& extension) {

@@ -301,6 +301,12 @@ void AnswerPageSetup(HWND owner, bool ok, std::function<void(HWND dialog, const 
 
 HINSTANCE DialogModule() { return GetModuleHandleA(nullptr); }
 
+std::string DialogItemText(HWND dialog, int id) {
+  char text[256] = {0};
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
 std::string NewFile(const std::string& extension) {
   char name[64];
   std::snprintf(name, sizeof name, "contract_%lu_%u%s", GetCurrentProcessId(),

@@ -148,3 +148,13 @@ CONTRACT(ansi_code_page_converts_as_windows_1252) {
   CHECK_EQ(0, MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 3));
   CHECK_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
 }
+
+// A fixed local block is its own pointer, zeroed when asked; freed, nothing
+// is left to give back.
+CONTRACT(local_fixed_block_is_zeroed_and_freed) {
+  HLOCAL block = LocalAlloc(LPTR, 24);
+  REQUIRE(block != nullptr);
+  const BYTE* p = static_cast<const BYTE*>(block);
+  for (int i = 0; i < 24; ++i) CHECK_EQ(0, p[i]);
+  CHECK(LocalFree(block) == nullptr);
+}

@@ -33,6 +33,9 @@ void SetActive(HWND wnd);
 // The popup that GetLastActivePopup gives for a window.
 void SetLastActivePopup(HWND wnd, HWND popup);
 void SetEnabled(HWND wnd, bool enabled);
+// Where MoveWindow puts a window: x and y in its parent's client area (the
+// screen for a top-level window); its client area keeps its insets.
+void Place(HWND wnd, int x, int y, int width, int height);
 
 const std::vector<MessageBoxCall>& MessageBoxes();
 // Runs inside the next message boxes, in order, while they are up, given the
