@@ -112,13 +112,18 @@ set_tests_properties(devkit.example_binds_by_name PROPERTIES
 # x64 build lines and run under 64-bit Wine.
 if(SUITE_ARCH STREQUAL "x64")
   if(SUITE_WIN32_BUILD)
+    # The package as the 32-bit build makes it (up to date when its own tests ran).
+    add_test(NAME devkit.package_x64_package_build
+             COMMAND ${CMAKE_COMMAND} --build ${SUITE_WIN32_BUILD} --target devkit_package)
+    set_tests_properties(devkit.package_x64_package_build PROPERTIES
+      FIXTURES_SETUP devkit_package_x64 TIMEOUT 300 LABELS wine)
     add_test(NAME devkit.package_x64_builds_and_runs_its_examples
              COMMAND bash ${DEVKIT_TEST_DIR}/package_x64_test.sh ${SUITE_ENV_SCRIPT}
                      $<TARGET_FILE:devkit_browser_version>
                      ${SUITE_WIN32_BUILD}/package/PrintingSuite-${SUITE_VERSION_TEXT}.zip
                      ${CMAKE_CURRENT_BINARY_DIR}/devkit_package_x64_test)
     set_tests_properties(devkit.package_x64_builds_and_runs_its_examples PROPERTIES
-      FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
+      FIXTURES_REQUIRED "wine_env;devkit_package_x64" RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
       ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
   endif()
   return()
