@@ -1,6 +1,7 @@
 // The registry as the suite relies on it: access rights of handles and of
 // keys, value types and sizes, size queries, missing levels, volatile keys.
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "tests/contract/contract.h"
@@ -233,4 +234,51 @@ CONTRACT(registry_volatile_parent_takes_only_volatile_children) {
   key = Create(Scratch("Lasting\\Child"), REG_OPTION_NON_VOLATILE, &status);
   CHECK_EQ(ERROR_SUCCESS, status);
   if (key) RegCloseKey(key);
+}
+
+// A key's values enumerate by index, each once, in no promised order, then
+// ERROR_NO_MORE_ITEMS; a name that does not fit with its zero is
+// ERROR_MORE_DATA; the size given back counts the name without its zero.
+CONTRACT(registry_values_enumerate_each_once_then_no_more_items) {
+  HKEY key = Create(Scratch("Enum"));
+  REQUIRE(key != nullptr);
+  CHECK_EQ(ERROR_SUCCESS, Set(key, "first", REG_SZ, std::string("one", 4)));
+  CHECK_EQ(ERROR_SUCCESS, Set(key, "second", REG_DWORD, std::string("\x02\0\0\0", 4)));
+  std::set<std::string> seen;
+  for (DWORD i = 0; i < 2; ++i) {
+    char name[32];
+    DWORD name_size = sizeof name, type = 0, data_size = 0;
+    REQUIRE_EQ(ERROR_SUCCESS, RegEnumValueA(key, i, name, &name_size, nullptr, &type, nullptr, &data_size));
+    CHECK_EQ(static_cast<DWORD>(std::strlen(name)), name_size);
+    CHECK_EQ(4u, data_size);
+    CHECK_EQ(std::string(name) == "first" ? static_cast<DWORD>(REG_SZ) : static_cast<DWORD>(REG_DWORD), type);
+    seen.insert(name);
+  }
+  CHECK(seen == (std::set<std::string>{"first", "second"}));
+  char name[32];
+  DWORD name_size = sizeof name;
+  CHECK_EQ(ERROR_NO_MORE_ITEMS, RegEnumValueA(key, 2, name, &name_size, nullptr, nullptr, nullptr, nullptr));
+  // "second" with its zero needs 7 bytes; "first" 6.
+  DWORD small = 5;
+  const LONG cut0 = RegEnumValueA(key, 0, name, &small, nullptr, nullptr, nullptr, nullptr);
+  CHECK_EQ(ERROR_MORE_DATA, cut0);
+  CHECK_EQ(ERROR_SUCCESS, RegFlushKey(key));
+  RegCloseKey(key);
+}
+
+// A key with a key below it is not deleted (the NT family); a leaf is, and
+// then is not found.
+CONTRACT(registry_delete_takes_only_a_key_without_sub_keys) {
+  HKEY parent = Create(Scratch("Parent"));
+  HKEY child = Create(Scratch("Parent\\Child"));
+  REQUIRE(parent != nullptr);
+  REQUIRE(child != nullptr);
+  RegCloseKey(child);
+  CHECK_EQ(ERROR_ACCESS_DENIED, RegDeleteKeyA(HKEY_CURRENT_USER, Scratch("Parent").c_str()));
+  CHECK_EQ(ERROR_SUCCESS, RegDeleteKeyA(parent, "Child"));
+  LONG status = 0;
+  CHECK(Open(Scratch("Parent\\Child"), KEY_READ, &status) == nullptr);
+  CHECK_EQ(ERROR_FILE_NOT_FOUND, status);
+  RegCloseKey(parent);
+  CHECK_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_CURRENT_USER, Scratch("Parent").c_str()));
 }

@@ -158,3 +158,10 @@ CONTRACT(local_fixed_block_is_zeroed_and_freed) {
   for (int i = 0; i < 24; ++i) CHECK_EQ(0, p[i]);
   CHECK(LocalFree(block) == nullptr);
 }
+
+// The process's id is never 0 and stays the same for its life.
+CONTRACT(process_id_is_nonzero_and_stays) {
+  const DWORD id = GetCurrentProcessId();
+  CHECK(id != 0);
+  CHECK_EQ(id, GetCurrentProcessId());
+}
