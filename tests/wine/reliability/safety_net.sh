@@ -24,7 +24,8 @@
 #              back; once B opens again, the next call puts B's defaults back;
 #   rewritten  a host killed mid-request on B, then B's defaults rewritten by
 #              another program without the orientation and paper flags: the
-#              next call leaves B as that program left it; requests print;
+#              next call, and a request on A, leave B as that program left
+#              it; requests on A and B print;
 #   volatile   the journal's parent key volatile (a plain child cannot be
 #              made): a request prints, and a killed one is put back whole;
 #   subkey     a key of the user's under the journal key: a completed print
@@ -195,11 +196,15 @@ case_short() {
     no_records short-killed "$after"
 }
 
-# A request whose orientation and paper are the printer's own already.
+# A request whose orientation and paper are the printer's own already. The
+# paper is the PPD's own (A4): Wine's driver sets a printer's stored paper to
+# that whenever a process first loads it, so with any other paper the
+# printer's defaults change under the request, whatever the library does.
 case_same() {
     arrange same || return
+    bare defaults A 1 9 >/dev/null || { bad "same: A's defaults could not be set"; return; }
     local before after; before=$(state)
-    print_page same A 1 Letter "Same Values Header" 612x792
+    print_page same A 1 A4 "Same Values Header" 595x842
     after=$(state)
     check "same: the user's settings after the request" "$(settings <<<"$before")" "$(settings <<<"$after")"
     no_records same "$after"
@@ -253,10 +258,14 @@ case_rewritten() {
     check "rewritten: the rest of the user's settings after the next call" \
         "$(settings <<<"$before" | grep -v '^printer-B defaults')" "$(settings <<<"$after" | grep -v '^printer-B defaults')"
     print_page rewritten A 1 Legal "Rewritten Header A" 612x1008
+    after=$(state)
+    check "rewritten: B's defaults still the other program's after a request on A" \
+        "$other" "$(pick '^printer-B defaults' "$after")"
+    # Wine's driver, loaded for B in the request's process, replaces a stored
+    # device mode without these flags by its own defaults (portrait, the
+    # PPD's paper): B's defaults after a request on B are not the library's.
     print_page rewritten B 2 A4 "Rewritten Header B" -
     after=$(state)
-    check "rewritten: B's defaults still the other program's after the requests" \
-        "$other" "$(pick '^printer-B defaults' "$after")"
     check "rewritten: the rest of the user's settings after the requests" \
         "$(settings <<<"$before" | grep -v '^printer-B defaults')" "$(settings <<<"$after" | grep -v '^printer-B defaults')"
     no_records rewritten "$after"

@@ -21,6 +21,9 @@
 //   korvel_safety_host.exe devmode B short|overlong|fields-cleared [ORIENT PAPER]
 //                                               printer B's stored default device
 //                                               mode made so (see StoreDevMode)
+//   korvel_safety_host.exe defaults A|B ORIENT PAPER
+//                                               a printer's default orientation and
+//                                               paper set through its driver
 //   korvel_safety_host.exe hide B | unhide B    the spooler's record of printer B
 //                                               put aside and back, its [devices]
 //                                               entry left as it is
@@ -494,6 +497,12 @@ int main(int argc, char** argv) {
     PrintPrinter(arg);
     std::fflush(stdout);
     return rc;
+  }
+  if (mode == "defaults" && argc >= 5) {
+    const bool set = reliability::SetDefaultsOf(PrinterOf(arg), std::atoi(argv[3]), std::atoi(argv[4]));
+    PrintPrinter(arg);
+    std::fflush(stdout);
+    return set ? 0 : 1;
   }
   if (mode == "hide") return MovePrinterKey(arg, true);
   if (mode == "unhide") return MovePrinterKey(arg, false);
