@@ -25,6 +25,7 @@ enum : unsigned {
   kOnShow = 1u << 3,
   kOnPrinters = 1u << 4,
   kOnPapers = 1u << 5,
+  kOnJournal = 1u << 6,
 };
 constexpr unsigned kPageOptions = kOnPrint | kOnPreview | kOnSetup;
 constexpr unsigned kRequestOptions = kOnPrint | kOnPreview;
@@ -43,6 +44,8 @@ enum class Option {
   kTimeout,
   kQuiet,
   kFrom,
+  kDiscard,
+  kYes,
 };
 
 struct OptionSpec {
@@ -66,6 +69,8 @@ const OptionSpec kOptions[] = {
     {"--timeout", Option::kTimeout, true, kOnPrint},
     {"--quiet", Option::kQuiet, false, kRequestOptions},
     {"--from", Option::kFrom, true, kRequestOptions},
+    {"--discard", Option::kDiscard, false, kOnJournal},
+    {"--yes", Option::kYes, false, kOnJournal},
 };
 
 struct CommandSpec {
@@ -81,6 +86,7 @@ const CommandSpec kCommands[] = {
     {"show", Command::kShow, kOnShow},
     {"printers", Command::kPrinters, kOnPrinters},
     {"papers", Command::kPapers, kOnPapers},
+    {"journal", Command::kJournal, kOnJournal},
 };
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "/?"; }
@@ -204,6 +210,8 @@ bool ApplyOption(const OptionSpec& entry, const std::string& value, Request* r, 
       }
       r->from = value;
       return true;
+    case Option::kDiscard: r->discard = true; return true;
+    case Option::kYes: r->yes = true; return true;
   }
   return false;
 }
@@ -306,7 +314,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (first == c.name) command = &c;
   if (!command) {
     if (!first.empty() && first[0] == '-') return Fail("unknown option " + Quoted(first) + " before the command");
-    return Fail("unknown command " + Quoted(first) + " (print, preview, setup, show, printers or papers)");
+    return Fail("unknown command " + Quoted(first) + " (print, preview, setup, show, printers, papers or journal)");
   }
   r.command = command->command;
 
@@ -357,6 +365,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   // With --from, the file may hold every address.
   if (takes_addresses && r.addresses.empty() && r.from.empty())
     return Fail(std::string(command->name) + ": no address given");
+  if (r.command == Command::kJournal && r.discard != r.yes)
+    return Fail(r.discard ? "journal --discard drops what the library could not put back, and your settings then "
+                            "stay as they are: confirm with --yes"
+                          : "--yes goes with --discard");
   for (const std::string& a : r.addresses) {
     const std::string problem = AddressProblem(a);
     if (!problem.empty()) return Fail(std::string(command->name) + ": " + problem);
@@ -372,6 +384,7 @@ std::string UsageText() {
          "       KorvelPrint show    [--unit N]\n"
          "       KorvelPrint printers\n"
          "       KorvelPrint papers  [--printer NAME]\n"
+         "       KorvelPrint journal [--discard --yes]\n"
          "       KorvelPrint --help | --version\n"
          "options:\n"
          "  --printer NAME        an installed printer (KorvelPrint printers lists them;\n"
@@ -391,6 +404,7 @@ std::string UsageText() {
          "  --quiet               print, preview: no line per address on standard output\n"
          "  --unit N              setup, show: lengths in 1 screen pixels, 2 hundredths of an inch\n"
          "                        (the default) or 3 tenths of a millimetre\n"
+         "  --discard --yes       journal: drop the records that cannot be put back\n"
          "ADDRESS: an internet address or a local file path; each is a request of its own.\n";
 }
 
@@ -407,6 +421,10 @@ std::string HelpText() {
                      "one \"name: value\" line for each of the six queries of Korvel.dll.\n"
                      "printers writes the installed printers, one a line, the default one after \"* \",\n"
                      "the others after two blanks; papers writes the papers of the printer, one a line.\n"
+                     "journal writes the records Korvel.dll keeps of settings it has still to put back\n"
+                     "(a request's that has not ended, or one it could not put back yet), one a line;\n"
+                     "journal --discard --yes lets the library put back what it can, then drops the rest:\n"
+                     "those settings then stay as they are.\n"
                      "\nexit codes: 0 the library reported success for every address, 1 it reported a\n"
                      "failure or a request was ended at its timeout (or Korvel.dll could not be used),\n"
                      "2 a usage error (then nothing was asked of the library and nothing printed).\n"

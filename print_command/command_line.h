@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class Command { kPrint, kPreview, kSetup, kShow, kPrinters, kPapers, kHelp, kVersion };
+enum class Command { kPrint, kPreview, kSetup, kShow, kPrinters, kPapers, kJournal, kHelp, kVersion };
 
 // One call of the program, in the form the library's exports take it.
 struct Request {
@@ -29,6 +29,9 @@ struct Request {
   // limit; -1 not given (TimeoutSeconds gives the default).
   int32_t timeout_seconds = -1;
   bool quiet = false;  // no success line per address
+  // journal: drop the records that cannot be put back, confirmed with --yes.
+  bool discard = false;
+  bool yes = false;
 };
 
 // What a print waits for one address by default: long enough for any job of

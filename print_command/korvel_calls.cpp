@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "print_command/journal_command.h"
+
 
 namespace {
 
@@ -122,6 +124,10 @@ std::string BindExports(const Request& r, const ExportLookup& lookup, KorvelExpo
     case Command::kShow:
       BindQueries(lookup, e, &missing);
       break;
+    case Command::kJournal:
+      // Any export that reaches the platform puts back what it can first.
+      Bind(lookup, "KorvelGetCopies", &e->get_copies, &missing);
+      break;
     case Command::kPrinters:
     case Command::kPapers:
     case Command::kHelp:
@@ -173,6 +179,8 @@ int RunRequest(const Request& r, const KorvelExports& e, RequestOutput* output, 
       return WriteSettings(e, r.unit, r.printer.size() + 1, output);
     case Command::kShow:
       return WriteSettings(e, r.unit, r.printer.size() + 1, output);
+    case Command::kJournal:
+      return RunJournal(r, e, output);
     case Command::kPrinters:
     case Command::kPapers:
     case Command::kHelp:

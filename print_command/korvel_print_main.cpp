@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   request.addresses = LibraryAddresses(given, FullPath);
 
   RunFacts facts;
-  if (request.command != Command::kShow) {
+  if (request.command != Command::kShow && request.command != Command::kJournal) {
     const CheckResult checked = CheckRequest(&request, given, machine, &facts.printer, &facts.paper);
     if (checked.exit_code == 2) return UsageError(checked.error);
     if (checked.exit_code != 0) {

@@ -1,6 +1,5 @@
 #include "print_library/request/journal_view.h"
 
-#include "print_library/request/recovery.h"
 #include "print_library/request_lock.h"
 
 namespace {
@@ -56,19 +55,29 @@ JournalListing ListJournal() {
   return listing;
 }
 
-DiscardOutcome DiscardJournal(std::vector<std::string>* dropped) {
+DiscardOutcome DropJournal(std::vector<std::string>* dropped) {
   if (dropped) dropped->clear();
   RequestLock lock = RequestLock::TryAcquire();
   if (!lock.held()) return DiscardOutcome::Busy;
-  if (RecoverJournal() == JournalState::Clear) return DiscardOutcome::Nothing;
   JournalKey journal;
+  const JournalRead opened = JournalKey::Open(&journal);
+  if (opened == JournalRead::Absent) return DiscardOutcome::Nothing;
   JournalContents contents;
-  if (JournalKey::Open(&journal) != JournalRead::Read || journal.ReadAll(&contents) != JournalRead::Read)
+  if (opened != JournalRead::Read || journal.ReadAll(&contents) != JournalRead::Read)
     return DiscardOutcome::Unreadable;
+  if (contents.records.empty() && contents.earlier.empty() && contents.foreign.empty() && !contents.has_running) {
+    journal.Close();
+    RemoveJournalKey();
+    return DiscardOutcome::Nothing;
+  }
   bool all = true;
   for (const SettingRecord& r : contents.records) {
     if (dropped) dropped->push_back(Line(contents, r));
     all = journal.Remove(RecordName(r.kind, r.target)) && all;
+  }
+  for (const auto& earlier : contents.earlier) {
+    if (dropped) dropped->push_back(Line(contents, earlier.second));
+    all = journal.Remove(earlier.first) && all;
   }
   for (const std::string& name : contents.foreign) all = journal.Remove(name) && all;
   if (contents.has_running) all = journal.ClearRunning() && all;

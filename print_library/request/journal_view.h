@@ -19,12 +19,13 @@ struct JournalListing {
 JournalListing ListJournal();
 
 enum class DiscardOutcome {
-  Nothing,     // no journal, or nothing left once everything that could be was put back
+  Nothing,     // no journal, or nothing in it
   Discarded,   // records that could not be put back were dropped
   Busy,        // a request is running: its journal is left alone
   Unreadable,  // the journal cannot be read or written now: nothing was dropped
 };
 
-// Puts back what can be put back, then drops what is left. `dropped`
-// (optional) receives the lines of the records dropped.
-DiscardOutcome DiscardJournal(std::vector<std::string>* dropped = nullptr);
+// Drops every record left, to be called once the library has put back what
+// it can (any export's call does). `dropped` (optional) receives the lines of
+// the records dropped.
+DiscardOutcome DropJournal(std::vector<std::string>* dropped = nullptr);

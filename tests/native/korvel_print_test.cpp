@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/control/all.h"
 #include "print_command/addresses.h"
 #include "print_command/checks.h"
 #include "print_command/command_line.h"
 #include "print_command/korvel_calls.h"
 #include "print_library/paper_sizes.h"
+#include "print_library/request/setting_record.h"
 
 namespace {
 
@@ -194,8 +196,8 @@ TEST(KorvelPrintCommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
     const char* error;
   } cases[] = {
       {{}, "no command given"},
-      {{"frobnicate"}, "unknown command 'frobnicate' (print, preview, setup, show, printers or papers)"},
-      {{"Print", "a.html"}, "unknown command 'Print' (print, preview, setup, show, printers or papers)"},
+      {{"frobnicate"}, "unknown command 'frobnicate' (print, preview, setup, show, printers, papers or journal)"},
+      {{"Print", "a.html"}, "unknown command 'Print' (print, preview, setup, show, printers, papers or journal)"},
       {{"--printer", "A", "print"}, "unknown option '--printer' before the command"},
       {{"print"}, "print: no address given"},
       {{"preview", "--landscape"}, "preview: no address given"},
@@ -203,6 +205,12 @@ TEST(KorvelPrintCommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"print", "a.html", ""}, "print: an empty address"},
       {{"setup", "a.html"}, "setup takes no address ('a.html')"},
       {{"show", "x"}, "show takes no address ('x')"},
+      {{"journal", "x"}, "journal takes no address ('x')"},
+      {{"journal", "--discard"},
+       "journal --discard drops what the library could not put back, and your settings then stay as they are: "
+       "confirm with --yes"},
+      {{"journal", "--yes"}, "--yes goes with --discard"},
+      {{"print", "--discard", "a.html"}, "--discard is not an option of print"},
       {{"print", "--bogus", "a.html"}, "unknown option '--bogus'"},
       {{"print", "--bogus=1", "a.html"}, "unknown option '--bogus'"},
       {{"print", "-c", "2", "a.html"}, "unknown option '-c'"},
@@ -1052,6 +1060,38 @@ TEST_F(KorvelPrintCalls, APrinterNameLongerThanAnyBufferGuessFitsTheQueryBuffer)
   RequestOutput out;
   EXPECT_EQ(0, Run({"setup", "--printer", long_name}, &out));
   EXPECT_NE(std::string::npos, out.out.find("printer: " + long_name + "\n"));
+}
+
+// The journal's records as the user is shown them, and dropped on their word.
+TEST_F(KorvelPrintCalls, JournalListsThePendingRecordsAndDropsThemWhenConfirmed) {
+  sim::Reset();
+  RequestOutput listed;
+  EXPECT_EQ(0, Run({"journal"}, &listed));
+  EXPECT_EQ("journal: nothing to put back\n", listed.out);
+  SettingRecord r;
+  r.kind = SettingKind::PrinterDefaults;
+  r.target = "Ghost";
+  r.request = RequestId{7, 8, 9};
+  r.pending = true;
+  r.before = DefaultsValue(OrientationAndPaper{1, 9});
+  r.written = DefaultsValue(OrientationAndPaper{2, 8});
+  const RegistryData data = EncodeRecord(r);
+  sim::reg::SetValue(HKEY_CURRENT_USER, "Software\\Ostrova Quenby\\Korvel\\Journal", "PrinterDefaults Ghost",
+                     data.type, data.bytes);
+  const std::string line =
+      "defaults of printer Ghost (pending): yours orientation 1, paper 9, the request's orientation 2, paper 8";
+  listed = RequestOutput();
+  std::vector<std::string> bound;
+  EXPECT_EQ(0, Run({"journal"}, &listed, &bound));
+  EXPECT_EQ(line + "\n", listed.out);
+  EXPECT_TRUE(g_calls.empty());  // listing asks the library nothing
+  RequestOutput discarded;
+  EXPECT_EQ(0, Run({"journal", "--discard", "--yes"}, &discarded));
+  ASSERT_EQ(1u, g_calls.size());
+  EXPECT_EQ("KorvelGetCopies", g_calls[0].name);  // the library puts back what it can first
+  EXPECT_EQ("discarded " + line + "\n", discarded.out);
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, "Software\\Ostrova Quenby\\Korvel\\Journal"));
+  EXPECT_EQ(sim::Leaks(), "");
 }
 
 TEST_F(KorvelPrintCalls, AMissingExportIsNamedAndNothingIsCalled) {

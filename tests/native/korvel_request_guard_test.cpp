@@ -288,7 +288,7 @@ TEST_F(RequestGuard, ARequestTakesTheUsersValueFromAPendingRecord) {
 // What a user is shown of the journal, and the records they can drop.
 TEST_F(RequestGuard, PendingRecordsAreListedAndCanBeDropped) {
   EXPECT_EQ(ListJournal().read, JournalRead::Absent);
-  EXPECT_EQ(DiscardJournal(), DiscardOutcome::Nothing);
+  EXPECT_EQ(DropJournal(), DiscardOutcome::Nothing);
   KilledWhilePrinting();
   JournalListing killed = ListJournal();
   EXPECT_EQ(killed.read, JournalRead::Read);
@@ -306,11 +306,11 @@ TEST_F(RequestGuard, PendingRecordsAreListedAndCanBeDropped) {
                                                      "orientation 2, paper 9, the request's orientation 1, paper 11"}));
   // Not while another program's request runs.
   sim::kernel::HoldByOutsider(kLock);
-  EXPECT_EQ(DiscardJournal(), DiscardOutcome::Busy);
+  EXPECT_EQ(DropJournal(), DiscardOutcome::Busy);
   EXPECT_TRUE(JournalExists());
   sim::kernel::ReleaseByOutsider(kLock);
   std::vector<std::string> dropped;
-  EXPECT_EQ(DiscardJournal(&dropped), DiscardOutcome::Discarded);
+  EXPECT_EQ(DropJournal(&dropped), DiscardOutcome::Discarded);
   EXPECT_EQ(dropped, pending.lines);
   EXPECT_FALSE(JournalExists());
   // Office keeps the request's values: dropping the record gave up on them.

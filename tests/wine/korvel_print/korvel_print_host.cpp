@@ -247,7 +247,7 @@ TEST(kp_every_usage_error_gives_2_and_changes_nothing) {
     const char* error;
   } cases[] = {
       {{}, "no command given"},
-      {{"frobnicate"}, "unknown command 'frobnicate' (print, preview, setup, show, printers or papers)"},
+      {{"frobnicate"}, "unknown command 'frobnicate' (print, preview, setup, show, printers, papers or journal)"},
       {{"print"}, "print: no address given"},
       {{"print", "--bogus", "a.html"}, "unknown option '--bogus'"},
       {{"print", "a.html", "--copies"}, "--copies needs a value"},
@@ -574,6 +574,55 @@ TEST(kp_printers_and_papers_list_what_the_machine_has) {
   Run own = RunProgram(KorvelPrint(), {"papers"});
   CHECK_EQ(0u, own.exit_code);
   CHECK_STR(papers.out, own.out);
+}
+
+// A record of the library's journal written as the library writes it (four
+// bytes a number, lowest first; a text as its length and its bytes): the
+// defaults of a printer that "devices" lists but that cannot be opened, so
+// that it stays pending.
+std::string Le(uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return s;
+}
+std::string LenText(const std::string& t) { return Le(static_cast<uint32_t>(t.size())) + t; }
+const char kJournalPath[] = "Software\\Ostrova Quenby\\Korvel\\Journal";
+
+bool JournalKeyExists() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kJournalPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+TEST(kp_journal_lists_a_pending_record_and_drops_it_when_confirmed) {
+  Arrange();
+  Run empty = RunProgram(KorvelPrint(), {"journal"});
+  CHECK_EQ(0u, empty.exit_code);
+  CHECK_STR("journal: nothing to put back\n", empty.out);
+  WriteProfileStringA("devices", "Ghost Printer", "winspool,Ne09:");
+  const std::string record = Le(0x524A4B51) + Le(2) + Le(3) + LenText("Ghost Printer") + Le(7) + Le(8) + Le(9) +
+                             Le(1) + Le(REG_BINARY) + LenText(Le(1) + Le(9)) + Le(REG_BINARY) +
+                             LenText(Le(2) + Le(8));
+  HKEY key = nullptr;
+  CHECK_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kJournalPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                          &key, nullptr));
+  RegSetValueExA(key, "PrinterDefaults Ghost Printer", 0, REG_BINARY,
+                 reinterpret_cast<const BYTE*>(record.data()), static_cast<DWORD>(record.size()));
+  RegCloseKey(key);
+  const std::string line =
+      "defaults of printer Ghost Printer (pending): yours orientation 1, paper 9, the request's orientation 2, paper 8";
+  Run listed = RunProgram(KorvelPrint(), {"journal"});
+  CHECK_EQ(0u, listed.exit_code);
+  CHECK_STR(line + "\n", listed.out);
+  Run unconfirmed = RunProgram(KorvelPrint(), {"journal", "--discard"});
+  CHECK_EQ(2u, unconfirmed.exit_code);
+  CHECK(JournalKeyExists());
+  Run dropped = RunProgram(KorvelPrint(), {"journal", "--discard", "--yes"});
+  CHECK_EQ(0u, dropped.exit_code);
+  CHECK_STR("discarded " + line + "\n", dropped.out);
+  CHECK(!JournalKeyExists());
+  WriteProfileStringA("devices", "Ghost Printer", nullptr);
 }
 
 TEST(kp_each_address_has_its_own_result) {
