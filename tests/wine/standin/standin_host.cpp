@@ -1007,10 +1007,17 @@ public:
         std::vector<BYTE> buf = PrinterInfo2(h);
         if (!buf.empty()) {
             auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buf.data());
-            const std::string device = printer_ + "," + info->pDriverName + "," + info->pPortName;
-            WriteProfileStringA("windows", "device", device.c_str());
-            SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, 0, SMTO_NORMAL, 1000, nullptr);
-            if (info->pDevMode) {
+            // What a request must do at the least: a setting that already
+            // holds the request's value is neither written nor announced.
+            const std::string named = entry_.substr(0, entry_.find(','));
+            if (_stricmp(named.c_str(), printer_.c_str()) != 0) {
+                const std::string device = printer_ + "," + info->pDriverName + "," + info->pPortName;
+                WriteProfileStringA("windows", "device", device.c_str());
+                Announce(WM_WININICHANGE, 0);
+                switched_ = true;
+            }
+            if (info->pDevMode && (info->pDevMode->dmOrientation != DMORIENT_LANDSCAPE ||
+                                   info->pDevMode->dmPaperSize != DMPAPER_A4)) {
                 orientation_ = info->pDevMode->dmOrientation;
                 paper_ = info->pDevMode->dmPaperSize;
                 SetDefaults(h, info, DMORIENT_LANDSCAPE, DMPAPER_A4);
@@ -1028,8 +1035,10 @@ public:
             }
             RegCloseKey(key);
         }
-        WriteProfileStringA("windows", "device", entry_.empty() ? nullptr : entry_.c_str());
-        SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, 0, SMTO_NORMAL, 1000, nullptr);
+        if (switched_) {
+            WriteProfileStringA("windows", "device", entry_.empty() ? nullptr : entry_.c_str());
+            Announce(WM_WININICHANGE, 0);
+        }
         if (orientation_ == 0) return;
         HANDLE h = nullptr;
         if (!OpenPrinterA(const_cast<char*>(printer_.c_str()), &h, nullptr)) return;
@@ -1062,13 +1071,19 @@ private:
                                 DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
             return;
         if (!SetPrinterA(h, 2, reinterpret_cast<BYTE*>(info), 0)) return;
-        SendMessageTimeoutA(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printer_.c_str()),
-                            SMTO_NORMAL, 1000, nullptr);
+        Announce(WM_DEVMODECHANGE, reinterpret_cast<LPARAM>(printer_.c_str()));
+    }
+
+    // As a request announces a change: a second for each window that
+    // answers, none for one the system counts as hung.
+    static void Announce(UINT msg, LPARAM lparam) {
+        SendMessageTimeoutA(HWND_BROADCAST, msg, 0, lparam, SMTO_NORMAL | SMTO_ABORTIFHUNG, 1000, nullptr);
     }
 
     std::string printer_;
     Former page_setup_[6];
     std::string entry_;
+    bool switched_ = false;
     short orientation_ = 0;
     short paper_ = 0;
 };
