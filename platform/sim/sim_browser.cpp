@@ -275,6 +275,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
   if (sim::Enter("CoCreateInstance")) return E_FAIL;
   if (!out) return E_POINTER;
   *out = nullptr;
+  // Objects are made only on a thread that initialised COM (either kind).
+  if (sim::ole::ComDepth() == 0) return CO_E_NOTINITIALIZED;
   if (clsid != CLSID_WebBrowser) return REGDB_E_CLASSNOTREG;
   if (outer) return CLASS_E_NOAGGREGATION;
   if (FAILED(S().creation)) {

@@ -1,12 +1,12 @@
 #include "platform/sim/control/spooler.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <map>
 #include <sstream>
 
+#include "platform/ascii.h"
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/process.h"
 #include "platform/sim/control/system.h"
@@ -65,12 +65,7 @@ struct ResetHook {
   }
 } reset_hook;
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+bool SameNoCase(const std::string& a, const std::string& b) { return EqualsIgnoringAsciiCase(a, b); }
 
 Printer* Find(const std::string& name) {
   for (Printer& p : S().printers)

@@ -74,6 +74,14 @@ CONTRACT(com_object_of_a_class_no_one_registered_is_not_made) {
   CHECK_EQ(kClassNotRegistered, unknown_class);
 }
 
+// No object, not even of a class no one registered, is made on a thread
+// that has not initialised COM: the thread's state is asked first.
+CONTRACT(com_object_on_a_thread_without_com_is_not_made) {
+  HRESULT uninitialised = S_OK;
+  rig::OnNewThread([&] { uninitialised = MakeObject(kNoSuchClass); });
+  CHECK_EQ(static_cast<HRESULT>(0x800401F0u), uninitialised);  // CO_E_NOTINITIALIZED
+}
+
 CONTRACT(bstr_and_variant_own_their_text) {
   const OLECHAR text[] = {'p', 'a', 'g', 'e', 0};
   BSTR copy = SysAllocString(text);

@@ -96,7 +96,8 @@ bool IsTheBrowsersOwn(const sim::Call& call) {
 bool FailsThePage(const std::string& name) {
   // Without its timer the job watch of the 95/98 family cannot wait for the
   // job: the page fails rather than wait for ever.
-  for (const char* n : {"SetTimer", "DialogBoxParamA", "sim:CreateControl", "CoCreateInstance",
+  // Without COM on the thread no control can be made.
+  for (const char* n : {"SetTimer", "DialogBoxParamA", "sim:CreateControl", "CoCreateInstance", "CoInitialize",
                         "sim:AttachControl", "IWebBrowser2::Navigate", "IWebBrowser2::ExecWB"})
     if (name == n) return true;
   return false;
