@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "print_library/key_walk.h"
+#include "print_library/settings/key_walk.h"
 #include "print_library/request/journal.h"
 #include "print_library/request/recovery.h"
-#include "print_library/request_lock.h"
+#include "print_library/request/lock.h"
 #include "tests/wine/harness/host_util.h"
 
 namespace {

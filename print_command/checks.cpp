@@ -5,7 +5,7 @@
 #include "platform/ascii.h"
 #include "print_command/addresses.h"
 #include "print_library/frame/text_args.h"
-#include "print_library/paper_sizes.h"
+#include "print_library/settings/paper_sizes.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 
 #include "platform/sim/control/all.h"
 #include "platform/win.h"
-#include "print_library/korvel_state.h"
-#include "print_library/page_setup_export.h"
-#include "print_library/print_exports.h"
-#include "print_library/query_exports.h"
+#include "print_library/settings/process_state.h"
+#include "print_library/exports/page_setup_export.h"
+#include "print_library/exports/print_exports.h"
+#include "print_library/exports/query_exports.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "print_library/frame/app.h"
 
-#include "print_library/korvel_exports.h"
-#include "print_library/korvel_state.h"
+#include "print_library/exports/korvel_exports.h"
+#include "print_library/settings/process_state.h"
 
 namespace {
 HINSTANCE g_module = nullptr;

@@ -2,6 +2,7 @@
 
 #include "print_library/frame/app.h"
 #include "print_library/frame/dialog_owner.h"
+#include "platform/owners.h"
 
 std::string CaptionFromModulePath(const std::string& path) {
   size_t slash = path.find_last_of("\\/:");
@@ -30,4 +31,17 @@ int LibraryMessageBox(const std::string& text, UINT type) {
   const std::string caption = LibraryCaption();
   OwnerTopLevelDisabled top_level(owner);
   return MessageBoxA(owner, text.c_str(), caption.c_str(), type);
+}
+
+void ShowSystemErrorMessage(DWORD code) {
+  LPSTR text = nullptr;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code,
+                           0x0400, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  UniqueLocal owner(static_cast<HLOCAL>(text));
+  if (n == 0 || !text) {
+    // The system has no text for this code: say which code it was.
+    LibraryMessageBox("System error " + std::to_string(code) + ".", MB_OK);
+    return;
+  }
+  LibraryMessageBox(std::string(text), MB_OK);
 }

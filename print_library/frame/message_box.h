@@ -11,6 +11,10 @@
 // Shows `text`; returns the button the user pressed.
 int LibraryMessageBox(const std::string& text, UINT type = MB_OK);
 
+// Shows the system's text for a Win32 error code in the library's message box
+// ("System error N." where the system has none).
+void ShowSystemErrorMessage(DWORD code);
+
 // The caption: the module's file name without folder and extension.
 std::string LibraryCaption();
 

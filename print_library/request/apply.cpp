@@ -1,14 +1,14 @@
 #include "print_library/request/apply.h"
 
 #include "platform/owners.h"
-#include "print_library/browser_version.h"
-#include "print_library/korvel_state.h"
-#include "print_library/page_setup_store.h"
-#include "print_library/printers.h"
+#include "print_library/settings/browser_version.h"
+#include "print_library/settings/process_state.h"
+#include "print_library/settings/page_setup_store.h"
+#include "print_library/printers/printers.h"
 #include "print_library/request/journal.h"
 #include "print_library/request/put_back.h"
-#include "print_library/settings_texts.h"
-#include "print_library/text_numbers.h"
+#include "print_library/settings/settings_texts.h"
+#include "print_library/settings/text_numbers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "print_library/request/journal.h"
 
-#include "print_library/key_walk.h"
+#include "print_library/settings/key_walk.h"
 
 const char kJournalPath[] = "Software\\Ostrova Quenby\\Korvel\\Journal";
 

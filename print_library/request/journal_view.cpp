@@ -1,6 +1,6 @@
 #include "print_library/request/journal_view.h"
 
-#include "print_library/request_lock.h"
+#include "print_library/request/lock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "print_library/request/put_back.h"
 
-#include "print_library/page_setup_store.h"
-#include "print_library/printers.h"
+#include "print_library/settings/page_setup_store.h"
+#include "print_library/printers/printers.h"
 
 namespace {
 

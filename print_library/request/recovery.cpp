@@ -3,7 +3,7 @@
 #include "platform/owners.h"
 #include "print_library/request/journal.h"
 #include "print_library/request/put_back.h"
-#include "print_library/request_lock.h"
+#include "print_library/request/lock.h"
 
 JournalState RecoverJournal(std::vector<SettingRecord>* pending) {
   if (pending) pending->clear();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/registry_value.h"
-#include "print_library/printers.h"
+#include "print_library/printers/printers.h"
 
 // Which request wrote a record: unique on the machine for as long as a journal
 // can outlive its request (the process, the time it started, a count).

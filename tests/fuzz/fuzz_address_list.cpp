@@ -3,7 +3,7 @@
 #include <string>
 
 #include "print_library/frame/text_args.h"
-#include "print_library/print_exports.h"
+#include "print_library/exports/print_exports.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 // or read from any bytes at all.
 #include <vector>
 
-#include "print_library/page_setup_export.h"
-#include "print_library/printers.h"
+#include "print_library/exports/page_setup_export.h"
+#include "print_library/printers/printers.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

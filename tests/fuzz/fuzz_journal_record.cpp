@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "print_library/printers.h"
+#include "print_library/printers/printers.h"
 #include "print_library/request/setting_record.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "print_library/korvel_state.h"
-#include "print_library/setting_units.h"
+#include "print_library/settings/process_state.h"
+#include "print_library/settings/setting_units.h"
 #include "snapshot/glimmo.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -1,9 +1,9 @@
 // The margins text of the exports and the page-setup margin texts: split
 // into four parts that together are the input, read into thousandths, and
 // written as inch texts the browser can read.
-#include "print_library/korvel_state.h"
-#include "print_library/setting_units.h"
-#include "print_library/settings_texts.h"
+#include "print_library/settings/process_state.h"
+#include "print_library/settings/setting_units.h"
+#include "print_library/settings/settings_texts.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

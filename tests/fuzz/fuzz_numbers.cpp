@@ -9,8 +9,8 @@
 #include <cstring>
 #include <limits>
 
-#include "print_library/paper_sizes.h"
-#include "print_library/text_numbers.h"
+#include "print_library/settings/paper_sizes.h"
+#include "print_library/settings/text_numbers.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

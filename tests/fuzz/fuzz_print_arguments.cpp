@@ -12,7 +12,7 @@
 #include "print_command/checks.h"
 #include "print_command/command_line.h"
 #include "print_library/frame/text_args.h"
-#include "print_library/paper_sizes.h"
+#include "print_library/settings/paper_sizes.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

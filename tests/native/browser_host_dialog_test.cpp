@@ -8,9 +8,9 @@
 
 #include "platform/sim/control/all.h"
 #include "platform/win.h"
-#include "print_library/browser_host_dialog.h"
+#include "print_library/browser/browser_host_dialog.h"
 #include "print_library/frame/wait_cursor.h"
-#include "print_library/korvel_state.h"
+#include "print_library/settings/process_state.h"
 
 namespace {
 

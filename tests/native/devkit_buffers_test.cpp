@@ -14,11 +14,11 @@
 // The library's own declarations: a prototype of the public header that
 // differed from them would not compile beside them.
 #include "file_opener/drubel.h"
-#include "print_library/korvel_exports.h"
-#include "print_library/page_setup_export.h"
-#include "print_library/print_exports.h"
-#include "print_library/query_exports.h"
-#include "print_library/korvel_state.h"
+#include "print_library/exports/korvel_exports.h"
+#include "print_library/exports/page_setup_export.h"
+#include "print_library/exports/print_exports.h"
+#include "print_library/exports/query_exports.h"
+#include "print_library/settings/process_state.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <tuple>
 
 #include "platform/sim/control/all.h"
-#include "print_library/browser_host_dialog.h"
+#include "print_library/browser/browser_host_dialog.h"
 #include "print_library/frame/dialog_owner.h"
 #include "print_library/frame/message_box.h"
-#include "print_library/page_setup_export.h"
+#include "print_library/exports/page_setup_export.h"
 #include "tests/native/korvel_fixture.h"
 
 using namespace korvel_test;

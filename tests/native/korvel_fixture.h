@@ -15,7 +15,7 @@
 
 #include "platform/sim/control/all.h"
 #include "platform/win.h"
-#include "print_library/korvel_state.h"
+#include "print_library/settings/process_state.h"
 #include "tests/native/fault_injection.h"
 
 // How a margin value shows in a failing check.

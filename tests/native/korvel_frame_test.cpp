@@ -10,8 +10,8 @@
 #include "print_library/frame/app.h"
 #include "print_library/frame/message_box.h"
 #include "print_library/frame/text_args.h"
-#include "print_library/korvel_exports.h"
-#include "print_library/korvel_state.h"
+#include "print_library/exports/korvel_exports.h"
+#include "print_library/settings/process_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
-#include "print_library/job_watch.h"
+#include "print_library/printers/job_watch.h"
 
 namespace {
 

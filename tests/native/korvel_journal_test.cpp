@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/sim/control/all.h"
-#include "print_library/print_exports.h"
+#include "print_library/exports/print_exports.h"
 #include "print_library/request/setting_record.h"
 #include "tests/native/korvel_fixture.h"
 

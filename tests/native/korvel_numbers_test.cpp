@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "print_library/text_numbers.h"
+#include "print_library/settings/text_numbers.h"
 
 namespace {
 

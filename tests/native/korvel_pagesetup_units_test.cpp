@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "print_library/page_setup_export.h"
-#include "print_library/setting_units.h"
+#include "print_library/exports/page_setup_export.h"
+#include "print_library/settings/setting_units.h"
 
 namespace {
 

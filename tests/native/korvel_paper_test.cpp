@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 
-#include "print_library/paper_sizes.h"
+#include "print_library/settings/paper_sizes.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "print_command/checks.h"
 #include "print_command/command_line.h"
 #include "print_command/korvel_calls.h"
-#include "print_library/paper_sizes.h"
+#include "print_library/settings/paper_sizes.h"
 #include "print_library/request/setting_record.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
-#include "print_library/printers.h"
+#include "print_library/printers/printers.h"
 #include "print_library/request/setting_record.h"
-#include "print_library/settings_texts.h"
+#include "print_library/settings/settings_texts.h"
 
 namespace {
 

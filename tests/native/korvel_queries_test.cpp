@@ -9,8 +9,8 @@
 
 #include "tests/native/korvel_fixture.h"
 #include "platform/sim/control/all.h"
-#include "print_library/korvel_state.h"
-#include "print_library/query_exports.h"
+#include "print_library/settings/process_state.h"
+#include "print_library/exports/query_exports.h"
 
 using namespace korvel_test;
 

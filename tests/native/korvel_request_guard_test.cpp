@@ -13,12 +13,12 @@
 #include "platform/sim/control/all.h"
 #include "platform/sim/frame/library_load.h"
 #include "platform/win.h"
-#include "print_library/korvel_exports.h"
-#include "print_library/page_setup_export.h"
-#include "print_library/print_exports.h"
-#include "print_library/query_exports.h"
+#include "print_library/exports/korvel_exports.h"
+#include "print_library/exports/page_setup_export.h"
+#include "print_library/exports/print_exports.h"
+#include "print_library/exports/query_exports.h"
 #include "print_library/request/journal_view.h"
-#include "print_library/request_lock.h"
+#include "print_library/request/lock.h"
 #include "tests/native/korvel_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "print_library/request/apply.h"
-#include "print_library/settings_texts.h"
+#include "print_library/settings/settings_texts.h"
 
 // How a request's settings show in a parameterised case's description.
 static void PrintTo(const PageSettings& s, std::ostream* out) {

@@ -5,7 +5,7 @@
 
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
-#include "print_library/page_setup_store.h"
+#include "print_library/settings/page_setup_store.h"
 
 namespace {
 

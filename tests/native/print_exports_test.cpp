@@ -11,12 +11,12 @@
 
 #include "platform/sim/control/all.h"
 #include "platform/win.h"
-#include "print_library/browser_host_dialog.h"
-#include "print_library/korvel_state.h"
-#include "print_library/printers.h"
-#include "print_library/print_exports.h"
-#include "print_library/query_exports.h"
-#include "print_library/request_lock.h"
+#include "print_library/browser/browser_host_dialog.h"
+#include "print_library/settings/process_state.h"
+#include "print_library/printers/printers.h"
+#include "print_library/exports/print_exports.h"
+#include "print_library/exports/query_exports.h"
+#include "print_library/request/lock.h"
 #include "tests/native/korvel_fixture.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "print_library/browser_version.h"
-#include "print_library/job_watch.h"
-#include "print_library/korvel_state.h"
+#include "print_library/settings/browser_version.h"
+#include "print_library/printers/job_watch.h"
+#include "print_library/settings/process_state.h"
 #include "print_library/request/apply.h"
-#include "print_library/page_setup_store.h"
-#include "print_library/printers.h"
-#include "print_library/settings_texts.h"
+#include "print_library/settings/page_setup_store.h"
+#include "print_library/printers/printers.h"
+#include "print_library/settings/settings_texts.h"
 #include "tests/wine/harness/dialog_answer.h"
 #include "tests/wine/harness/host_util.h"
 #include "tests/wine/harness/wtest.h"

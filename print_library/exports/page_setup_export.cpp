@@ -1,20 +1,20 @@
-#include "print_library/page_setup_export.h"
+#include "print_library/exports/page_setup_export.h"
 
 #include <cstring>
 
-#include "print_library/browser_version.h"
+#include "print_library/settings/browser_version.h"
 #include "print_library/frame/dialog_owner.h"
 #include "print_library/frame/export_guard.h"
 #include "platform/owners.h"
 #include "print_library/frame/message_box.h"
 #include "print_library/frame/text_args.h"
-#include "print_library/korvel_state.h"
-#include "print_library/page_setup_store.h"
-#include "print_library/paper_sizes.h"
-#include "print_library/printers.h"
+#include "print_library/settings/process_state.h"
+#include "print_library/settings/page_setup_store.h"
+#include "print_library/settings/paper_sizes.h"
+#include "print_library/printers/printers.h"
 #include "print_library/request/recovery.h"
-#include "print_library/setting_units.h"
-#include "print_library/text_numbers.h"
+#include "print_library/settings/setting_units.h"
+#include "print_library/settings/text_numbers.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "print_library/browser_host_dialog.h"
+#include "print_library/browser/browser_host_dialog.h"
 
 #include <vector>
 
 #include "print_library/frame/wait_cursor.h"
-#include "print_library/job_watch.h"
-#include "print_library/korvel_state.h"
+#include "print_library/printers/job_watch.h"
+#include "print_library/settings/process_state.h"
 
 const CLSID kWebBrowserClsid = {0x8856F961, 0x340A, 0x11D0,
                                 {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};

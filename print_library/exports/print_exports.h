@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "print_library/korvel_exports.h"
+#include "print_library/exports/korvel_exports.h"
 
 // The print exports' printer name: at most 2047 bytes of it, cut at its first
 // byte of 0x80 or above, then trimmed.

@@ -1,10 +1,10 @@
-#include "print_library/job_watch.h"
+#include "print_library/printers/job_watch.h"
 
 #include <cstring>
 
 #include "platform/ascii.h"
 #include "platform/owners.h"
-#include "print_library/printers.h"
+#include "print_library/printers/printers.h"
 
 namespace {
 

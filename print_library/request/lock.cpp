@@ -1,4 +1,4 @@
-#include "print_library/request_lock.h"
+#include "print_library/request/lock.h"
 
 #include <atomic>
 

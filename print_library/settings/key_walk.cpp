@@ -1,4 +1,4 @@
-#include "print_library/key_walk.h"
+#include "print_library/settings/key_walk.h"
 
 UniqueKey WalkFromSoftware(HKEY root, const std::vector<std::string>& levels,
                            LONG* software_status) {

@@ -1,10 +1,10 @@
-#include "print_library/setting_units.h"
+#include "print_library/settings/setting_units.h"
 
 #include <cmath>
 #include <limits>
 
-#include "print_library/settings_texts.h"
-#include "print_library/text_numbers.h"
+#include "print_library/settings/settings_texts.h"
+#include "print_library/settings/text_numbers.h"
 
 namespace {
 

@@ -1,10 +1,8 @@
-// Process-wide state of the library: zero or empty at load, alive until
-// unload. Requests do not overlap (the request slot and lock see to it), and
-// what a request replaced is its own backup value, not state kept here.
+// The settings that travel together, as values: the four margins and the
+// device settings a page-setup dialog or a query chooses.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // Page margins in thousandths of an inch; all four zero means unset.
 struct MarginRect {
@@ -31,11 +29,3 @@ struct DeviceSettings {
   int32_t copies;
   int32_t orientation;   // 1 portrait, 2 landscape
 };
-
-extern MarginRect RememberedMargins;
-extern std::string RememberedPrinterName;
-extern DeviceSettings RememberedDeviceSettings;
-extern double BrowserVersion;
-
-// Puts every value above back to its load-time state (used between native tests).
-void ResetProcessState();

@@ -1,4 +1,4 @@
-#include "print_library/printers.h"
+#include "print_library/printers/printers.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "print_library/settings_texts.h"
+#include "print_library/settings/settings_texts.h"
 
-#include "print_library/paper_sizes.h"
-#include "print_library/text_numbers.h"
+#include "print_library/settings/paper_sizes.h"
+#include "print_library/settings/text_numbers.h"
 
 const char* const kSettingNames[9] = {"header",     "footer",        "margin_left",
                                       "margin_right", "margin_top",  "margin_bottom",

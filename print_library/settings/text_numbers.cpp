@@ -1,4 +1,4 @@
-#include "print_library/text_numbers.h"
+#include "print_library/settings/text_numbers.h"
 
 #include <charconv>
 #include <cmath>

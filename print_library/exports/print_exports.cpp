@@ -1,16 +1,16 @@
-#include "print_library/print_exports.h"
+#include "print_library/exports/print_exports.h"
 
 #include <cstring>
 
-#include "print_library/browser_host_dialog.h"
-#include "print_library/browser_version.h"
+#include "print_library/browser/browser_host_dialog.h"
+#include "print_library/settings/browser_version.h"
 #include "print_library/frame/export_guard.h"
 #include "print_library/frame/message_box.h"
 #include "print_library/frame/text_args.h"
-#include "print_library/korvel_state.h"
+#include "print_library/settings/process_state.h"
 #include "print_library/request/apply.h"
 #include "print_library/request/recovery.h"
-#include "print_library/request_lock.h"
+#include "print_library/request/lock.h"
 
 const char kPreviewUpgradeMessage[] =
     "Please upgrade your IE version to 5.5 or above to do preview function.";

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "print_library/korvel_state.h"
+#include "print_library/settings/values.h"
 
 struct MarginParts {
   std::string left;

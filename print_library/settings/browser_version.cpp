@@ -1,12 +1,12 @@
-#include "print_library/browser_version.h"
+#include "print_library/settings/browser_version.h"
 
 #include <cstring>
 
 #include "platform/owners.h"
 #include "print_library/frame/message_box.h"
-#include "print_library/key_walk.h"
-#include "print_library/korvel_state.h"
-#include "print_library/text_numbers.h"
+#include "print_library/settings/key_walk.h"
+#include "print_library/settings/process_state.h"
+#include "print_library/settings/text_numbers.h"
 
 int CheckBrowserVersion() {
   std::string version = "6.0";
@@ -30,19 +30,6 @@ int CheckBrowserVersion() {
   }
   BrowserVersion = TextToDouble(version);
   return 1;
-}
-
-void ShowSystemErrorMessage(DWORD code) {
-  LPSTR text = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code,
-                           0x0400, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  UniqueLocal owner(static_cast<HLOCAL>(text));
-  if (n == 0 || !text) {
-    // The system has no text for this code: say which code it was.
-    LibraryMessageBox("System error " + std::to_string(code) + ".", MB_OK);
-    return;
-  }
-  LibraryMessageBox(std::string(text), MB_OK);
 }
 
 bool IsExactly55(double version) {

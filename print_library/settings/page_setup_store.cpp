@@ -1,6 +1,6 @@
-#include "print_library/page_setup_store.h"
+#include "print_library/settings/page_setup_store.h"
 
-#include "print_library/setting_units.h"
+#include "print_library/settings/setting_units.h"
 
 UniqueKey OpenPageSetupKey() {
   return WalkFromSoftware(HKEY_CURRENT_USER, {"Microsoft", "Internet Explorer", "PageSetup"});

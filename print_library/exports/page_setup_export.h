@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "print_library/korvel_exports.h"
+#include "print_library/exports/korvel_exports.h"
 
 // Driver and port of a printer's entry in profile section "devices": the first
 // and second tokens, tokens being separated by runs of commas and blanks.

@@ -7,8 +7,8 @@
 
 #include "platform/win.h"
 #include "platform/owners.h"
-#include "print_library/key_walk.h"
-#include "print_library/korvel_state.h"
+#include "print_library/settings/key_walk.h"
+#include "print_library/settings/values.h"
 
 // Opens (creating missing levels of) the page-setup key; empty when any level
 // cannot be reached.

@@ -7,8 +7,5 @@
 // 0 when the version value could not be read (the user has been told).
 int CheckBrowserVersion();
 
-// Shows the system's text for a Win32 error code in the library's message box.
-void ShowSystemErrorMessage(DWORD code);
-
 // True only when the version is 5.5 in all 64 bits (5.50001 and 6.0 are not).
 bool IsExactly55(double version);

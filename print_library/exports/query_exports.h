@@ -5,4 +5,4 @@
 // exactly the text and its terminating zero.
 #pragma once
 
-#include "print_library/korvel_exports.h"
+#include "print_library/exports/korvel_exports.h"

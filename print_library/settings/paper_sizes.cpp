@@ -1,4 +1,4 @@
-#include "print_library/paper_sizes.h"
+#include "print_library/settings/paper_sizes.h"
 
 #include "platform/ascii.h"
 

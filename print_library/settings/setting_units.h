@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "print_library/korvel_state.h"
+#include "print_library/settings/values.h"
 
 // "left|right|top|bottom" in hundredths of an inch, each field read by the
 // atoi rule and multiplied by 10. Fields 1 to 3 are cut at a "|"; where none is

@@ -1,4 +1,4 @@
-#include "print_library/korvel_state.h"
+#include "print_library/settings/process_state.h"
 
 MarginRect RememberedMargins = {0, 0, 0, 0};
 std::string RememberedPrinterName;
