@@ -11,6 +11,7 @@
 
 #include "include/drubel.h"
 #include "include/korvel.h"
+#include "tests/wine/harness/dialog_answer.h"
 #include "tests/wine/harness/host_util.h"
 #include "tests/wine/harness/wtest.h"
 
@@ -24,6 +25,7 @@ typedef int(WINAPI* UnitQueryFn)(int, LPSTR);
 typedef int(WINAPI* TextQueryFn)(LPSTR);
 typedef int(WINAPI* PrintFn)(LPCSTR, int, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, LPCSTR);
 typedef HINSTANCE(__cdecl* VediFileFn)(LPCSTR);
+typedef int(WINAPI* PageSetupFn)(LPCSTR, LPCSTR, int, LPCSTR);
 
 const char kPageSetupKey[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
 
@@ -51,6 +53,40 @@ std::string ReadValue(const char* name) {
 void Queries();
 void Print();
 void Open();
+void PageSetup();
+
+// The browser's version as its setup leaves it (the library checks it before
+// a request or a dialog), put back as it was afterwards.
+class BrowserVersion {
+ public:
+  BrowserVersion() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kVersionPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return;
+    char old[64] = {0};
+    DWORD size = sizeof old - 1;
+    had_ = RegQueryValueExA(key, "IE", nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS;
+    old_ = old;
+    RegSetValueExA(key, "IE", 0, REG_SZ, reinterpret_cast<const BYTE*>("6.0000"), 7);
+    RegCloseKey(key);
+  }
+  ~BrowserVersion() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kVersionPath, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    if (had_)
+      RegSetValueExA(key, "IE", 0, REG_SZ, reinterpret_cast<const BYTE*>(old_.c_str()),
+                     static_cast<DWORD>(old_.size() + 1));
+    else
+      RegDeleteValueA(key, "IE");
+    RegCloseKey(key);
+  }
+
+ private:
+  static constexpr const char* kVersionPath = "Software\\Microsoft\\Internet Explorer\\Version Vector";
+  bool had_ = false;
+  std::string old_;
+};
 
 // Where a new thread's stack is (its address only: the stack goes with the thread).
 DWORD WINAPI StackProbe(LPVOID out) {
@@ -152,6 +188,7 @@ void Queries() {
 TEST(print_with_every_text_above_4_gb_prints_on_b_and_restores) { REQUIRE(wtest::OnHighStack(Print)); }
 
 void Print() {
+  BrowserVersion version;
   HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
   REQUIRE(standin != nullptr);
   REQUIRE(wtest::AboveFourGb(standin));
@@ -211,6 +248,43 @@ void Open() {
   if (window) CHECK(wtest::EndProcess(pid, 10000));
   DeleteFileA(path.c_str());
   FreeLibrary(drubel);
+}
+
+// The page-setup dialog shown from a stack above 4 GB, its texts there too,
+// answered with OK: the queries then answer with its settings, into buffers
+// above 4 GB. (Last: what it remembers serves this process's later queries.)
+TEST(page_setup_from_above_4_gb_remembers_its_settings) { REQUIRE(wtest::OnHighStack(PageSetup)); }
+
+void PageSetup() {
+  BrowserVersion version;
+  PageSetupFn setup = wtest::GetExport<PageSetupFn>(Korvel(), "KorvelExecWBPageSetup");
+  REQUIRE(setup != nullptr);
+  wtest::HighText margins("50|50|75|100"), paper("A4"), printer(wtest::PrinterB().c_str());
+  REQUIRE(wtest::AboveFourGb(margins.c_str()));
+  wtest::PageSetupFields seen;
+  int result = 0;
+  {
+    wtest::Aside answer([&seen] {
+      HWND dialog = wtest::WaitForPageSetupDialog(20000);
+      if (!dialog) return;
+      Sleep(300);  // the dialog fills its fields
+      seen = wtest::ReadPageSetupFields(dialog);
+      wtest::ClickButton(dialog, IDOK);
+    });
+    result = setup(margins.c_str(), paper.c_str(), 2, printer.c_str());
+    CHECK(answer.Join(20000));
+  }
+  CHECK(seen.found);
+  CHECK(seen.landscape);
+  CHECK_EQ(1, result);
+  wtest::HighBlock buffer(KORVEL_MARGINS_BUFFER_ANY);
+  CHECK_EQ(1, wtest::GetExport<UnitQueryFn>(Korvel(), "KorvelGetMargins")(KORVEL_UNIT_HUNDREDTHS_INCH,
+                                                                          buffer.data()));
+  CHECK_STR("000050|000050|000075|000100", buffer.data());
+  wtest::HighBlock name(KORVEL_PRINTER_NAME_BUFFER);
+  CHECK_EQ(1, wtest::GetExport<TextQueryFn>(Korvel(), "KorvelGetPrinterName")(name.data()));
+  CHECK_STR(wtest::PrinterB(), name.data());
+  CHECK_EQ(2, wtest::GetExport<int(WINAPI*)()>(Korvel(), "KorvelGetOrientation")());
 }
 
 }  // namespace
