@@ -18,6 +18,8 @@ const char kPreviewUpgradeMessage[] =
 namespace {
 
 constexpr size_t kPrinterNameBuffer = 2048;
+// After a list's last page, a second before the settings go back, so that the
+// browser's last print job has taken them (it reads them as it spools).
 constexpr DWORD kListSettleMs = 1000;
 
 // The settings applied for a request. Restore() puts them back once, where

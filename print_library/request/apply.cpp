@@ -92,25 +92,35 @@ AppliedRequest ApplyPageSettings(const PageSettings& settings, const std::vector
   request.id = NewRequestId();
   request.five_five_route = IsExactly55(BrowserVersion);
 
-  // The page-setup values that exist and can be read, and do not already
-  // hold the request's text. Header and footer are written even empty; an
-  // empty margin, orientation, paper or printer leaves its value alone.
-  const std::string texts[9] = {settings.header, settings.footer, margins.left, margins.right,
-                                margins.top,     margins.bottom,  orientation,  paper,
-                                printer};
+  // The page-setup values the request writes, by name, in the order they are
+  // written. Header and footer are written even empty; an empty margin,
+  // orientation, paper or printer leaves its value alone.
+  struct PageSetupText {
+    const char* name;
+    std::string text;
+    bool even_empty;
+  };
+  const PageSetupText texts[] = {
+      {"header", settings.header, true},         {"footer", settings.footer, true},
+      {"margin_left", margins.left, false},      {"margin_right", margins.right, false},
+      {"margin_top", margins.top, false},        {"margin_bottom", margins.bottom, false},
+      {"orientation", orientation, false},       {"paper_size", paper, false},
+      {"printer", printer, false},
+  };
+  // Of those, the ones that exist and can be read, and do not already hold
+  // the request's text.
   UniqueKey page_setup = OpenPageSetupKey();
-  std::vector<size_t> page_setup_changes;
+  std::vector<const PageSetupText*> page_setup_changes;
   if (page_setup) {
-    for (size_t i = 0; i < 9; ++i) {
-      if (texts[i].empty() && i >= 2) continue;
+    for (const PageSetupText& t : texts) {
+      if (t.text.empty() && !t.even_empty) continue;
       RegistryData now;
       // A value whose data could not be read is left alone: it could not be put back.
-      if (QueryValueData(page_setup.get(), kSettingNames[i], &now) != ValueRead::Read) continue;
-      const RegistryData wanted = RegistryData::Sz(texts[i]);
+      if (QueryValueData(page_setup.get(), t.name, &now) != ValueRead::Read) continue;
+      const RegistryData wanted = RegistryData::Sz(t.text);
       if (now == wanted) continue;
-      request.records.push_back(
-          NewRecord(request, SettingKind::PageSetupValue, kSettingNames[i], now, wanted, pending));
-      page_setup_changes.push_back(i);
+      request.records.push_back(NewRecord(request, SettingKind::PageSetupValue, t.name, now, wanted, pending));
+      page_setup_changes.push_back(&t);
     }
   }
 
@@ -153,7 +163,7 @@ AppliedRequest ApplyPageSettings(const PageSettings& settings, const std::vector
     request.records.clear();
     return request;
   }
-  for (size_t i : page_setup_changes) WritePageSetupValue(page_setup.get(), kSettingNames[i], texts[i]);
+  for (const PageSetupText* t : page_setup_changes) WritePageSetupValue(page_setup.get(), t->name, t->text);
   page_setup.reset();
   if (switch_default) WriteDeviceEntry(entry_written);
   if (set_defaults) defaults.Commit();
