@@ -147,7 +147,7 @@ def _vb_kind(passing, vb_type):
         return "int"
     if passing == "byref" and vb_type == "guid":
         return "guid"
-    if passing == "byref" and vb_type == "long":
+    if passing == "byref" and vb_type in ("long", "longptr"):
         return "outptr"
     return f"{passing} {vb_type}"
 
@@ -163,7 +163,31 @@ def _vb_params(text):
 
 
 def _vb_result(vb_type):
-    return "int" if vb_type.lower() == "long" else vb_type.lower()
+    # LongPtr: a pointer-sized result (VBA 7), as a handle is.
+    return {"long": "int", "longptr": "handle"}.get(vb_type.lower(), vb_type.lower())
+
+
+def vb_conditional(text, constants):
+    """The text VBA compiles where the given #If constants hold (e.g.
+    {"VBA7": True, "Win64": False}): each #If NAME Then ... [#Else ...]
+    #End If reduced to its branch, nested ones too."""
+    out, stack = [], []  # stack: [taking this branch, the enclosing one takes]
+    for line in text.split("\n"):
+        m = re.match(r"^\s*#If\s+(Not\s+)?(\w+)\s+Then\s*$", line, re.I)
+        if m:
+            value = constants[m.group(2)] != bool(m.group(1))
+            outer = all(taking for taking, _ in stack)
+            stack.append([value, outer])
+            continue
+        if re.match(r"^\s*#Else\s*$", line, re.I):
+            stack[-1][0] = not stack[-1][0]
+            continue
+        if re.match(r"^\s*#End\s+If\s*$", line, re.I):
+            stack.pop()
+            continue
+        if all(taking for taking, _ in stack):
+            out.append(line)
+    return "\n".join(out)
 
 
 def parse_vb(text, where, dlls):
@@ -347,8 +371,25 @@ def check_tree(root, listing=None, package=False):
         else:
             compare(expected[b.name], b, errors)
 
-    # The language bindings declare every export.
-    for rel, parse in (("examples/vb6/Korvel.bas", lambda t, w: parse_vb(t, w, [d for d, *_ in LIBRARIES])),
+    # The language bindings declare every export. The VBA 7 module as 32-bit
+    # Office compiles it, and as 64-bit Office does, where a Declare calls
+    # VediFile too: x64 has one calling convention, so the header's stands.
+    vb_dlls = [d for d, *_ in LIBRARIES]
+
+    def parse_vba7(win64):
+        def parse(text, where):
+            bindings = parse_vb(vb_conditional(text, {"VBA7": True, "Win64": win64}),
+                                f"{where} (Win64)" if win64 else where, vb_dlls)
+            if win64:
+                for b in bindings:
+                    if b.name in expected:
+                        b.convention = expected[b.name].convention
+            return bindings
+        return parse
+
+    for rel, parse in (("examples/vb6/Korvel.bas", lambda t, w: parse_vb(t, w, vb_dlls)),
+                       ("examples/vb6/Korvel64.bas", parse_vba7(False)),
+                       ("examples/vb6/Korvel64.bas", parse_vba7(True)),
                        # (the system's functions it imports, LoadLibraryA, are not the suite's)
                        ("examples/csharp/Korvel.cs",
                         lambda t, w: [b for b in parse_cs(t, w)

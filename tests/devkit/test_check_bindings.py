@@ -22,7 +22,8 @@ KORVEL_EXPORTS = ["KorvelExecWBPrint", "KorvelExecWBPreview", "KorvelExecWBPrint
                   "DllCanUnloadNow", "DllRegisterServer"]
 
 FILES = ["include/korvel.h", "include/drubel.h", "file_opener/Drubel.def",
-         "examples/c/bind_by_name.c", "examples/vb6/Korvel.bas", "examples/csharp/Korvel.cs",
+         "examples/c/bind_by_name.c", "examples/vb6/Korvel.bas", "examples/vb6/Korvel64.bas",
+         "examples/csharp/Korvel.cs",
          "examples/python/korvel.py", "docs/user_guide.md"]
 
 # (what is planted, file, text replaced, replacement, fragment of the report)
@@ -37,6 +38,14 @@ MISMATCHES = [
      "KorvelGetMargins Lib \"Korvel.dll\" (ByVal unit As Long, ByVal buffer As String)",
      "KorvelGetMargins Lib \"Korvel.dll\" (ByVal buffer As String)",
      "Korvel.bas: KorvelGetMargins: 1 parameters, the header has 2"),
+    ("a VBA 7 declare short of a parameter", "examples/vb6/Korvel64.bas",
+     "KorvelGetMargins Lib \"Korvel.dll\" (ByVal unit As Long, ByVal buffer As String)",
+     "KorvelGetMargins Lib \"Korvel.dll\" (ByVal buffer As String)",
+     "Korvel64.bas: KorvelGetMargins: 1 parameters, the header has 2"),
+    ("the 64-bit Office's VediFile declare without its path", "examples/vb6/Korvel64.bas",
+     "VediFile Lib \"Drubel.dll\" (ByVal path As String) As LongPtr",
+     "VediFile Lib \"Drubel.dll\" () As LongPtr",
+     "Korvel64.bas (Win64): VediFile: 0 parameters, the header has 1"),
     ("a VB declare missing", "examples/vb6/Korvel.bas",
      "Public Declare Function KorvelDummy Lib \"Korvel.dll\" () As Long\n", "",
      "Korvel.bas: KorvelDummy is not declared"),
