@@ -15,14 +15,15 @@
 #include "tests/wine/frozen/frozen_programs.h"
 #include "tests/wine/harness/host_util.h"
 #include "tests/wine/harness/wtest.h"
+#include "tests/wine/reliability/user_state.h"
 
 namespace {
 
 using PrintFn = int(WINAPI*)(LPCSTR, int, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, LPCSTR);
 
-const char kPageSetupKey[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
-const char* const kPageSetupNames[] = {"header", "footer", "margin_left", "margin_right",
-                                       "margin_top", "margin_bottom"};
+using reliability::kPageSetupKey;
+using reliability::UserState;
+using reliability::WriteValue;
 // A bound the request must meet with a hung program on the desktop. Without
 // skipping hung windows each of its four announcements waits 1000 ms for
 // each of the program's two top-level windows (its own and, under Wine, its
@@ -37,47 +38,6 @@ std::string TempFolder() {
   std::string folder = std::string(buf) + "korvel_frozen";
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder;
-}
-
-void WriteValue(HKEY root, const char* path, const char* name, const std::string& text) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                 static_cast<DWORD>(text.size() + 1));
-  RegCloseKey(key);
-}
-
-std::string ReadValue(HKEY root, const char* path, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "(no key)";
-  char buf[1024] = {0};
-  DWORD size = sizeof(buf) - 1;
-  LONG r = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size);
-  RegCloseKey(key);
-  return r == ERROR_SUCCESS ? std::string(buf) : std::string("(missing)");
-}
-
-std::string DefaultPrinter() {
-  char buf[512] = {0};
-  DWORD size = sizeof buf;
-  return GetDefaultPrinterA(buf, &size) ? std::string(buf) : std::string();
-}
-
-// The user's settings that a request replaces for its length.
-struct UserState {
-  std::vector<std::string> page_setup;
-  std::string default_printer;
-  wtest::PrinterDefaults a, b;
-};
-
-UserState Capture() {
-  UserState s;
-  for (const char* n : kPageSetupNames) s.page_setup.push_back(ReadValue(HKEY_CURRENT_USER, kPageSetupKey, n));
-  s.default_printer = DefaultPrinter();
-  s.a = wtest::ReadPrinterDefaults(wtest::PrinterA());
-  s.b = wtest::ReadPrinterDefaults(wtest::PrinterB());
-  return s;
 }
 
 // The user's page setup, printer A the default, the stand-in printing pages.
@@ -128,8 +88,8 @@ bool Setup() {
 TEST(a_program_frozen_for_more_than_5_s_does_not_hold_up_a_request_that_switches_printer_and_paper) {
   REQUIRE(!wtest::PrinterB().empty());
   Arrange();
-  const UserState before = Capture();
-  REQUIRE(before.default_printer == wtest::PrinterA());
+  const UserState before = UserState::Read();
+  REQUIRE(before.default_entry.rfind(wtest::PrinterA() + ",", 0) == 0);
   REQUIRE(before.b.ok);
   // The request makes A4 landscape printer B's defaults: it must change them.
   REQUIRE(before.b.orientation != DMORIENT_LANDSCAPE || before.b.paper != DMPAPER_A4);
@@ -158,9 +118,10 @@ TEST(a_program_frozen_for_more_than_5_s_does_not_hold_up_a_request_that_switches
   CHECK(!wtest::WaitForNewPdf(wtest::PdfFolderB(), pdfs_before, 30000).empty());
   programs.EndAll();
 
-  const UserState after = Capture();
+  const UserState after = UserState::Read();
   for (size_t i = 0; i < before.page_setup.size(); ++i) CHECK_EQ(before.page_setup[i], after.page_setup[i]);
-  CHECK_EQ(before.default_printer, after.default_printer);
+  CHECK_EQ(before.default_entry, after.default_entry);
+  CHECK(!after.journal);
   CHECK(before.a == after.a);
   CHECK(before.b == after.b);
 }
