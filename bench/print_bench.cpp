@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
       ok = ok && journal.Flush();
       journal.Close();
       if (JournalKey::Open(&journal) != JournalRead::Read) ok = false;
-      for (const SettingRecord& r : records) ok = journal.Remove(RecordName(r.kind, r.target)) && ok;
+      for (const SettingRecord& r : records) ok = journal.Remove(r) && ok;
       ok = journal.ClearRunning() && ok;
       journal.Close();
       RemoveJournalKey();

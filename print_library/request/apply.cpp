@@ -54,7 +54,7 @@ bool WriteJournal(const AppliedRequest& request, const std::vector<SettingRecord
     if (const SettingRecord* earlier = FindRecord(pending, r.kind, r.target)) {
       journal.Write(*earlier);
     } else {
-      journal.Remove(RecordName(r.kind, r.target));
+      journal.Remove(r);
     }
   }
   journal.ClearRunning();
@@ -182,8 +182,7 @@ bool RestorePageSettings(const AppliedRequest& request) {
     // The key goes once nothing else is left in it (an earlier request's
     // pending record stays, and so does the key).
     JournalContents rest;
-    if (journal.ReadAll(&rest) == JournalRead::Read && !rest.has_running && rest.records.empty() &&
-        rest.foreign.empty()) {
+    if (journal.ReadAll(&rest) == JournalRead::Read && rest.Empty()) {
       journal.Close();
       RemoveJournalKey();
     }

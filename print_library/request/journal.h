@@ -37,6 +37,9 @@ struct JournalContents {
   // layout): nothing was changed on their account.
   std::vector<std::string> foreign;
 
+  // Nothing at all is left in the journal: its key may go.
+  bool Empty() const { return !has_running && records.empty() && earlier.empty() && foreign.empty(); }
+
   bool Live(const SettingRecord& r) const {
     return r.pending || (has_running && (!running_known || r.request == running));
   }
@@ -64,6 +67,7 @@ class JournalKey {
   bool Write(const SettingRecord& r) const;
   // True when the value is gone (removed now, or not there).
   bool Remove(const std::string& name) const;
+  bool Remove(const SettingRecord& r) const { return Remove(RecordName(r.kind, r.target)); }
   bool SetRunning(const RequestId& id) const;
   bool ClearRunning() const { return Remove(kRunningRequestValue); }
   bool Flush() const;

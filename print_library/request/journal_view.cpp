@@ -65,7 +65,7 @@ DiscardOutcome DropJournal(std::vector<std::string>* dropped) {
   JournalContents contents;
   if (opened != JournalRead::Read || journal.ReadAll(&contents) != JournalRead::Read)
     return DiscardOutcome::Unreadable;
-  if (contents.records.empty() && contents.earlier.empty() && contents.foreign.empty() && !contents.has_running) {
+  if (contents.Empty()) {
     journal.Close();
     RemoveJournalKey();
     return DiscardOutcome::Nothing;
@@ -73,7 +73,7 @@ DiscardOutcome DropJournal(std::vector<std::string>* dropped) {
   bool all = true;
   for (const SettingRecord& r : contents.records) {
     if (dropped) dropped->push_back(Line(contents, r));
-    all = journal.Remove(RecordName(r.kind, r.target)) && all;
+    all = journal.Remove(r) && all;
   }
   for (const auto& earlier : contents.earlier) {
     if (dropped) dropped->push_back(Line(contents, earlier.second));

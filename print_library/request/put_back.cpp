@@ -77,7 +77,7 @@ PutBackOutcome PutBackRecords(const JournalKey& journal, const std::vector<Setti
   PutBackOutcome outcome;
   for (const SettingRecord& r : records) {
     if (PutBack(r) == PutBackResult::Done) {
-      if (!journal.Remove(RecordName(r.kind, r.target))) outcome.left_over = true;
+      if (!journal.Remove(r)) outcome.left_over = true;
       continue;
     }
     SettingRecord kept = r;

@@ -1,6 +1,5 @@
 #include "print_library/request/recovery.h"
 
-#include "platform/owners.h"
 #include "print_library/request/journal.h"
 #include "print_library/request/put_back.h"
 #include "print_library/request/lock.h"
@@ -21,7 +20,7 @@ JournalState RecoverJournal(std::vector<SettingRecord>* pending) {
       live.push_back(r);
     } else {
       // It outlived a request that ended: never put back.
-      removed_all = journal.Remove(RecordName(r.kind, r.target)) && removed_all;
+      removed_all = journal.Remove(r) && removed_all;
     }
   }
   for (const std::string& name : contents.foreign) removed_all = journal.Remove(name) && removed_all;
@@ -48,12 +47,12 @@ JournalState RecoverJournal(std::vector<SettingRecord>* pending) {
 void RecoverUnownedJournal() {
   // A request of this process owns any journal there is (and holds the lock).
   if (RequestRunning()) return;
-  HKEY raw = nullptr;
   // Only asked whether it is there: one that is there but cannot be opened
   // is looked at under the lock like any other.
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kJournalPath, 0, KEY_READ, &raw) == ERROR_FILE_NOT_FOUND) return;
-  UniqueKey opened(raw);
-  opened.reset();
+  {
+    JournalKey journal;
+    if (JournalKey::Open(&journal) == JournalRead::Absent) return;
+  }
   RequestLock lock = RequestLock::TryAcquire();
   if (!lock.held()) return;  // another process's request is running: its journal
   RecoverJournal();
