@@ -254,11 +254,8 @@ int PreparedDefaults::Commit() {
 }
 
 int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code,
-                                  std::optional<OrientationAndPaper>* before,
-                                  const DefaultsHook& before_set) {
+                                  std::optional<OrientationAndPaper>* before) {
   PreparedDefaults prepared = PreparePrinterDefaults(name, orientation, paper_code);
   if (before && prepared.before()) *before = *prepared.before();
-  if (prepared.status() != PreparedDefaults::Status::Ready) return 0;
-  if (before_set && !before_set(*prepared.before(), prepared.merged())) return 0;
   return prepared.Commit();
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -128,14 +127,5 @@ class PreparedDefaults {
 PreparedDefaults PreparePrinterDefaults(const std::string& name, int32_t orientation,
                                         int32_t paper_code);
 
-// Sees the printer's values before the change and the driver's merge of the
-// new ones, just before they are set; false leaves the printer as it is.
-using DefaultsHook =
-    std::function<bool(const OrientationAndPaper& before, const OrientationAndPaper& merged)>;
-
-// Sets the new orientation and paper as the printer's defaults: 1 when the
-// printer took them, else 0. `before` (optional) receives the printer's own
-// values once they are read, also when the printer then refuses the change.
 int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code,
-                                  std::optional<OrientationAndPaper>* before = nullptr,
-                                  const DefaultsHook& before_set = nullptr);
+                                  std::optional<OrientationAndPaper>* before = nullptr);

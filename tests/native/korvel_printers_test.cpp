@@ -270,25 +270,23 @@ TEST_F(KorvelPrinters, SetPaperAndOrientationGivesTheFormerValuesThenSets) {
   EXPECT_EQ(Paper("Office"), DMPAPER_LETTER);
 }
 
-// The hook sees the printer's values and the driver's merge of the new ones
-// just before they are set, and can leave the printer alone.
-TEST_F(KorvelPrinters, TheHookBeforeTheChangeSeesBothAndCanStopIt) {
+// A prepared change gives the printer's values and the driver's merge of the
+// new ones before anything is set; left uncommitted, the printer stays as it is.
+TEST_F(KorvelPrinters, APreparedChangeShowsBothAndChangesNothingUntilCommitted) {
   AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
   for (bool go_on : {false, true}) {
     SCOPED_TRACE(go_on);
-    std::vector<OrientationAndPaper> seen;
     const size_t sets = sim::CallDetails("SetPrinterA").size();
-    const int result = SetPrinterPaperAndOrientation(
-        "Office", 0x10002, DMPAPER_A3, nullptr,
-        [&](const OrientationAndPaper& before, const OrientationAndPaper& merged) {
-          seen = {before, merged};
-          // Nothing is set yet when the hook runs.
-          EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
-          return go_on;
-        });
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], (OrientationAndPaper{1, 9}));
-    EXPECT_EQ(seen[1], (OrientationAndPaper{2, DMPAPER_A3}));  // cut to 16 bits, as set
+    int result = 0;
+    {
+      PreparedDefaults prepared = PreparePrinterDefaults("Office", 0x10002, DMPAPER_A3);
+      ASSERT_EQ(prepared.status(), PreparedDefaults::Status::Ready);
+      EXPECT_EQ(prepared.before(), (OrientationAndPaper{1, 9}));
+      EXPECT_EQ(prepared.merged(), (OrientationAndPaper{2, DMPAPER_A3}));  // cut to 16 bits, as set
+      // Nothing is set yet.
+      EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
+      if (go_on) result = prepared.Commit();
+    }
     EXPECT_EQ(result, go_on ? 1 : 0);
     EXPECT_EQ(sim::CallDetails("SetPrinterA").size(), sets + (go_on ? 1 : 0));
     EXPECT_EQ(Orientation("Office"), go_on ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
