@@ -61,6 +61,17 @@ inline PRINTDLGA PrintRequest(DWORD flags) {
   pd.Flags = flags;
   return pd;
 }
+// Empties the calling thread's queue (a WM_QUIT in it included), so that a
+// wait sees only what a case posts.
+inline void DrainQueue() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
 inline DOCINFOA Document(const char* name) {
   DOCINFOA doc;
   std::memset(&doc, 0, sizeof doc);

@@ -14,15 +14,6 @@ const char kName[] = "SuiteContract mutex";
 // A message that nothing else posts.
 constexpr UINT kCaseMessage = WM_APP + 17;
 
-// Empties the calling thread's queue, so a wait sees only what a case posts.
-void DrainQueue() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
 
 }  // namespace
 
@@ -121,7 +112,7 @@ CONTRACT(wait_on_a_handle_that_is_none_fails) {
 }
 
 CONTRACT(message_wait_ends_on_input_on_the_object_or_on_its_timeout) {
-  DrainQueue();
+  contract::DrainQueue();
   // Nothing to wait for but input: a sleep of the timeout.
   DWORD start = GetTickCount();
   CHECK_EQ(static_cast<DWORD>(WAIT_TIMEOUT), MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT));
@@ -142,7 +133,7 @@ CONTRACT(message_wait_ends_on_input_on_the_object_or_on_its_timeout) {
   CHECK(msg.hwnd == nullptr);
   CHECK_EQ(static_cast<WPARAM>(5), msg.wParam);
   CHECK_EQ(static_cast<LPARAM>(6), msg.lParam);
-  DrainQueue();
+  contract::DrainQueue();
   // Held by another thread and no input: its timeout.
   DWORD held_elsewhere = WAIT_FAILED, released = WAIT_FAILED;
   rig::Together({

@@ -13,15 +13,6 @@ namespace {
 constexpr UINT kFirst = WM_APP + 21;
 constexpr UINT kSecond = WM_APP + 22;
 
-void DrainQueue() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
 // What a send costs: its result and the time it took.
 struct Sent {
   LRESULT result;
@@ -37,7 +28,7 @@ Sent SendTimed(HWND to, UINT flags, UINT timeout) {
 }  // namespace
 
 CONTRACT(peek_gives_posted_messages_in_order_and_the_quit_after_them) {
-  DrainQueue();
+  contract::DrainQueue();
   PostQuitMessage(3);
   CHECK(PostMessageA(nullptr, kFirst, 1, 2));
   CHECK(PostMessageA(nullptr, kSecond, 3, 4));
@@ -59,7 +50,7 @@ CONTRACT(peek_gives_posted_messages_in_order_and_the_quit_after_them) {
 }
 
 CONTRACT(dispatch_calls_the_windows_procedure_and_gives_its_result) {
-  DrainQueue();
+  contract::DrainQueue();
   std::vector<UINT> seen;
   WPARAM seen_wparam = 0;
   HWND window = rig::NewWindowWithProcedure([&](HWND, UINT message, WPARAM wparam, LPARAM, bool* handled) {
