@@ -71,6 +71,41 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 }  // namespace
 
+// A thread that has taken no message for five seconds counts as hung until
+// it takes one: a dialog's thread is so for a moment when its loop starts
+// after a long call. The helpers must still see the window's texts then.
+TEST(a_window_whose_thread_counts_as_hung_is_found_and_its_texts_read) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "RigBusy";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowA("RigBusy", "Rig busy", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 150, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+    REQUIRE(w != nullptr);
+    CreateWindowA("STATIC", "Busy text", WS_CHILD | WS_VISIBLE, 10, 10, 200, 20, w, nullptr, wc.hInstance, nullptr);
+    CreateWindowA("BUTTON", "&Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 80, 24, w, nullptr,
+                  wc.hInstance, nullptr);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    Sleep(5600);
+    HWND found = nullptr;
+    std::vector<std::string> buttons;
+    std::string text;
+    wtest::Aside helper([&] {
+        found = wtest::WaitForTopWindow("Rig busy", 3000);
+        buttons = wtest::ButtonTexts(found);
+        for (HWND c : wtest::Children(found))
+            if (wtest::ClassOf(c) == "Static") text = wtest::WindowText(c);
+    });
+    // Joined without taking messages: the thread stays hung all along.
+    CHECK(helper.Join(10000));
+    CHECK(found == w);
+    CHECK_EQ(std::vector<std::string>({"Go"}), buttons);
+    CHECK_STR("Busy text", text);
+    DestroyWindow(w);
+}
+
 TEST(edit_control_typed_into_and_read) {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = FormProc;

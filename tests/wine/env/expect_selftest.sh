@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs the harness's self-test under Wine and checks what a failure looks like:
-# each failing check with file, line and both values, one line per test, the
-# closing counts, and a non-zero exit code through Wine.
+# each test named as it starts, each failing check with file, line and both
+# values, one line per test's end, the closing counts, and a non-zero exit
+# code through Wine.
 exe=$1
 out=$(bash "$(dirname "$0")/suite_env.sh" run "$exe" 2>&1)
 rc=$?
@@ -14,6 +15,7 @@ reject() {
     if grep -qF -- "$1" <<<"$out"; then echo "UNEXPECTED: $1"; bad=1; fi
 }
 [ $rc -ne 0 ] || { echo "exit code was 0 despite failing tests"; bad=1; }
+expect "[ RUN  ] passing_checks"
 expect "[  OK  ] passing_checks"
 expect "wtest_selftest.cpp:15: CHECK_EQ(7, 6 + 2): expected 7, got 8"
 expect "wtest_selftest.cpp:16: CHECK_EQ(-1, 4294967295u): expected -1, got 4294967295"

@@ -66,17 +66,33 @@ private:
     HANDLE thread_ = nullptr;
 };
 
-// Text of any window, read with a bounded send (the owner thread may be busy).
+// Sends to a control the helper means to reach, waiting at most two seconds
+// for its thread (which may be just starting its dialog loop).
+inline bool SendBounded(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* result) {
+    return SendMessageTimeoutA(hwnd, msg, wp, lp, SMTO_NORMAL, 2000, result) != 0;
+}
+
+// Text of any window. Asked with a send that does not wait on a thread the
+// system counts as hung (no message taken for five seconds: a frozen program,
+// or a dialog's thread for a moment as its loop starts after a long call);
+// then the text the system keeps for the window, which captions, buttons and
+// static texts always have.
 inline std::string WindowText(HWND hwnd) {
     if (!hwnd) return std::string();
     DWORD_PTR len = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &len)) return std::string();
-    std::vector<char> buf(static_cast<size_t>(len) + 2, '\0');
-    DWORD_PTR got = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
-                             SMTO_ABORTIFHUNG, 2000, &got))
-        return std::string();
-    return std::string(buf.data());
+    if (SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &len)) {
+        std::vector<char> buf(static_cast<size_t>(len) + 2, '\0');
+        DWORD_PTR got = 0;
+        if (SendMessageTimeoutA(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
+                                SMTO_ABORTIFHUNG, 2000, &got))
+            return std::string(buf.data());
+    }
+    WCHAR wide[1024] = {0};
+    const int n = InternalGetWindowText(hwnd, wide, 1024);
+    if (n <= 0) return std::string();
+    char narrow[4096] = {0};
+    WideCharToMultiByte(CP_ACP, 0, wide, n, narrow, sizeof narrow - 1, nullptr, nullptr);
+    return narrow;
 }
 
 inline std::string ClassOf(HWND hwnd) {
@@ -198,15 +214,14 @@ inline bool SetControlText(HWND dialog, int id, const std::string& text) {
     HWND c = ControlById(dialog, id);
     if (!c) return false;
     DWORD_PTR r = 0;
-    return SendMessageTimeoutA(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 2000,
-                               &r) != 0;
+    return SendBounded(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), &r);
 }
 
 // True when a check box or radio button of a dialog is checked.
 inline bool IsChecked(HWND dialog, int id) {
     DWORD_PTR state = 0;
     HWND c = ControlById(dialog, id);
-    return c && SendMessageTimeoutA(c, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state) && state == BST_CHECKED;
+    return c && SendBounded(c, BM_GETCHECK, 0, 0, &state) && state == BST_CHECKED;
 }
 
 // The system's page-setup dialog (its caption differs between systems:

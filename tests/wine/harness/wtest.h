@@ -5,8 +5,8 @@
 //   WTEST_MAIN()      // or call wtest::RunAll(argc, argv) from your own main
 //
 // CHECK*  record a failure and go on; REQUIRE* record it and leave the test.
-// One line per test, then a closing line "N passed, N failed"; the exit code
-// is non-zero when any test failed. An exception leaving a test fails it.
+// A line as each test starts and one as it ends, then a closing line
+// "N passed, N failed"; the exit code is non-zero when any test failed. An exception leaving a test fails it.
 // An optional argument selects the tests whose name contains it.
 #pragma once
 
@@ -125,6 +125,9 @@ inline int RunAll(int argc, char** argv) {
     for (const Case& c : Registry()) {
         if (filter && !std::strstr(c.name, filter)) continue;
         CurrentFailures() = 0;
+        // Named before it runs, so that a test that never returns is known by name.
+        std::printf("[ RUN  ] %s\n", c.name);
+        std::fflush(stdout);
         try {
             c.fn();
         } catch (const std::exception& e) {
