@@ -92,6 +92,7 @@ std::string FailureLine(const Request& r, const std::string& address, int result
   std::string line = "KorvelPrint: " + address + (print ? ": not printed: " : ": not previewed: ");
   if (notes.timed_out) {
     line += "no result after " + std::to_string(timeout) + " s, so the request was ended";
+    if (notes.before_dialog) line += " before its dialog opened";
   } else {
     line += std::string(print ? "KorvelExecWBPrint" : "KorvelExecWBPreview") + " reported failure (" +
             std::to_string(result) + ")";

@@ -169,6 +169,8 @@ struct Watch {
   DWORD timeout_ms = 0;  // 0: none
   const std::string* caption = nullptr;
   bool timed_out = false;
+  bool saw_dialog = false;   // the request's dialog, or a box of the library, was met
+  bool quit_posted = false;  // the call was told to give up its wait
   std::string message;
 };
 
@@ -221,6 +223,7 @@ DWORD WINAPI WatchCall(LPVOID param) {
     if (WaitForSingleObject(watch->done, 200) == WAIT_OBJECT_0) return 0;
     Found found = {watch->caption, {}, nullptr};
     EnumThreadWindows(watch->thread, CollectDialogs, reinterpret_cast<LPARAM>(&found));
+    if (!found.dialogs.empty()) watch->saw_dialog = true;
     if (found.message_box && watch->message.empty())
       EnumChildWindows(found.message_box, LongestStatic, reinterpret_cast<LPARAM>(&watch->message));
     if (watch->timeout_ms != 0 && GetTickCount() - start >= watch->timeout_ms) {
@@ -228,6 +231,11 @@ DWORD WINAPI WatchCall(LPVOID param) {
       // told to close, again each round until the call has returned.
       watch->timed_out = true;
       for (HWND dialog : found.dialogs) PostMessageA(dialog, WM_CLOSE, 0, 0);
+      // No dialog yet: the request is still waiting for another program's
+      // request to end, which a quit message ends at once (it changes
+      // nothing then); a dialog that opens later ends with it too.
+      if (found.dialogs.empty() && !watch->quit_posted)
+        watch->quit_posted = PostThreadMessageA(watch->thread, WM_QUIT, 0, 0) != 0;
     }
   }
 }
@@ -254,7 +262,14 @@ int RunWatched(const std::function<int()>& call, int32_t timeout_seconds, CallNo
     SetEvent(done.get());
     WaitForSingleObject(thread.get(), INFINITE);
   }
+  if (watch.quit_posted) {
+    // The quit was for this call alone: the next address's request must not meet it.
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
   notes->timed_out = watch.timed_out;
+  notes->before_dialog = watch.timed_out && !watch.saw_dialog;
   notes->library_message = watch.message;
   if (result != 1 && error != 0) {
     notes->last_error = error;

@@ -940,15 +940,19 @@ TEST_F(KorvelPrintCalls, TheRunnerBoundsEachCallAndItsNotesNameTheCause) {
   CallNotes error;
   error.last_error = 5;
   error.last_error_text = "Access denied.";
-  notes_by_call = {ended, said, error, CallNotes()};
-  g_address_results = {{"a", 0}, {"b", 0}, {"c", 0}};
+  CallNotes early;
+  early.timed_out = true;
+  early.before_dialog = true;
+  notes_by_call = {ended, said, error, early, CallNotes()};
+  g_address_results = {{"a", 0}, {"b", 0}, {"c", 0}, {"e", 0}};
   RequestOutput out;
-  EXPECT_EQ(1, Run({"print", "--timeout", "5", "a", "b", "c", "d"}, &out, facts));
-  EXPECT_EQ(std::vector<int32_t>({5, 5, 5, 5}), timeouts);
+  EXPECT_EQ(1, Run({"print", "--timeout", "5", "a", "b", "c", "e", "d"}, &out, facts));
+  EXPECT_EQ(std::vector<int32_t>({5, 5, 5, 5, 5}), timeouts);
   EXPECT_EQ("KorvelPrint: a: not printed: no result after 5 s, so the request was ended\n"
             "KorvelPrint: b: not printed: KorvelExecWBPrint reported failure (0); the library said 'The system "
             "cannot find the file specified.'\n"
-            "KorvelPrint: c: not printed: KorvelExecWBPrint reported failure (0); its last error 5: Access denied.\n",
+            "KorvelPrint: c: not printed: KorvelExecWBPrint reported failure (0); its last error 5: Access denied.\n"
+            "KorvelPrint: e: not printed: no result after 5 s, so the request was ended before its dialog opened\n",
             out.err);
   EXPECT_EQ("printed d on the default printer (the printer's paper, portrait, 1 copy)\n", out.out);
 

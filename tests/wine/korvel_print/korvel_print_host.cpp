@@ -64,10 +64,11 @@ HANDLE InheritableFile(const std::string& path) {
 
 // Runs `exe` with `args` in `cwd`, its output going to files and its input
 // read from the file `input` (else this program's); bounded.
+// `runs` names the folder of its captured output: two runs at once need two.
 Run RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd = "",
-               const std::string& input = "") {
+               const std::string& input = "", const std::string& runs = "korvel_print_runs") {
   Run run;
-  const std::string folder = TempFolder("korvel_print_runs");
+  const std::string folder = TempFolder(runs);
   const std::string out_path = folder + "\\out.txt", err_path = folder + "\\err.txt";
   HANDLE out = InheritableFile(out_path), err = InheritableFile(err_path);
   HANDLE in = nullptr;
@@ -717,6 +718,42 @@ TEST(kp_a_page_that_never_completes_is_ended_at_the_timeout) {
   // any print command; the user's settings are back and no journal is left.
   CHECK_EQ(static_cast<size_t>(1), LogLines("navigate ").size());
   CHECK(LogLines("command ").empty());
+  Sleep(2000);
+  CHECK_STR("none", NewPdfs(pdfs));
+  CheckUnchanged(before);
+}
+
+TEST(kp_a_request_waiting_for_another_programs_request_is_ended_at_the_timeout) {
+  Arrange();
+  const UserState before = UserState::Read();
+  const std::string folder = PagesFolder();
+  const PdfsNow pdfs;
+  // A first run's page never completes: its request holds the machine's
+  // request lock until its own timeout ends it.
+  SetEnvironmentVariableA("STANDIN_DELAY_MS", "600000");
+  Run first;
+  volatile LONG first_done = 0;
+  wtest::Aside holder([&] {
+    first = RunProgram(KorvelPrint(), {"print", "--timeout", "20", "report.html"}, folder, "", "korvel_print_first");
+    InterlockedExchange(&first_done, 1);
+  });
+  for (int i = 0; i < 200 && LogLines("navigate ").empty(); ++i) Sleep(50);
+  REQUIRE_EQ(static_cast<size_t>(1), LogLines("navigate ").size());
+  const std::vector<std::string> args = {"print", "--printer", wtest::PrinterB(), "--timeout", "2", "report.html"};
+  Run second = RunProgram(KorvelPrint(), args, folder);
+  // The second run ended at its own timeout, not when the first let go.
+  CHECK_EQ(0, InterlockedCompareExchange(&first_done, 0, 0));
+  NoteRow(args, second, NewPdfs(pdfs));
+  CHECK_EQ(1u, second.exit_code);
+  CHECK_STR("", second.out);
+  CHECK_STR("KorvelPrint: " + folder + "\\report.html: not printed: no result after 2 s, so the request was ended "
+            "before its dialog opened\n",
+            second.err);
+  CHECK(holder.Join(60000));
+  SetEnvironmentVariableA("STANDIN_DELAY_MS", nullptr);
+  CHECK_EQ(1u, first.exit_code);
+  // Only the first run's request asked for the page; nothing printed.
+  CHECK_EQ(static_cast<size_t>(1), LogLines("navigate ").size());
   Sleep(2000);
   CHECK_STR("none", NewPdfs(pdfs));
   CheckUnchanged(before);
