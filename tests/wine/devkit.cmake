@@ -82,11 +82,7 @@ target_compile_definitions(devkit_version_host PRIVATE
   "DEVKIT_COPYRIGHT=\"${SUITE_COPYRIGHT}\"")
 # (The x64 build makes the two libraries only.)
 if(NOT SUITE_ARCH STREQUAL "x64")
-  add_dependencies(devkit_version_host Glimmo KorvelPrint)
-  add_custom_command(TARGET devkit_version_host POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Glimmo> $<TARGET_FILE:KorvelPrint>
-            $<TARGET_FILE_DIR:devkit_version_host>
-    VERBATIM)
+  suite_copy_beside(devkit_version_host Glimmo KorvelPrint)
 endif()
 suite_wine_test(devkit.version_information devkit_version_host DLLS Korvel Drubel TIMEOUT 120)
 
@@ -95,11 +91,7 @@ add_executable(devkit_bind_by_name ${CMAKE_SOURCE_DIR}/examples/c/bind_by_name.c
 set_target_properties(devkit_bind_by_name PROPERTIES C_STANDARD 99)
 target_compile_options(devkit_bind_by_name PRIVATE -Werror)
 target_link_options(devkit_bind_by_name PRIVATE ${SUITE_LINK_STATIC})
-add_custom_command(TARGET devkit_bind_by_name POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Korvel> $<TARGET_FILE:Drubel>
-          $<TARGET_FILE_DIR:devkit_bind_by_name>
-  VERBATIM)
-add_dependencies(devkit_bind_by_name Korvel Drubel)
+suite_copy_beside(devkit_bind_by_name Korvel Drubel)
 add_test(NAME devkit.example_binds_by_name
          COMMAND bash ${DEVKIT_TEST_DIR}/example_test.sh ${SUITE_ENV_SCRIPT}
                  $<TARGET_FILE:devkit_browser_version> $<TARGET_FILE:devkit_bind_by_name>)

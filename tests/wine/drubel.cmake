@@ -6,7 +6,4 @@ suite_wine_test(drubel_host drubel_host_test DLLS Drubel TIMEOUT 180)
 # The main job's step that opens a sample file: a host program of its own.
 add_executable(drubel_open_file ${CMAKE_CURRENT_LIST_DIR}/drubel/drubel_open_file.cpp)
 target_link_options(drubel_open_file PRIVATE ${SUITE_LINK_STATIC})
-add_dependencies(drubel_open_file Drubel)
-add_custom_command(TARGET drubel_open_file POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Drubel> $<TARGET_FILE_DIR:drubel_open_file>
-  VERBATIM)
+suite_copy_beside(drubel_open_file Drubel)

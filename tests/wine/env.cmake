@@ -31,17 +31,30 @@ add_library(wtest_harness INTERFACE)
 target_include_directories(wtest_harness INTERFACE ${CMAKE_SOURCE_DIR})
 target_link_options(wtest_harness INTERFACE ${SUITE_LINK_STATIC})
 
+# Copies the files of the named targets beside a host program at every
+# build, so that the host always meets the libraries and programs just built
+# (a copy made only when the host itself is linked again goes stale).
+function(suite_copy_beside host)
+  set(files)
+  foreach(target ${ARGN})
+    list(APPEND files $<TARGET_FILE:${target}>)
+  endforeach()
+  string(JOIN _ suffix ${ARGN})
+  add_custom_target(${host}_beside_${suffix} ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${files} $<TARGET_FILE_DIR:${host}>
+    VERBATIM)
+  add_dependencies(${host}_beside_${suffix} ${ARGN})
+  add_dependencies(${host} ${host}_beside_${suffix})
+endfunction()
+
 function(suite_wine_test name exe)
   cmake_parse_arguments(W "" "TIMEOUT" "ARGS;DLLS" ${ARGN})
   if(NOT W_TIMEOUT)
     set(W_TIMEOUT 300)
   endif()
-  foreach(dll ${W_DLLS})
-    add_dependencies(${exe} ${dll})
-    add_custom_command(TARGET ${exe} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> $<TARGET_FILE_DIR:${exe}>
-      VERBATIM)
-  endforeach()
+  if(W_DLLS)
+    suite_copy_beside(${exe} ${W_DLLS})
+  endif()
   add_test(NAME ${name} COMMAND bash ${SUITE_ENV_SCRIPT} run $<TARGET_FILE:${exe}> ${W_ARGS})
   # One desktop: host tests that show windows must not run side by side.
   # The run itself is bounded a little below the CTest timeout.

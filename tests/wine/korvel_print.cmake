@@ -8,12 +8,7 @@ target_link_libraries(korvel_print_host PRIVATE wtest_harness winspool advapi32 
 target_compile_definitions(korvel_print_host PRIVATE "KORVEL_PRINT_TEST_VERSION=\"${SUITE_VERSION_TEXT}\"")
 # The program and the libraries it meets, beside the host: Drubel.dll plays
 # a Korvel.dll without the library's exports.
-foreach(beside KorvelPrint Korvel standin_browser Drubel)
-  add_dependencies(korvel_print_host ${beside})
-  add_custom_command(TARGET korvel_print_host POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${beside}> $<TARGET_FILE_DIR:korvel_print_host>
-    VERBATIM)
-endforeach()
+suite_copy_beside(korvel_print_host KorvelPrint Korvel standin_browser Drubel)
 add_test(NAME korvel_print_wine
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/print/run_print.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:korvel_print_host>
           ${CMAKE_CURRENT_BINARY_DIR}/korvel_print_manifest.txt)

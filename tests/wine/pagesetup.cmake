@@ -6,11 +6,7 @@ add_executable(korvel_pagesetup_host ${KORVEL_PAGESETUP_DIR}/pagesetup_host.cpp)
 target_link_libraries(korvel_pagesetup_host PRIVATE wtest_harness user32 advapi32)
 suite_wine_test(korvel_pagesetup_wine korvel_pagesetup_host ARGS ps_ DLLS Korvel TIMEOUT 180)
 
-add_dependencies(korvel_pagesetup_host standin_browser)
-add_custom_command(TARGET korvel_pagesetup_host POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:standin_browser>
-          $<TARGET_FILE_DIR:korvel_pagesetup_host>
-  VERBATIM)
+suite_copy_beside(korvel_pagesetup_host standin_browser)
 add_test(NAME korvel_pagesetup_print_wine
   COMMAND bash ${KORVEL_PAGESETUP_DIR}/run_print_check.sh ${SUITE_ENV_SCRIPT}
           $<TARGET_FILE:korvel_pagesetup_host> ${CMAKE_CURRENT_BINARY_DIR}/pagesetup_print_manifest.txt)

@@ -21,12 +21,7 @@ foreach(family ${families})
   if(family STREQUAL "98")
     target_compile_definitions(${host} PRIVATE PRINT_HOST_98)
   endif()
-  foreach(dll Korvel standin_browser)
-    add_dependencies(${host} ${dll})
-    add_custom_command(TARGET ${host} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> $<TARGET_FILE_DIR:${host}>
-      VERBATIM)
-  endforeach()
+  suite_copy_beside(${host} Korvel standin_browser)
   add_test(NAME wine_print_${family}
     COMMAND bash ${PRINT_TEST_DIR}/run_print.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:${host}>
             ${CMAKE_CURRENT_BINARY_DIR}/print_manifest_${family}.txt)
@@ -40,9 +35,4 @@ add_executable(korvel_print_bench ${CMAKE_SOURCE_DIR}/bench/print_bench.cpp)
 # It also times this build's journal and lock on their own, from the library's code.
 target_link_libraries(korvel_print_bench PRIVATE korvel_objs wtest_harness)
 target_link_options(korvel_print_bench PRIVATE ${SUITE_LINK_STATIC})
-foreach(dll Korvel standin_browser)
-  add_dependencies(korvel_print_bench ${dll})
-  add_custom_command(TARGET korvel_print_bench POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> $<TARGET_FILE_DIR:korvel_print_bench>
-    VERBATIM)
-endforeach()
+suite_copy_beside(korvel_print_bench Korvel standin_browser)

@@ -7,12 +7,7 @@ function(reliability_host name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE wtest_harness winspool advapi32 user32)
   target_link_options(${name} PRIVATE ${SUITE_LINK_STATIC})
-  foreach(dll Korvel standin_browser)
-    add_dependencies(${name} ${dll})
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> $<TARGET_FILE_DIR:${name}>
-      VERBATIM)
-  endforeach()
+  suite_copy_beside(${name} Korvel standin_browser)
 endfunction()
 
 reliability_host(reliability_bad_input_host ${RELIABILITY_DIR}/bad_input_host.cpp)
