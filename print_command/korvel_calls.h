@@ -50,7 +50,7 @@ struct RequestOutput {
 // What one address's call met besides its result.
 struct CallNotes {
   bool timed_out = false;       // it had no result by the timeout and was ended
-  bool before_dialog = false;   // ended so before the request had opened its dialog
+  bool before_dialog = false;   // it was ended before the request had opened its dialog
   std::string library_message;  // the text of a message box the library showed, or ""
   unsigned long last_error = 0; // the thread's last error after a failed call, 0 none
   std::string last_error_text;  // the system's text for it

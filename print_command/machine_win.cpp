@@ -231,9 +231,10 @@ DWORD WINAPI WatchCall(LPVOID param) {
       // told to close, again each round until the call has returned.
       watch->timed_out = true;
       for (HWND dialog : found.dialogs) PostMessageA(dialog, WM_CLOSE, 0, 0);
-      // No dialog yet: the request is still waiting for another program's
-      // request to end, which a quit message ends at once (it changes
-      // nothing then); a dialog that opens later ends with it too.
+      // No dialog yet: the request is waiting for another program's request
+      // to end (or has not reached its dialog), and a quit message ends that
+      // wait at once, with nothing changed; a dialog that opens later ends
+      // with it too.
       if (found.dialogs.empty() && !watch->quit_posted)
         watch->quit_posted = PostThreadMessageA(watch->thread, WM_QUIT, 0, 0) != 0;
     }

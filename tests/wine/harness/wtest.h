@@ -6,7 +6,8 @@
 //
 // CHECK*  record a failure and go on; REQUIRE* record it and leave the test.
 // A line as each test starts and one as it ends, then a closing line
-// "N passed, N failed"; the exit code is non-zero when any test failed. An exception leaving a test fails it.
+// "N passed, N failed"; the exit code is non-zero when any test failed.
+// An exception leaving a test fails it.
 // An optional argument selects the tests whose name contains it.
 #pragma once
 
