@@ -69,23 +69,28 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
+// A visible top-level window of a class of its own, for the helpers to find.
+HWND RigWindow(const char* class_name, const char* caption, WNDPROC proc) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = class_name;
+    RegisterClassA(&wc);
+    return CreateWindowA(class_name, caption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 150, nullptr, nullptr,
+                         wc.hInstance, nullptr);
+}
 }  // namespace
 
 // A thread that has taken no message for five seconds counts as hung until
 // it takes one: a dialog's thread is so for a moment when its loop starts
 // after a long call. The helpers must still see the window's texts then.
 TEST(a_window_whose_thread_counts_as_hung_is_found_and_its_texts_read) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "RigBusy";
-    RegisterClassA(&wc);
-    HWND w = CreateWindowA("RigBusy", "Rig busy", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 150, nullptr,
-                           nullptr, wc.hInstance, nullptr);
+    HWND w = RigWindow("RigBusy", "Rig busy", DefWindowProcA);
     REQUIRE(w != nullptr);
-    CreateWindowA("STATIC", "Busy text", WS_CHILD | WS_VISIBLE, 10, 10, 200, 20, w, nullptr, wc.hInstance, nullptr);
-    CreateWindowA("BUTTON", "&Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 80, 24, w, nullptr,
-                  wc.hInstance, nullptr);
+    const HINSTANCE self = GetModuleHandleA(nullptr);
+    CreateWindowA("STATIC", "Busy text", WS_CHILD | WS_VISIBLE, 10, 10, 200, 20, w, nullptr, self, nullptr);
+    CreateWindowA("BUTTON", "&Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 80, 24, w, nullptr, self,
+                  nullptr);
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
     Sleep(5600);
@@ -107,18 +112,13 @@ TEST(a_window_whose_thread_counts_as_hung_is_found_and_its_texts_read) {
 }
 
 TEST(edit_control_typed_into_and_read) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = FormProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "RigForm";
-    RegisterClassA(&wc);
-    HWND form = CreateWindowA("RigForm", "Rig form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 150, nullptr,
-                              nullptr, wc.hInstance, nullptr);
+    HWND form = RigWindow("RigForm", "Rig form", FormProc);
     REQUIRE(form != nullptr);
+    const HINSTANCE self = GetModuleHandleA(nullptr);
     CreateWindowA("EDIT", "first", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, form,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), wc.hInstance, nullptr);
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), self, nullptr);
     CreateWindowA("BUTTON", "&Done", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 80, 24, form,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDoneId)), wc.hInstance, nullptr);
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDoneId)), self, nullptr);
     std::string before, after;
     wtest::Aside helper([&] {
         HWND w = wtest::WaitForTopWindow("Rig form", 10000);
