@@ -66,6 +66,9 @@ struct GdiObjectCloser {
 struct BstrCloser {
   void operator()(BSTR text) const { SysFreeString(text); }
 };
+struct KernelHandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
 
 using UniqueKey = UniqueHandle<HKEY, KeyCloser>;
 using UniquePrinter = UniqueHandle<HANDLE, PrinterCloser>;
@@ -82,6 +85,9 @@ using UniqueGdiObject = UniqueHandle<T, GdiObjectCloser<T>>;
 using UniqueBitmap = UniqueGdiObject<HBITMAP>;
 using UniquePalette = UniqueGdiObject<HPALETTE>;
 using UniqueBstr = UniqueHandle<BSTR, BstrCloser>;
+// A kernel object's handle (a mutex, an event, a thread, a file): CloseHandle.
+// A failed CreateFile's INVALID_HANDLE_VALUE is no handle to hand it.
+using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleCloser>;
 
 // The memory of a fixed block (GMEM_FIXED: the handle is the memory's address).
 template <typename T>

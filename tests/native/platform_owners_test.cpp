@@ -75,6 +75,12 @@ TEST(Owners, EachKindGivesItsHandleBackTheWayItCame) {
          ASSERT_TRUE(block);
          ExpectHeld(sim::Res::LocalBlock, "local block");
        }},
+      {"kernel object", sim::Res::Kernel,
+       [] {
+         UniqueKernelHandle mutex(CreateMutexA(nullptr, FALSE, "owned by its handle"));
+         ASSERT_TRUE(mutex);
+         ExpectHeld(sim::Res::Kernel, "mutex");
+       }},
   };
   for (const HeldCase& c : cases) {
     sim::Reset();
