@@ -13,9 +13,15 @@
  * Conventions shared by every export:
  * - Calling convention WINAPI (__stdcall; on x64, the platform's one
  *   convention). Integers and results are signed 32-bit, in 64-bit hosts too.
- * - Texts are zero-terminated ANSI strings; a null pointer counts as an empty
- *   text. Every text argument except an address list is trimmed of leading
- *   and trailing blanks, tabs and line breaks.
+ * - Texts are zero-terminated strings; a null pointer counts as an empty
+ *   text. Every export that takes or gives text has two entries: the plain
+ *   name takes ANSI strings in the system's code page, the name with a W
+ *   (KorvelExecWBPrintW, ...) takes UTF-16 strings (LPCWSTR; .NET's
+ *   CharSet.Unicode, Python's c_wchar_p), with which texts outside the code
+ *   page (a Greek header, a Chinese file name) arrive whole. The two behave
+ *   alike otherwise; W buffers are counted in WCHARs. Every text argument
+ *   except an address list is trimmed of leading and trailing blanks, tabs
+ *   and line breaks.
  * - Results are 1 for success and 0 for failure unless said otherwise.
  * - The query exports copy a text with its terminating zero into a buffer
  *   whose size they are not told: pass at least the size given below.
@@ -61,8 +67,8 @@ extern "C" {
  * which replace the browser's page-setup values and the printer's defaults
  * for the length of the call and are put back afterwards.
  * show_print_dialog: 0 prints silently, copies times; any other value prints
- * through the browser's print dialog. The printer name is cut at its first
- * byte outside 7-bit ASCII.
+ * through the browser's print dialog. The printer name is taken whole (at
+ * most 2047 characters).
  * Returns 1 when the print run ended with OK, else 0 (also when the browser
  * version cannot be read; the user has then seen the system's error text).
  */
@@ -175,6 +181,29 @@ int WINAPI KorvelGetCopies(void);
  * (buffer untouched) when the version check fails.
  */
 int WINAPI KorvelGetPrinterName(LPSTR buffer);
+
+/*
+ * The Unicode entries: the same exports with UTF-16 texts (see the
+ * conventions above). Buffers hold the same number of WCHARs as the ANSI
+ * entries' buffers hold bytes.
+ */
+int WINAPI KorvelExecWBPrintW(LPCWSTR url, int show_print_dialog, LPCWSTR margins, LPCWSTR header,
+                              LPCWSTR footer, LPCWSTR paper_name, int orientation, int copies,
+                              LPCWSTR printer);
+int WINAPI KorvelExecWBPreviewW(LPCWSTR url, LPCWSTR margins, LPCWSTR header, LPCWSTR footer,
+                                LPCWSTR paper_name, int orientation, LPCWSTR printer);
+int WINAPI KorvelExecWBPrintListW(LPCWSTR url_list, int show_print_dialog, LPCWSTR margins,
+                                  LPCWSTR header, LPCWSTR footer, LPCWSTR paper_name,
+                                  int orientation, int copies, LPCWSTR printer);
+int WINAPI KorvelExecWBPreviewListW(LPCWSTR url_list, LPCWSTR margins, LPCWSTR header,
+                                    LPCWSTR footer, LPCWSTR paper_name, int orientation,
+                                    LPCWSTR printer);
+int WINAPI KorvelExecWBPageSetupW(LPCWSTR margins, LPCWSTR paper_name, int orientation,
+                                  LPCWSTR printer);
+int WINAPI KorvelGetMarginsW(int unit, LPWSTR buffer);
+int WINAPI KorvelGetPaperSizeW(int unit, LPWSTR buffer);
+int WINAPI KorvelGetPaperNameW(LPWSTR buffer);
+int WINAPI KorvelGetPrinterNameW(LPWSTR buffer);
 
 /* Does nothing; returns 0. */
 int WINAPI KorvelDummy(void);

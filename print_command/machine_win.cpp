@@ -241,11 +241,6 @@ DWORD WINAPI WatchCall(LPVOID param) {
   }
 }
 
-struct HandleCloser {
-  void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using UniqueKernelHandle = UniqueHandle<HANDLE, HandleCloser>;
-
 int RunWatched(const std::function<int()>& call, int32_t timeout_seconds, CallNotes* notes,
                const std::string& caption) {
   Watch watch;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "print_library/exports/export_texts.h"
 #include "print_library/settings/browser_version.h"
 #include "print_library/frame/dialog_owner.h"
 #include "print_library/frame/export_guard.h"
@@ -153,11 +154,12 @@ void RememberChoices(const PAGESETUPDLGA& psd) {
   RememberedPrinterName = device;
 }
 
-int ExecPageSetup(LPCSTR margins_arg, LPCSTR paper_arg, int orientation, LPCSTR printer_arg) {
+template <typename Char>
+int ExecPageSetup(const Char* margins_arg, const Char* paper_arg, int orientation, const Char* printer_arg) {
   if (!CheckBrowserVersion()) return 0;
-  std::string margins = TrimmedArg(margins_arg);
-  std::string paper_name = TrimmedArg(paper_arg);
-  std::string requested_printer = TrimmedArg(printer_arg);
+  std::string margins = TrimText(ArgumentText(margins_arg));
+  std::string paper_name = TrimText(ArgumentText(paper_arg));
+  std::string requested_printer = TrimText(ArgumentText(printer_arg));
 
   PageSetupRecord record;
   PAGESETUPDLGA* psd = record.get();
@@ -239,5 +241,10 @@ std::string DeviceNameFromDevNames(const unsigned char* block, size_t size) {
 
 extern "C" int WINAPI KorvelExecWBPageSetup(LPCSTR margins, LPCSTR paper_name, int orientation,
                                             LPCSTR printer) {
+  return ExportAfterRecovery([&] { return ExecPageSetup(margins, paper_name, orientation, printer); });
+}
+
+extern "C" int WINAPI KorvelExecWBPageSetupW(LPCWSTR margins, LPCWSTR paper_name, int orientation,
+                                             LPCWSTR printer) {
   return ExportAfterRecovery([&] { return ExecPageSetup(margins, paper_name, orientation, printer); });
 }

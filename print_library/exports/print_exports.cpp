@@ -1,6 +1,7 @@
 #include "print_library/exports/print_exports.h"
 
-#include <cstring>
+#include "print_library/exports/export_texts.h"
+
 
 #include "print_library/browser/browser_host_dialog.h"
 #include "print_library/settings/browser_version.h"
@@ -59,13 +60,14 @@ struct RequestStart {
   std::vector<SettingRecord> pending;
 };
 
-PageSettings BuildSettings(const char* margins, const char* header, const char* footer,
-                           const char* paper_name, int orientation, std::string printer) {
+template <typename Char>
+PageSettings BuildSettings(const Char* margins, const Char* header, const Char* footer,
+                           const Char* paper_name, int orientation, std::string printer) {
   PageSettings s;
-  s.margins = TrimmedArg(margins);
-  s.header = TrimmedArg(header);
-  s.footer = TrimmedArg(footer);
-  s.paper_name = TrimmedArg(paper_name);
+  s.margins = TrimText(ArgumentText(margins));
+  s.header = TrimText(ArgumentText(header));
+  s.footer = TrimText(ArgumentText(footer));
+  s.paper_name = TrimText(ArgumentText(paper_name));
   s.orientation = orientation;
   s.printer = std::move(printer);
   return s;
@@ -98,13 +100,13 @@ int RunSinglePage(const RequestStart& start, const std::string& url, RequestMode
 
 // The list request after the version checks: one dialog object for every
 // page, destroyed after the restore.
-int RunList(const RequestStart& start, const char* url_list, RequestMode mode, int copies,
+int RunList(const RequestStart& start, const std::string& url_list, RequestMode mode, int copies,
             const PageSettings& settings) {
   AppliedSettings applied(settings, start.pending);
   if (!applied.applied()) return 0;
   BrowserHostDialog dialog;
   SetUpDialog(&dialog, applied, mode);
-  for (const std::string& page : SplitAddressList(ArgText(url_list))) {
+  for (const std::string& page : SplitAddressList(url_list)) {
     dialog.SetUrl(page);
     if (mode != Preview) dialog.SetCopies(copies);
     dialog.DoModal();
@@ -148,19 +150,17 @@ int Request(RequestKind kind, Run run) {
   });
 }
 
+// The print exports' printer name: what their buffer of kPrinterNameBuffer
+// holds of it, trimmed; a name with letters outside 7-bit ASCII is taken
+// whole, as the previews take it.
+template <typename Char>
+std::string PrintPrinterNameOf(const Char* printer) {
+  return TrimText(ArgumentText(printer, kPrinterNameBuffer - 1));
+}
+
 }  // namespace
 
-std::string PrintPrinterName(const char* printer) {
-  char buffer[kPrinterNameBuffer] = {};
-  if (printer) {
-    // Longer names are shortened to what the buffer holds.
-    size_t n = strnlen(printer, kPrinterNameBuffer - 1);
-    std::memcpy(buffer, printer, n);
-  }
-  for (char& c : buffer)
-    if (static_cast<unsigned char>(c) >= 0x80) c = 0;
-  return TrimText(buffer);
-}
+std::string PrintPrinterName(const char* printer) { return PrintPrinterNameOf(printer); }
 
 std::vector<std::string> SplitAddressList(const std::string& list) {
   std::vector<std::string> pages;
@@ -177,48 +177,99 @@ std::vector<std::string> SplitAddressList(const std::string& list) {
   return pages;
 }
 
+namespace {
+
+// The four exports, once for both kinds of text.
+template <typename Char>
+int ExecPrint(const Char* url, int show_print_dialog, const Char* margins, const Char* header,
+              const Char* footer, const Char* paper_name, int orientation, int copies,
+              const Char* printer) {
+  return Request(RequestKind::Print, [&](const RequestStart& start) {
+    PageSettings settings =
+        BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterNameOf(printer));
+    return RunSinglePage(start, TrimText(ArgumentText(url)), PrintMode(show_print_dialog), copies, settings);
+  });
+}
+
+template <typename Char>
+int ExecPreview(const Char* url, const Char* margins, const Char* header, const Char* footer,
+                const Char* paper_name, int orientation, const Char* printer) {
+  return Request(RequestKind::Preview, [&](const RequestStart& start) {
+    PageSettings settings = BuildSettings(margins, header, footer, paper_name, orientation,
+                                          TrimText(ArgumentText(printer)));
+    return RunSinglePage(start, TrimText(ArgumentText(url)), Preview, 1, settings);
+  });
+}
+
+template <typename Char>
+int ExecPrintList(const Char* url_list, int show_print_dialog, const Char* margins, const Char* header,
+                  const Char* footer, const Char* paper_name, int orientation, int copies,
+                  const Char* printer) {
+  return Request(RequestKind::Print, [&](const RequestStart& start) {
+    PageSettings settings =
+        BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterNameOf(printer));
+    return RunList(start, ArgumentText(url_list), PrintMode(show_print_dialog), copies, settings);
+  });
+}
+
+template <typename Char>
+int ExecPreviewList(const Char* url_list, const Char* margins, const Char* header, const Char* footer,
+                    const Char* paper_name, int orientation, const Char* printer) {
+  return Request(RequestKind::Preview, [&](const RequestStart& start) {
+    PageSettings settings = BuildSettings(margins, header, footer, paper_name, orientation,
+                                          TrimText(ArgumentText(printer)));
+    return RunList(start, ArgumentText(url_list), Preview, 0, settings);
+  });
+}
+
+}  // namespace
+
 extern "C" {
 
-int WINAPI KorvelExecWBPrint(const char* url, int show_print_dialog, const char* margins,
-                             const char* header, const char* footer, const char* paper_name,
-                             int orientation, int copies, const char* printer) {
-  return Request(RequestKind::Print, [&](const RequestStart& start) {
-    PageSettings settings =
-        BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterName(printer));
-    return RunSinglePage(start, TrimmedArg(url), PrintMode(show_print_dialog), copies, settings);
-  });
+int WINAPI KorvelExecWBPrint(LPCSTR url, int show_print_dialog, LPCSTR margins, LPCSTR header,
+                             LPCSTR footer, LPCSTR paper_name, int orientation, int copies,
+                             LPCSTR printer) {
+  return ExecPrint(url, show_print_dialog, margins, header, footer, paper_name, orientation, copies, printer);
 }
 
-int WINAPI KorvelExecWBPreview(const char* url, const char* margins, const char* header,
-                               const char* footer, const char* paper_name, int orientation,
-                               const char* printer) {
-  return Request(RequestKind::Preview, [&](const RequestStart& start) {
-    PageSettings settings =
-        BuildSettings(margins, header, footer, paper_name, orientation, TrimmedArg(printer));
-    return RunSinglePage(start, TrimmedArg(url), Preview, 1, settings);
-  });
+int WINAPI KorvelExecWBPrintW(LPCWSTR url, int show_print_dialog, LPCWSTR margins, LPCWSTR header,
+                              LPCWSTR footer, LPCWSTR paper_name, int orientation, int copies,
+                              LPCWSTR printer) {
+  return ExecPrint(url, show_print_dialog, margins, header, footer, paper_name, orientation, copies, printer);
 }
 
-int WINAPI KorvelExecWBPrintList(const char* url_list, int show_print_dialog,
-                                 const char* margins, const char* header, const char* footer,
-                                 const char* paper_name, int orientation, int copies,
-                                 const char* printer) {
-  return Request(RequestKind::Print, [&](const RequestStart& start) {
-    PageSettings settings =
-        BuildSettings(margins, header, footer, paper_name, orientation, PrintPrinterName(printer));
-    return RunList(start, url_list, PrintMode(show_print_dialog), copies, settings);
-  });
+int WINAPI KorvelExecWBPreview(LPCSTR url, LPCSTR margins, LPCSTR header, LPCSTR footer,
+                               LPCSTR paper_name, int orientation, LPCSTR printer) {
+  return ExecPreview(url, margins, header, footer, paper_name, orientation, printer);
 }
 
-int WINAPI KorvelExecWBPreviewList(const char* url_list, const char* margins,
-                                   const char* header, const char* footer,
-                                   const char* paper_name, int orientation,
-                                   const char* printer) {
-  return Request(RequestKind::Preview, [&](const RequestStart& start) {
-    PageSettings settings =
-        BuildSettings(margins, header, footer, paper_name, orientation, TrimmedArg(printer));
-    return RunList(start, url_list, Preview, 0, settings);
-  });
+int WINAPI KorvelExecWBPreviewW(LPCWSTR url, LPCWSTR margins, LPCWSTR header, LPCWSTR footer,
+                                LPCWSTR paper_name, int orientation, LPCWSTR printer) {
+  return ExecPreview(url, margins, header, footer, paper_name, orientation, printer);
+}
+
+int WINAPI KorvelExecWBPrintList(LPCSTR url_list, int show_print_dialog, LPCSTR margins, LPCSTR header,
+                                 LPCSTR footer, LPCSTR paper_name, int orientation, int copies,
+                                 LPCSTR printer) {
+  return ExecPrintList(url_list, show_print_dialog, margins, header, footer, paper_name, orientation, copies,
+                       printer);
+}
+
+int WINAPI KorvelExecWBPrintListW(LPCWSTR url_list, int show_print_dialog, LPCWSTR margins,
+                                  LPCWSTR header, LPCWSTR footer, LPCWSTR paper_name, int orientation,
+                                  int copies, LPCWSTR printer) {
+  return ExecPrintList(url_list, show_print_dialog, margins, header, footer, paper_name, orientation, copies,
+                       printer);
+}
+
+int WINAPI KorvelExecWBPreviewList(LPCSTR url_list, LPCSTR margins, LPCSTR header, LPCSTR footer,
+                                   LPCSTR paper_name, int orientation, LPCSTR printer) {
+  return ExecPreviewList(url_list, margins, header, footer, paper_name, orientation, printer);
+}
+
+int WINAPI KorvelExecWBPreviewListW(LPCWSTR url_list, LPCWSTR margins, LPCWSTR header, LPCWSTR footer,
+                                    LPCWSTR paper_name, int orientation, LPCWSTR printer) {
+  return ExecPreviewList(url_list, margins, header, footer, paper_name, orientation, printer);
 }
 
 }  // extern "C"

@@ -6,8 +6,7 @@
 
 #include "print_library/exports/korvel_exports.h"
 
-// The print exports' printer name: at most 2047 bytes of it, cut at its first
-// byte of 0x80 or above, then trimmed.
+// The print exports' printer name: at most 2047 bytes of it, trimmed.
 std::string PrintPrinterName(const char* printer);
 
 // The pages of an address list: maximal runs of bytes other than blank and

@@ -1,7 +1,7 @@
 #include "print_library/exports/query_exports.h"
 
-#include <cstring>
 
+#include "print_library/exports/export_texts.h"
 #include "print_library/settings/browser_version.h"
 #include "platform/owners.h"
 #include "print_library/settings/process_state.h"
@@ -13,12 +13,6 @@
 #include "print_library/settings/text_numbers.h"
 
 namespace {
-
-// lstrcpyA's contract: the text and its zero, nothing more.
-void CopyOut(LPSTR buffer, const std::string& text) {
-  if (!buffer) return;
-  std::memcpy(buffer, text.c_str(), std::strlen(text.c_str()) + 1);
-}
 
 struct ScreenDpi {
   int x;
@@ -98,11 +92,11 @@ bool ReadDeviceSetting(PrinterName printer_name, const char* value_name,
   return true;
 }
 
-int GetMargins(int unit, LPSTR buffer) {
+int GetMargins(int unit, std::string* text) {
   ScreenDpi dpi = ReadScreenDpi();
   // All four zero leaves them unset, so the next call reads them again.
   if (!AnyMarginSet(RememberedMargins)) RememberedMargins = ReadPageSetupMargins();
-  CopyOut(buffer, FormatMargins(RememberedMargins, unit, dpi.x, dpi.y));
+  *text = FormatMargins(RememberedMargins, unit, dpi.x, dpi.y);
   return 1;
 }
 
@@ -115,7 +109,7 @@ int GetOrientation() {
   return s.orientation;
 }
 
-int GetPaperSize(int unit, LPSTR buffer) {
+int GetPaperSize(int unit, std::string* text) {
   if (!CheckBrowserVersion()) return 0;
   std::string printer = PrinterNameForQuery();
   ScreenDpi dpi = ReadScreenDpi();
@@ -136,11 +130,11 @@ int GetPaperSize(int unit, LPSTR buffer) {
       }
     }
   }
-  CopyOut(buffer, FormatPaperSize(s.paper_width, s.paper_height, unit, dpi.x, dpi.y));
+  *text = FormatPaperSize(s.paper_width, s.paper_height, unit, dpi.x, dpi.y);
   return 1;
 }
 
-int GetPaperName(LPSTR buffer) {
+int GetPaperName(std::string* text) {
   DeviceSettings& s = RememberedDeviceSettings;
   if (s.paper_code == 0) {
     if (!CheckBrowserVersion()) return 0;
@@ -148,7 +142,7 @@ int GetPaperName(LPSTR buffer) {
                            &s.paper_code))
       return 0;
   }
-  CopyOut(buffer, PaperNameFromCode(s.paper_code));
+  *text = PaperNameFromCode(s.paper_code);
   return 1;
 }
 
@@ -162,21 +156,41 @@ int GetCopies() {
   return s.copies;
 }
 
+// A query that gives a text: the text copied into the caller's buffer on
+// success, the buffer untouched on failure.
+template <typename Buffer, typename Query>
+int TextQuery(Buffer buffer, Query query) {
+  return ExportAfterRecovery([&] {
+    std::string text;
+    if (!query(&text)) return 0;
+    CopyResult(buffer, text);
+    return 1;
+  });
+}
+
 }  // namespace
 
 extern "C" {
 
 int WINAPI KorvelGetMargins(int unit, LPSTR buffer) {
-  return ExportAfterRecovery([&] { return GetMargins(unit, buffer); });
+  return TextQuery(buffer, [&](std::string* t) { return GetMargins(unit, t); });
+}
+
+int WINAPI KorvelGetMarginsW(int unit, LPWSTR buffer) {
+  return TextQuery(buffer, [&](std::string* t) { return GetMargins(unit, t); });
 }
 
 int WINAPI KorvelGetPaperSize(int unit, LPSTR buffer) {
-  return ExportAfterRecovery([&] { return GetPaperSize(unit, buffer); });
+  return TextQuery(buffer, [&](std::string* t) { return GetPaperSize(unit, t); });
 }
 
-int WINAPI KorvelGetPaperName(LPSTR buffer) {
-  return ExportAfterRecovery([&] { return GetPaperName(buffer); });
+int WINAPI KorvelGetPaperSizeW(int unit, LPWSTR buffer) {
+  return TextQuery(buffer, [&](std::string* t) { return GetPaperSize(unit, t); });
 }
+
+int WINAPI KorvelGetPaperName(LPSTR buffer) { return TextQuery(buffer, GetPaperName); }
+
+int WINAPI KorvelGetPaperNameW(LPWSTR buffer) { return TextQuery(buffer, GetPaperName); }
 
 int WINAPI KorvelGetOrientation(void) {
   return ExportAfterRecovery([] { return GetOrientation(); });
@@ -186,13 +200,8 @@ int WINAPI KorvelGetCopies(void) {
   return ExportAfterRecovery([] { return GetCopies(); });
 }
 
-int WINAPI KorvelGetPrinterName(LPSTR buffer) {
-  return ExportAfterRecovery([&] {
-    std::string name;
-    if (!QueryPrinterName(&name)) return 0;
-    CopyOut(buffer, name);
-    return 1;
-  });
-}
+int WINAPI KorvelGetPrinterName(LPSTR buffer) { return TextQuery(buffer, QueryPrinterName); }
+
+int WINAPI KorvelGetPrinterNameW(LPWSTR buffer) { return TextQuery(buffer, QueryPrinterName); }
 
 }  // extern "C"

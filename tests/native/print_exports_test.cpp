@@ -80,16 +80,16 @@ TEST(SplitAddressList, PagesAreRunsBetweenBlanksAndSemicolons) {
   for (const Case& c : cases) EXPECT_EQ(SplitAddressList(c.list), c.pages) << c.list;
 }
 
-TEST(PrintPrinterName, CutAtTheFirstByteOutsideSevenBitAsciiThenTrimmed) {
+TEST(PrintPrinterName, TakenWholeThenTrimmed) {
   struct Case {
     const char* in;
     std::string out;
   } cases[] = {
       {"Laser", "Laser"},
       {"  Office Jet \t", "Office Jet"},
-      {"Caf\xe9 Printer", "Caf"},
-      {"Laser \xa0 2", "Laser"},
-      {"\x80Lead", ""},
+      {"Caf\xe9 Printer", "Caf\xe9 Printer"},
+      {"Laser \xa0 2", "Laser \xa0 2"},
+      {"\x80Lead", "\x80Lead"},
       {nullptr, ""},
       {"   ", ""},
   };
@@ -279,7 +279,7 @@ TEST_F(PrintExportsTest, FailingPreviewGivesZero) {
   ExpectUserSettings();
 }
 
-TEST_F(PrintExportsTest, AccentedPrinterNameIsCutForPrintsAndWholeForPreviews) {
+TEST_F(PrintExportsTest, AccentedPrinterNameIsTakenWholeByPrintsAndPreviews) {
   for (const char* name : {"Caf", "Caf\xe9 Printer"}) {
     sim::spool::PrinterSpec wanted;
     wanted.name = name;
@@ -290,8 +290,8 @@ TEST_F(PrintExportsTest, AccentedPrinterNameIsCutForPrintsAndWholeForPreviews) {
   EXPECT_EQ(KorvelExecWBPrintList("http://b/", 0, "", "", "", "", 1, 1, "Caf\xe9 Printer"), 1);
   EXPECT_EQ(KorvelExecWBPreview("http://c/", "", "", "", "", 1, "Caf\xe9 Printer"), 1);
   EXPECT_EQ(KorvelExecWBPreviewList("http://d/", "", "", "", "", 1, " Caf\xe9 Printer "), 1);
-  EXPECT_EQ(printers_seen, (std::vector<std::string>{"Caf", "Caf", "Caf\xe9 Printer",
-                                                     "Caf\xe9 Printer"}));
+  EXPECT_EQ(printers_seen, (std::vector<std::string>{"Caf\xe9 Printer", "Caf\xe9 Printer",
+                                                     "Caf\xe9 Printer", "Caf\xe9 Printer"}));
   ExpectUserSettings();
 }
 

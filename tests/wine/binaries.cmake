@@ -28,6 +28,9 @@ suite_pe_check(Korvel SUBSYSTEM dll NAMES_ONLY EXPORTS
   KorvelExecWBPrint KorvelExecWBPreview KorvelExecWBPrintList KorvelExecWBPreviewList
   KorvelExecWBPageSetup KorvelGetMargins KorvelGetPaperSize KorvelGetPaperName
   KorvelGetOrientation KorvelGetCopies KorvelGetPrinterName KorvelDummy
+  KorvelExecWBPrintW KorvelExecWBPreviewW KorvelExecWBPrintListW KorvelExecWBPreviewListW
+  KorvelExecWBPageSetupW KorvelGetMarginsW KorvelGetPaperSizeW KorvelGetPaperNameW
+  KorvelGetPrinterNameW
   DllGetClassObject DllCanUnloadNow DllRegisterServer)
 suite_pe_check(Drubel SUBSYSTEM dll EXPORTS VediFile@1)
 if(NOT SUITE_ARCH STREQUAL "x64")
