@@ -11,8 +11,10 @@
 int CheckBrowserVersion() {
   std::string version = "6.0";
   LONG status = ERROR_SUCCESS;
-  UniqueKey key = WalkFromSoftware(HKEY_LOCAL_MACHINE,
-                                   {"Microsoft", "Internet Explorer", "Version Vector"}, &status);
+  // Read only: a user who may print need not be allowed to write the
+  // machine's part of the registry, and the check creates nothing there.
+  UniqueKey key = OpenFromSoftware(HKEY_LOCAL_MACHINE, {"Microsoft", "Internet Explorer", "Version Vector"},
+                                   KEY_QUERY_VALUE, &status);
   if (status != ERROR_SUCCESS) {
     ShowSystemErrorMessage(static_cast<DWORD>(status));
     return 0;

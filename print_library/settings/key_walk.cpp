@@ -16,3 +16,19 @@ UniqueKey WalkFromSoftware(HKEY root, const std::vector<std::string>& levels,
   }
   return current;
 }
+
+UniqueKey OpenFromSoftware(HKEY root, const std::vector<std::string>& levels, REGSAM access,
+                           LONG* software_status) {
+  HKEY raw = nullptr;
+  LONG status = RegOpenKeyExA(root, "Software", 0, access, &raw);
+  if (software_status) *software_status = status;
+  if (status != ERROR_SUCCESS) return UniqueKey();
+  UniqueKey current(raw);
+  for (const std::string& level : levels) {
+    HKEY child = nullptr;
+    if (RegOpenKeyExA(current.get(), level.c_str(), 0, access, &child) != ERROR_SUCCESS)
+      return UniqueKey();
+    current = UniqueKey(child);
+  }
+  return current;
+}

@@ -33,10 +33,14 @@ inline bool IsRelease(const std::string& name) {
 // be opened leaves the version at 6.0, and the outcome of the second read is
 // not looked at.
 inline std::set<size_t> VersionCheckFailures(const std::vector<sim::Call>& calls) {
+  // The check's walk opens "Software" to read values only, each level after
+  // it likewise; only that first open and the value's size query fail it.
+  const std::string software = "Software access=0x1 ";  // KEY_QUERY_VALUE
   std::set<size_t> failing;
   for (size_t start = 0; start < calls.size(); ++start) {
-    if (calls[start].name != "RegOpenKeyExA") continue;
-    for (size_t i = start + 1; i < calls.size() && calls[i].name != "RegOpenKeyExA"; ++i) {
+    if (calls[start].name != "RegOpenKeyExA" || calls[start].detail.rfind(software, 0) != 0) continue;
+    for (size_t i = start + 1; i < calls.size(); ++i) {
+      if (calls[i].name == "RegOpenKeyExA" && calls[i].detail.rfind(software, 0) == 0) break;
       if (calls[i].name == "RegQueryValueExA" && calls[i].detail == "IE size only") {
         failing.insert(start);
         failing.insert(i);

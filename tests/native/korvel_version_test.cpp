@@ -65,16 +65,28 @@ TEST_F(KorvelVersion, TypeOfTheValueIsNotExamined) {
   EXPECT_EQ(BrowserVersion, 6.5);
 }
 
-TEST_F(KorvelVersion, AccessToTheKeysIsReadWrite) {
+TEST_F(KorvelVersion, EveryLevelIsOpenedToReadValuesOnly) {
   SetIE(std::string("6.0\0", 4));
   CheckBrowserVersion();
-  auto opens = sim::CallDetails("RegOpenKeyExA");
-  ASSERT_EQ(opens.size(), 1u);
-  EXPECT_EQ(opens[0], "Software access=0x2001f options=0");
-  EXPECT_EQ(sim::CallDetails("RegCreateKeyExA"),
-            (std::vector<std::string>{"Microsoft access=0x2001f options=0",
-                                      "Internet Explorer access=0x2001f options=0",
-                                      "Version Vector access=0x2001f options=0"}));
+  EXPECT_EQ(sim::CallDetails("RegOpenKeyExA"),
+            (std::vector<std::string>{"Software access=0x1 options=0", "Microsoft access=0x1 options=0",
+                                      "Internet Explorer access=0x1 options=0",
+                                      "Version Vector access=0x1 options=0"}));
+  EXPECT_EQ(sim::CountCalls("RegCreateKeyExA"), 0);
+}
+
+// A user who is not an administrator reads the machine's part of the
+// registry but may not write it: every level refuses write access.
+TEST_F(KorvelVersion, AUserWhoMayNotWriteTheMachinesKeysPasses) {
+  SetIE(std::string("5.5000\0", 7));
+  for (const char* level : {"Software", "Software\\Microsoft", "Software\\Microsoft\\Internet Explorer",
+                            kVersionKey})
+    sim::reg::DenyAccess(HKEY_LOCAL_MACHINE, level,
+                         KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK);
+  BrowserVersion = 0;
+  EXPECT_EQ(CheckBrowserVersion(), 1);
+  EXPECT_EQ(BrowserVersion, 5.5);
+  EXPECT_TRUE(sim::user::MessageBoxes().empty());
 }
 
 TEST_F(KorvelVersion, MissingValueShowsFileNotFoundAndKeepsTheVersion) {
@@ -91,9 +103,9 @@ TEST_F(KorvelVersion, MissingValueShowsFileNotFoundAndKeepsTheVersion) {
             std::vector<std::string>{"flags=0x1100 code=2 lang=0x400"});
 }
 
-TEST_F(KorvelVersion, SoftwareDeniedShowsAccessDenied) {
+TEST_F(KorvelVersion, SoftwareThatCannotBeReadShowsAccessDenied) {
   sim::reg::CreateKey(HKEY_LOCAL_MACHINE, "Software");
-  sim::reg::DenyAccess(HKEY_LOCAL_MACHINE, "Software", KEY_SET_VALUE);
+  sim::reg::DenyAccess(HKEY_LOCAL_MACHINE, "Software", KEY_QUERY_VALUE);
   BrowserVersion = 5.5;
   EXPECT_EQ(CheckBrowserVersion(), 0);
   EXPECT_EQ(BrowserVersion, 5.5);
@@ -101,16 +113,29 @@ TEST_F(KorvelVersion, SoftwareDeniedShowsAccessDenied) {
   EXPECT_EQ(sim::user::MessageBoxes()[0].text, "Access is denied.\r\n");
 }
 
-TEST_F(KorvelVersion, MissingLevelsAreCreatedAndTheValueIsThenMissing) {
-  sim::reg::CreateKey(HKEY_LOCAL_MACHINE, "Software");
-  EXPECT_EQ(CheckBrowserVersion(), 0);
-  EXPECT_TRUE(sim::reg::KeyExists(HKEY_LOCAL_MACHINE, kVersionKey));
-  EXPECT_FALSE(sim::reg::IsVolatile(HKEY_LOCAL_MACHINE, kVersionKey));
+TEST_F(KorvelVersion, MissingLevelsGiveSixSilentlyAndAreNotCreated) {
+  struct Case {
+    const char* what;
+    const char* existing;
+  } cases[] = {
+      {"only Software", "Software"},
+      {"no Internet Explorer", "Software\\Microsoft"},
+      {"no version key", "Software\\Microsoft\\Internet Explorer"},
+  };
+  for (const Case& c : cases) {
+    sim::reg::DeleteKey(HKEY_LOCAL_MACHINE, "Software");
+    sim::reg::CreateKey(HKEY_LOCAL_MACHINE, c.existing);
+    BrowserVersion = 0;
+    EXPECT_EQ(CheckBrowserVersion(), 1) << c.what;
+    EXPECT_EQ(BrowserVersion, 6.0) << c.what;
+    EXPECT_FALSE(sim::reg::KeyExists(HKEY_LOCAL_MACHINE, kVersionKey)) << c.what;
+  }
+  EXPECT_TRUE(sim::user::MessageBoxes().empty());
 }
 
-TEST_F(KorvelVersion, LevelThatCannotBeCreatedGivesSixSilently) {
-  sim::reg::CreateKey(HKEY_LOCAL_MACHINE, "Software\\Microsoft");
-  sim::reg::DenyCreate(HKEY_LOCAL_MACHINE, "Software\\Microsoft");
+TEST_F(KorvelVersion, LevelThatCannotBeOpenedGivesSixSilently) {
+  SetIE(std::string("5.5\0", 4));
+  sim::reg::DenyAccess(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer", KEY_QUERY_VALUE);
   EXPECT_EQ(CheckBrowserVersion(), 1);
   EXPECT_EQ(BrowserVersion, 6.0);
   EXPECT_TRUE(sim::user::MessageBoxes().empty());
@@ -145,7 +170,7 @@ TEST_F(KorvelVersion, EachParentClosesAsSoonAsItsChildIsOpen) {
   int open = 0, most = 0;
   std::vector<int> open_at_reads;
   for (const sim::Call& c : sim::Calls()) {
-    if (c.name == "RegOpenKeyExA" || c.name == "RegCreateKeyExA") most = std::max(most, ++open);
+    if (c.name == "RegOpenKeyExA") most = std::max(most, ++open);
     if (c.name == "RegCloseKey") --open;
     if (c.name == "RegQueryValueExA") open_at_reads.push_back(open);
   }
