@@ -19,12 +19,19 @@ bool PrintLibraryApp::InitInstance() {
   // (result ignored). The frame's dialogs always contain their control:
   // there is no containment to switch on.
   ole_initialised_ = SUCCEEDED(OleInitialize(nullptr));
-  CoInitialize(nullptr);
+  // S_OK or S_FALSE each count once and are balanced at unload; a thread in
+  // the multithreaded apartment refuses (RPC_E_CHANGED_MODE) and keeps its own.
+  com_initialised_ = SUCCEEDED(CoInitialize(nullptr));
   // The library has no class factories to register.
   return true;
 }
 
 int PrintLibraryApp::ExitInstance() {
+  // In the reverse order of the start-up, each only if it began: a thread
+  // left with one initialisation too many could not enter the multithreaded
+  // apartment after the library is gone.
+  if (com_initialised_) CoUninitialize();
+  com_initialised_ = false;
   if (ole_initialised_) OleUninitialize();
   ole_initialised_ = false;
   return 0;

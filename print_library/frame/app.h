@@ -8,11 +8,12 @@ class PrintLibraryApp {
   // Start-up on the loading thread: OLE, then COM. Failures of OLE or COM are
   // ignored; the start-up itself always succeeds.
   bool InitInstance();
-  // Shut-down: ends the OLE initialisation that the start-up made.
+  // Shut-down: ends the COM and OLE initialisations that the start-up made.
   int ExitInstance();
 
  private:
   bool ole_initialised_ = false;
+  bool com_initialised_ = false;
 };
 
 // Process attach: remembers the module and runs the start-up. False fails the load.

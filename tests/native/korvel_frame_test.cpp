@@ -23,8 +23,39 @@ TEST(KorvelFrame, LoadInitialisesOleThenCom) {
   EXPECT_EQ(order, (std::vector<std::string>{"OleInitialize", "CoInitialize"}));
   EXPECT_EQ(sim::ole::OleDepth(), 1);
   SimulateLibraryUnload();
-  EXPECT_EQ(sim::ole::OleDepth(), 0);
-  EXPECT_EQ(sim::CountCalls("OleUninitialize"), 1);
+}
+
+// The loading thread's COM is as deep after the unload as before the load,
+// whatever the host had begun itself, so that it may choose its apartment
+// again once the library is gone.
+TEST(KorvelFrame, UnloadLeavesTheThreadsComAsTheLoadFoundIt) {
+  struct Case {
+    const char* what;
+    DWORD host_init;  // the host's own initialisation before the load, or none
+  } cases[] = {
+      {"a thread without COM", ~0u},
+      {"a host in a single-threaded apartment", COINIT_APARTMENTTHREADED},
+      {"a host in the multithreaded apartment", COINIT_MULTITHREADED},
+  };
+  for (const Case& c : cases) {
+    sim::Reset();
+    if (c.host_init != ~0u) ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, c.host_init))) << c.what;
+    const int com = sim::ole::ComDepth();
+    const int ole = sim::ole::OleDepth();
+    ASSERT_NE(SimulateLibraryLoad(), nullptr) << c.what;
+    SimulateLibraryUnload();
+    EXPECT_EQ(sim::ole::ComDepth(), com) << c.what;
+    EXPECT_EQ(sim::ole::OleDepth(), ole) << c.what;
+    if (c.host_init == ~0u) {
+      // Nothing of the library's is left: the thread may enter the
+      // multithreaded apartment now.
+      EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK) << c.what;
+      CoUninitialize();
+    } else {
+      CoUninitialize();
+    }
+    EXPECT_EQ(sim::Leaks(), "") << c.what;
+  }
 }
 
 class FailingInitialisation : public ::testing::TestWithParam<const char*> {};
@@ -34,8 +65,11 @@ TEST_P(FailingInitialisation, DoesNotFailTheLoad) {
   sim::FailCall(call);
   EXPECT_NE(SimulateLibraryLoad(), nullptr);
   SimulateLibraryUnload();
-  // Only an initialisation that succeeded is ended.
-  EXPECT_EQ(sim::CountCalls("OleUninitialize"), call == "OleInitialize" ? 0 : 1);
+  // Only an initialisation that succeeded is ended (an unbalanced one is a
+  // fault the simulation reports).
+  EXPECT_EQ(sim::ole::ComDepth(), 0);
+  EXPECT_EQ(sim::ole::OleDepth(), 0);
+  EXPECT_EQ(sim::Leaks(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(KorvelFrame, FailingInitialisation,

@@ -115,6 +115,33 @@ TEST(loads_and_unloads_cleanly_a_hundred_times) {
     if (SUCCEEDED(hr)) CoUninitialize();
 }
 
+// The library begins COM on the thread that loads it and ends it when it is
+// unloaded: a thread that had no COM before may then choose the
+// multithreaded apartment, and one in an apartment of its own keeps it.
+TEST(unloading_ends_the_com_the_load_began) {
+    const std::string path = wtest::ExeFolder() + "Korvel.dll";
+    HMODULE dll = LoadLibraryA(path.c_str());
+    REQUIRE(dll);
+    REQUIRE(FreeLibrary(dll));
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    CHECK_EQ(S_OK, hr);
+    if (SUCCEEDED(hr)) CoUninitialize();
+
+    REQUIRE_EQ(S_OK, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    dll = LoadLibraryA(path.c_str());
+    REQUIRE(dll);
+    REQUIRE(FreeLibrary(dll));
+    // Still the host's multithreaded apartment, once: one more initialisation
+    // of that kind is counted (S_FALSE), and two ends leave the thread without COM.
+    hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    CHECK_EQ(S_FALSE, hr);
+    if (SUCCEEDED(hr)) CoUninitialize();
+    CoUninitialize();
+    hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CHECK_EQ(S_OK, hr);
+    if (SUCCEEDED(hr)) CoUninitialize();
+}
+
 TEST(a_renamed_copy_captions_its_message_box_with_its_new_name) {
     const std::string copy = wtest::ExeFolder() + "KorvelRenamed.dll";
     REQUIRE(CopyFileA((wtest::ExeFolder() + "Korvel.dll").c_str(), copy.c_str(), FALSE));
