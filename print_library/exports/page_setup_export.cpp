@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "print_library/settings/browser_version.h"
-#include "print_library/frame/dialog_owner.h"
+#include "print_library/base/dialog_owner.h"
 #include "print_library/frame/export_guard.h"
 #include "platform/owners.h"
-#include "print_library/frame/message_box.h"
-#include "print_library/frame/text_args.h"
+#include "print_library/base/message_box.h"
+#include "print_library/base/text_args.h"
 #include "print_library/settings/process_state.h"
 #include "print_library/settings/page_setup_store.h"
 #include "print_library/settings/paper_sizes.h"
