@@ -1,7 +1,7 @@
 #include "print_library/frame/app.h"
 
 #include "print_library/base/library_module.h"
-#include "print_library/exports/korvel_exports.h"
+#include "include/korvel.h"  // the declaration of the export defined here
 #include "print_library/settings/process_state.h"
 
 namespace {
