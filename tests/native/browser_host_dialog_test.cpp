@@ -56,6 +56,9 @@ std::string EndingName(const ::testing::TestParamInfo<EndingMessage>& i) { retur
 // The printer whose queue the job watch looks at.
 std::string g_job_printer;
 
+// `n` periods of the job watch, in milliseconds.
+uint64_t Periods(double n) { return static_cast<uint64_t>(n * kJobWatchPeriodMs); }
+
 INT_PTR RunDialog(RequestMode mode, int32_t copies, const std::string& url = "http://host/page.html") {
   BrowserHostDialog dialog;
   dialog.SetJobPrinter(g_job_printer);
@@ -383,7 +386,7 @@ class JobWatchTest : public BrowserHostTest {
 };
 
 TEST_F(JobWatchTest, QuietPrintPrintsOnceThenEachFurtherCopyWhenTheQueueIsEmpty) {
-  PrintsSpoolFor(2500);
+  PrintsSpoolFor(Periods(2.5));
   BrowserHostDialog dialog;
   dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
@@ -392,10 +395,11 @@ TEST_F(JobWatchTest, QuietPrintPrintsOnceThenEachFurtherCopyWhenTheQueueIsEmpty)
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(Commands(), (std::vector<Command>{kQuiet, kQuietWaiting, kQuietWaiting}));
   EXPECT_EQ(dialog.printed_copies(), 3);
-  // Each job stays 2.5 s in the queue: the ticks at 1 s and 2 s find it, 3 s does not.
+  // Each job stays two and a half periods in the queue: the first two ticks
+  // find it, the third does not.
   const auto& execs = sim::browser::Execs();
-  EXPECT_EQ(execs[1].time - execs[0].time, 3000u);
-  EXPECT_EQ(execs[2].time - execs[1].time, 3000u);
+  EXPECT_EQ(execs[1].time - execs[0].time, Periods(3));
+  EXPECT_EQ(execs[2].time - execs[1].time, Periods(3));
   std::vector<std::string> timers = sim::CallDetails("SetTimer");
   ASSERT_EQ(timers.size(), 1u);
   EXPECT_NE(timers[0].find(" 1 1000"), std::string::npos) << timers[0];
@@ -403,7 +407,7 @@ TEST_F(JobWatchTest, QuietPrintPrintsOnceThenEachFurtherCopyWhenTheQueueIsEmpty)
 }
 
 TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
-  PrintsSpoolFor(1500);
+  PrintsSpoolFor(Periods(1.5));
   BrowserHostDialog dialog;
   dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
@@ -415,7 +419,7 @@ TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
   HWND control_window = nullptr;
   auto hook = [&](const ExecCall& c) {
     sim::spool::AddJob("Laser", "alice", JOB_STATUS_SPOOLING);
-    sim::msg::PostDelayed(1500, [] { sim::spool::ClearJobs("Laser"); });
+    sim::msg::PostDelayed(Periods(1.5), [] { sim::spool::ClearJobs("Laser"); });
     if (c.in_type == VT_I2) {  // the second copy, issued from a tick
       count_during = WaitCursorCount();
       hourglass_during = sim::msg::IsWaitCursor(GetCursor());
@@ -423,8 +427,9 @@ TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
     }
   };
   sim::browser::OnExec(hook);
-  // Something else sets the arrow; the dialog's cursor handler brings the hourglass back.
-  sim::msg::PostDelayed(1200, [&] {
+  // Something else sets the arrow between two ticks; the dialog's cursor
+  // handler brings the hourglass back.
+  sim::msg::PostDelayed(Periods(1.2), [&] {
     control_window = GetCapture();
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     PostMessageA(dialog.Window(), WM_SETCURSOR, 0, 0);
@@ -451,7 +456,7 @@ TEST_P(EndingTheWatch, ByEnterEscapeOrCloseEndsTheRunToo) {
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   dialog.SetCopies(2);
-  sim::msg::PostDelayed(2500, [&] { PostMessageA(dialog.Window(), c.message, c.command, 0); });
+  sim::msg::PostDelayed(Periods(2.5), [&] { PostMessageA(dialog.Window(), c.message, c.command, 0); });
   EXPECT_EQ(dialog.DoModal(), c.end);
   EXPECT_EQ(Commands(), std::vector<Command>{kQuiet});
   ExpectWatchStopped();
@@ -465,8 +470,9 @@ class QuietPrintCopies : public JobWatchTest, public ::testing::WithParamInterfa
 TEST_P(QuietPrintCopies, NoneOrOnePrintOnce) {
   EXPECT_EQ(RunDialog(PrintQuiet, GetParam()), IDOK);
   EXPECT_EQ(Commands(), std::vector<Command>{kQuiet});
-  // Nothing in the queue: the first tick ends the run.
-  EXPECT_EQ(sim::Now(), 1000u);
+  // Nothing in the queue: the first tick ends the run, a second after the print.
+  EXPECT_EQ(sim::Now(), Periods(1));
+  EXPECT_EQ(sim::Now(), 1000u) << "the queue is read once a second";
   ExpectWatchStopped();
 }
 
@@ -478,12 +484,12 @@ TEST_F(JobWatchTest, OtherUsersJobsAndPausedJobsDoNotHoldTheWatch) {
     sim::spool::AddJob("Laser", "ALICE", JOB_STATUS_PAUSED);
   });
   EXPECT_EQ(RunDialog(PrintQuiet, 1), IDOK);
-  EXPECT_EQ(sim::Now(), 1000u);
+  EXPECT_EQ(sim::Now(), Periods(1));
   ExpectWatchStopped();
 }
 
 TEST_F(JobWatchTest, FailingLaterCopyStopsTheWatchAndEndsWithCancel) {
-  PrintsSpoolFor(500);
+  PrintsSpoolFor(Periods(0.5));
   sim::browser::QueueExecResult(S_OK);
   sim::browser::QueueExecResult(E_FAIL);
   BrowserHostDialog dialog;
@@ -512,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(JobWatchTest, FailingFirstPrint, ::testing::Values(Prin
                          });
 
 TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
-  PrintsSpoolFor(2500);
+  PrintsSpoolFor(Periods(2.5));
   BrowserHostDialog dialog;
   dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintPrompt);
@@ -521,7 +527,7 @@ TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(Commands(), std::vector<Command>{kPrompted});
   EXPECT_EQ(dialog.printed_copies(), 0);
-  EXPECT_EQ(sim::Now(), 3000u);
+  EXPECT_EQ(sim::Now(), Periods(3));
   ExpectWatchStopped();
 }
 
@@ -529,13 +535,13 @@ TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
 // dialog (its parent) about the cursor, and nothing else of its reaches the
 // dialog's handlers.
 TEST_F(JobWatchTest, TheControlsWindowAsksTheDialogOnlyAboutTheCursor) {
-  PrintsSpoolFor(2500);
+  PrintsSpoolFor(Periods(2.5));
   BrowserHostDialog dialog;
   dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   bool hourglass_back = false;
-  sim::msg::PostDelayed(1200, [&] {
+  sim::msg::PostDelayed(Periods(1.2), [&] {
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     PostMessageA(dialog.ControlWindow(), WM_SETCURSOR, 0, 0);
     // An Enter for the control is not the dialog's.
@@ -544,16 +550,16 @@ TEST_F(JobWatchTest, TheControlsWindowAsksTheDialogOnlyAboutTheCursor) {
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(hourglass_back);
-  EXPECT_EQ(sim::Now(), 3000u) << "ended by the watch's tick, not by the control's Enter";
+  EXPECT_EQ(sim::Now(), Periods(3)) << "ended by the watch's tick, not by the control's Enter";
   ExpectWatchStopped();
 }
 
 TEST_F(JobWatchTest, AnUnreachablePrinterCountsAsAnEmptyQueue) {
   g_job_printer = "No Such Printer";
-  PrintsSpoolFor(5000);
+  PrintsSpoolFor(Periods(5));
   EXPECT_EQ(RunDialog(PrintQuiet, 2), IDOK);
   EXPECT_EQ(Commands(), (std::vector<Command>{kQuiet, kQuietWaiting}));
-  EXPECT_EQ(sim::Now(), 2000u);
+  EXPECT_EQ(sim::Now(), Periods(2));
   ExpectWatchStopped();
 }
 
