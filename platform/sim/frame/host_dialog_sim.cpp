@@ -124,7 +124,7 @@ bool HostDialog::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, in
       !unknown)
     return false;
   p.control = static_cast<IUnknown*>(unknown);
-  p.control_window = sim::user::CreateChild(rect, p.dialog);
+  p.control_window = sim::user::CreateChild(rect, p.dialog, static_cast<LONG>(style), child_id);
   sim::Acquire(sim::Res::Window, p.control_window, "control host " + std::to_string(child_id));
   HostDialog* self = this;
   HRESULT hr = sim::browser::Attach(p.control, p.control_window,
