@@ -92,7 +92,9 @@ TEST_P(QuietPrintOnNt, IssuesOneWaitingPrintPerCopy) {
   EXPECT_EQ(RunDialog(PrintQuiet, copies), IDOK);
   std::vector<Command> expected(copies > 0 ? copies : 0, kQuietWaiting);
   EXPECT_EQ(Commands(), expected);
-  EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
+  // Each print waits for its job: the run ends at once, with no watch.
+  EXPECT_EQ(sim::Now(), 0u);
+  EXPECT_EQ(WaitCursorCount(), 0);
 }
 
 std::string CopiesName(const ::testing::TestParamInfo<int32_t>& i) {
@@ -180,13 +182,17 @@ TEST_P(PreviewClosedByTheUser, EndsWithOk) {
   BrowserHostDialog dialog;
   dialog.SetRequestMode(Preview);
   dialog.SetUrl("http://host/");
+  HWND capture_during = reinterpret_cast<HWND>(1);
+  sim::browser::OnExec([&](const ExecCall&) { capture_during = GetCapture(); });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(dialog.preview_open());
   EXPECT_EQ(Commands(), std::vector<Command>{kPreview});
   EXPECT_EQ(sim::browser::Log().back(), "preview-closed");
-  // The preview never runs the job watch.
-  EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
-  EXPECT_EQ(sim::CountCalls("SetCapture"), 0);
+  // The preview never runs the job watch: the mouse stays free, no
+  // hourglass is left, and the run waits for no tick.
+  EXPECT_EQ(capture_during, nullptr);
+  EXPECT_EQ(WaitCursorCount(), 0);
+  EXPECT_EQ(sim::Now(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BrowserHostTest, PreviewClosedByTheUser,
@@ -278,10 +284,15 @@ TEST_F(BrowserHostTest, TheDialogSitsOffTheScreenWithTheControlFillingIt) {
   dialog.SetUrl("http://host/");
   HWND dialog_window = nullptr;
   HWND control_window = nullptr;
+  HWND control_parent = nullptr;
+  LONG control_style = 0, control_id = 0;
   RECT control_placed = {-1, -1, -1, -1};
   sim::browser::OnExec([&](const ExecCall&) {
     dialog_window = dialog.Window();
     control_window = GetCapture();  // none on NT
+    control_parent = GetParent(dialog.ControlWindow());
+    control_style = GetWindowLongA(dialog.ControlWindow(), GWL_STYLE);
+    control_id = GetWindowLongA(dialog.ControlWindow(), GWL_ID);
     control_placed = sim::msg::Placement(dialog.ControlWindow());
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -292,10 +303,13 @@ TEST_F(BrowserHostTest, TheDialogSitsOffTheScreenWithTheControlFillingIt) {
   EXPECT_EQ(placed.top, -200);
   EXPECT_EQ(placed.right, 100);
   EXPECT_EQ(placed.bottom, 100);
-  std::vector<std::string> creations = sim::CallDetails("sim:CreateControl");
-  ASSERT_EQ(creations.size(), 1u);
-  EXPECT_EQ(creations[0], "8856f961 style 0x50000000 rect 0,0,0,0 id 999");
-  // The control is resized to the dialog's new client size and repainted.
+  // The browser control (the only class the simulation makes) sits in a
+  // visible child of the dialog, child 999.
+  EXPECT_EQ(control_parent, dialog_window);
+  EXPECT_EQ(control_style, static_cast<LONG>(WS_CHILD | WS_VISIBLE));
+  EXPECT_EQ(control_id, 999);
+  // The control is resized to the dialog's new client size and repainted
+  // (the simulation paints nothing: the call is the repaint).
   EXPECT_EQ((std::vector<LONG>{control_placed.left, control_placed.top, control_placed.right,
                                control_placed.bottom}),
             (std::vector<LONG>{0, 0, 100, 100}));
@@ -324,15 +338,24 @@ TEST_F(BrowserHostTest, OwnerIsTheActiveWindowsLastPopupAndStaysDisabledMeanwhil
   EXPECT_TRUE(IsWindowEnabled(main));
 }
 
+// The thread has no active window; the foreground window is another's.
 TEST_F(BrowserHostTest, WithoutAnActiveWindowTheDialogHasNoOwner) {
+  RECT r{0, 0, 400, 300};
+  HWND foreground = sim::user::CreateTopLevel(r, r);
+  sim::user::SetForeground(foreground);
   BrowserHostDialog dialog;
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   HWND parent_during = reinterpret_cast<HWND>(1);
-  sim::browser::OnExec([&](const ExecCall&) { parent_during = GetParent(dialog.Window()); });
+  bool foreground_enabled_during = false;
+  sim::browser::OnExec([&](const ExecCall&) {
+    parent_during = GetParent(dialog.Window());
+    foreground_enabled_during = IsWindowEnabled(foreground) != 0;
+  });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(parent_during, nullptr);
-  EXPECT_EQ(sim::CountCalls("EnableWindow"), 0);
+  EXPECT_TRUE(foreground_enabled_during) << "nothing is disabled";
+  EXPECT_TRUE(IsWindowEnabled(foreground));
 }
 
 TEST_F(BrowserHostTest, OneObjectRunsSeveralPagesAndComBracketsItsLife) {
@@ -340,19 +363,25 @@ TEST_F(BrowserHostTest, OneObjectRunsSeveralPagesAndComBracketsItsLife) {
     BrowserHostDialog dialog;
     EXPECT_EQ(sim::ole::ComDepth(), 1);
     dialog.SetRequestMode(PrintQuiet);
+    std::vector<IWebBrowser2*> controls;
     for (const char* page : {"http://a/", "http://b/", "http://c/"}) {
       dialog.SetUrl(page);
       dialog.SetCopies(1);
       EXPECT_EQ(dialog.DoModal(), IDOK) << page;
-      // Between runs only the dialog's own reference keeps a control alive.
+      // Between runs only the dialog's own reference keeps a control alive,
+      // and the thread's apartment is the one the object began.
       EXPECT_EQ(sim::browser::LiveObjects(), 1) << page;
+      EXPECT_EQ(sim::ole::ComDepth(), 1) << page;
+      controls.push_back(dialog.browser());
     }
-    EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 3);
+    // Each page in a control of its own.
+    EXPECT_NE(controls[0], controls[1]);
+    EXPECT_NE(controls[1], controls[2]);
   }
   EXPECT_EQ(sim::browser::Navigations(),
             (std::vector<std::string>{"http://a/", "http://b/", "http://c/"}));
-  EXPECT_EQ(sim::CountCalls("CoInitialize"), 1);
-  EXPECT_EQ(sim::CountCalls("CoUninitialize"), 1);
+  // The object's end ends the apartment it began.
+  EXPECT_EQ(sim::ole::ComDepth(), 0);
 }
 
 // ---- Windows 95/98 family: print, then watch the queue ----
@@ -381,7 +410,13 @@ class JobWatchTest : public BrowserHostTest {
     EXPECT_FALSE(sim::msg::IsWaitCursor(GetCursor()));
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(sim::msg::ActiveTimers(), 0);
-    EXPECT_EQ(sim::CallDetails("KillTimer").size(), 1u);
+    // A window's timers go with it, so only the calls show the watch's own
+    // stop: the timer it set ("<window> <id> <period>") killed, once.
+    const std::vector<std::string> set = sim::CallDetails("SetTimer");
+    const std::vector<std::string> killed = sim::CallDetails("KillTimer");
+    ASSERT_EQ(set.size(), 1u);
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_EQ(killed[0], set[0].substr(0, set[0].rfind(' ')));
   }
 };
 
@@ -400,9 +435,6 @@ TEST_F(JobWatchTest, QuietPrintPrintsOnceThenEachFurtherCopyWhenTheQueueIsEmpty)
   const auto& execs = sim::browser::Execs();
   EXPECT_EQ(execs[1].time - execs[0].time, Periods(3));
   EXPECT_EQ(execs[2].time - execs[1].time, Periods(3));
-  std::vector<std::string> timers = sim::CallDetails("SetTimer");
-  ASSERT_EQ(timers.size(), 1u);
-  EXPECT_NE(timers[0].find(" 1 1000"), std::string::npos) << timers[0];
   ExpectWatchStopped();
 }
 
@@ -508,7 +540,8 @@ class FailingFirstPrint : public JobWatchTest, public ::testing::WithParamInterf
 TEST_P(FailingFirstPrint, EndsWithCancelWithoutWatching) {
   sim::browser::QueueExecResult(E_FAIL);
   EXPECT_EQ(RunDialog(GetParam(), 2), IDCANCEL);
-  EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
+  // The run ends at once, no hourglass left.
+  EXPECT_EQ(sim::Now(), 0u);
   EXPECT_EQ(WaitCursorCount(), 0);
 }
 
