@@ -99,6 +99,18 @@ set_tests_properties(devkit.example_binds_by_name PROPERTIES
   FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 200 LABELS wine
   ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
 
+# The same example printing a page through the Unicode entry, with the
+# stand-in browser control (32-bit build).
+if(NOT SUITE_ARCH STREQUAL "x64")
+  add_test(NAME devkit.example_prints_through_the_unicode_entry
+           COMMAND bash ${DEVKIT_TEST_DIR}/example_print_test.sh ${SUITE_ENV_SCRIPT}
+                   $<TARGET_FILE:devkit_browser_version> $<TARGET_FILE:devkit_bind_by_name>
+                   $<TARGET_FILE:standin_browser> ${CMAKE_SOURCE_DIR}/examples/sample_report.html)
+  set_tests_properties(devkit.example_prints_through_the_unicode_entry PROPERTIES
+    FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 200 LABELS wine
+    ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=120")
+endif()
+
 # The x64 build tries the package of the 32-bit build (SUITE_WIN32_BUILD):
 # its x64 libraries and import libraries, with the C examples built by their
 # x64 build lines and run under 64-bit Wine.
