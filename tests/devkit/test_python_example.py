@@ -60,9 +60,9 @@ def load(module_path, behaviour):
     ctypes.WinDLL = lambda path, *a, **k: Library(calls, behaviour)
     ctypes.CDLL = lambda path, *a, **k: Library(calls, behaviour)
     try:
-        spec = importlib.util.spec_from_file_location("korvel_example_calls", module_path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location("korvel_example_calls", module_path)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
     finally:
         if saved[0] is None:
             del ctypes.WinDLL
