@@ -231,6 +231,16 @@ def plant(tree, rel, old, new):
         f.write(text.replace(old, new))
 
 
+def errors_with(rel, old, new):
+    """What the check reports on a copy of the tree with one text replaced."""
+    tree = make_tree()
+    try:
+        plant(tree, rel, old, new)
+        return check_bindings.check_tree(tree)
+    finally:
+        shutil.rmtree(tree)
+
+
 class BindingCheck(unittest.TestCase):
     def setUp(self):
         self.tree = make_tree()
@@ -244,24 +254,13 @@ class BindingCheck(unittest.TestCase):
     def test_each_planted_mismatch_is_reported(self):
         for what, rel, old, new, fragment in MISMATCHES:
             with self.subTest(what):
-                tree = make_tree()
-                try:
-                    plant(tree, rel, old, new)
-                    errors = check_bindings.check_tree(tree)
-                finally:
-                    shutil.rmtree(tree)
+                errors = errors_with(rel, old, new)
                 self.assertTrue(any(fragment in e for e in errors), f"{fragment!r} not in {errors}")
 
     def test_other_forms_of_the_same_declarations_are_accepted(self):
         for what, rel, old, new in EQUIVALENTS:
             with self.subTest(what):
-                tree = make_tree()
-                try:
-                    plant(tree, rel, old, new)
-                    errors = check_bindings.check_tree(tree)
-                finally:
-                    shutil.rmtree(tree)
-                self.assertEqual(errors, [])
+                self.assertEqual(errors_with(rel, old, new), [])
 
     def test_every_export_is_found_in_every_language_binding(self):
         listing = []
