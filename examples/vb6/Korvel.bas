@@ -68,13 +68,13 @@ Private Declare Function GetProcAddress Lib "kernel32" (ByVal hModule As Long, B
 Private Declare Function DispCallFunc Lib "oleaut32" (ByVal pvInstance As Long, ByVal oVft As Long, ByVal cc As Long, ByVal vtReturn As Integer, ByVal cActuals As Long, ByRef prgvt As Integer, ByRef prgpvarg As Long, ByRef pvargResult As Variant) As Long
 Private Const CC_CDECL As Long = 1
 
-Private Function DrubelCall(ByVal export As String, ByVal pointer As Long) As Long
+Private Function DrubelCall(ByVal entry_name As String, ByVal pointer As Long) As Long
     Dim module As Long, entry As Long
     Dim argument As Variant, result As Variant
     Dim types(0) As Integer, arguments(0) As Long
     module = LoadLibraryA("Drubel.dll")
-    entry = GetProcAddress(module, export)
-    If entry = 0 Then Err.Raise 453, , export & " not found in Drubel.dll"
+    entry = GetProcAddress(module, entry_name)
+    If entry = 0 Then Err.Raise 453, , entry_name & " not found in Drubel.dll"
     argument = pointer
     types(0) = vbLong
     arguments(0) = VarPtr(argument)

@@ -81,13 +81,13 @@ Private Declare PtrSafe Function GetProcAddress Lib "kernel32" (ByVal hModule As
 Private Declare PtrSafe Function DispCallFunc Lib "oleaut32" (ByVal pvInstance As LongPtr, ByVal oVft As LongPtr, ByVal cc As Long, ByVal vtReturn As Integer, ByVal cActuals As Long, ByRef prgvt As Integer, ByRef prgpvarg As LongPtr, ByRef pvargResult As Variant) As Long
 Private Const CC_CDECL As Long = 1
 
-Private Function DrubelCall(ByVal export As String, ByVal pointer As LongPtr) As LongPtr
+Private Function DrubelCall(ByVal entry_name As String, ByVal pointer As LongPtr) As LongPtr
     Dim module As LongPtr, entry As LongPtr
     Dim argument As Variant, result As Variant
     Dim types(0) As Integer, arguments(0) As LongPtr
     module = LoadLibraryA("Drubel.dll")
-    entry = GetProcAddress(module, export)
-    If entry = 0 Then Err.Raise 453, , export & " not found in Drubel.dll"
+    entry = GetProcAddress(module, entry_name)
+    If entry = 0 Then Err.Raise 453, , entry_name & " not found in Drubel.dll"
     argument = pointer
     types(0) = vbLong
     arguments(0) = VarPtr(argument)
