@@ -275,9 +275,8 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
           continue;
         }
         if (quoted && i + 1 < n && line[i + 1] == '"') {
-          word += '"';  // two quotes inside a stretch: one literal, and the stretch ends
+          word += '"';  // two quotes inside a stretch: one literal, and the stretch goes on
           i += 2;
-          quoted = false;
           continue;
         }
         quoted = !quoted;

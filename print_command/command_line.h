@@ -54,9 +54,9 @@ std::string AddressProblem(const std::string& address);
 // starts or ends a stretch in which blanks belong to the word; 2n
 // backslashes before a double quote are n backslashes and the quote counts
 // as above, 2n + 1 are n backslashes and a literal quote; other backslashes
-// are themselves; inside a stretch, two double quotes are a literal one that
-// ends the stretch. The program's name ends at its closing quote, or at the
-// first blank or tab when it has none, whatever backslashes it holds.
+// are themselves; inside a stretch, two double quotes are a literal one.
+// The program's name ends at its closing quote, or at the first blank or
+// tab when it has none, whatever backslashes it holds.
 // The rules concern ASCII characters alone, so a UTF-8 line splits as its
 // UTF-16 form would.
 std::vector<std::string> SplitCommandLine(const std::string& line);

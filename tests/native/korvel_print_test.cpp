@@ -204,9 +204,10 @@ TEST(KorvelPrintCommandLine, TheCommandLineSplitsAsTheRuntimesArgv) {
       {"K a\\\\\\\"b", {"K", "a\\\"b"}},
       {"K \"C:\\dir\\\\\"", {"K", "C:\\dir\\"}},
       {"K \"C:\\dir\\\" x", {"K", "C:\\dir\" x"}},
-      // two quotes inside a stretch: one literal, and the stretch ends
+      // two quotes inside a stretch: one literal, and the stretch goes on
       {"K \"a\"\"b\"", {"K", "a\"b"}},
-      {"K \"a\"\"b c\"", {"K", "a\"b", "c"}},
+      {"K \"a\"\"b c\"", {"K", "a\"b c"}},
+      {"K a\"b\"\" c d", {"K", "ab\" c d"}},
       // an open stretch runs to the end
       {"K \"a b", {"K", "a b"}},
       // any script: the rules are ASCII's

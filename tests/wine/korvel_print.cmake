@@ -13,9 +13,12 @@ set_target_properties(recording_korvel PROPERTIES PREFIX "" OUTPUT_NAME recordin
 target_include_directories(recording_korvel PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(recording_korvel PRIVATE ${SUITE_LINK_STATIC} user32)
 target_link_options(recording_korvel PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+# KorvelPrint's splitter of a command line beside the runtime's argv.
+add_executable(argv_agreement ${KORVEL_PRINT_TEST_DIR}/argv_agreement.cpp)
+target_link_libraries(argv_agreement PRIVATE korvel_print_objs ${SUITE_LINK_STATIC})
 # The program and the libraries it meets, beside the host: Drubel.dll plays
 # a Korvel.dll without the library's exports.
-suite_copy_beside(korvel_print_host KorvelPrint Korvel standin_browser Drubel recording_korvel)
+suite_copy_beside(korvel_print_host KorvelPrint Korvel standin_browser Drubel recording_korvel argv_agreement)
 # With a printer named "Büro_<tag>" for the length of the run.
 add_test(NAME korvel_print_wine
   COMMAND bash ${KORVEL_PRINT_TEST_DIR}/run_korvel_print.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:korvel_print_host>

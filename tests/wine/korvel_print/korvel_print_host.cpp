@@ -287,6 +287,55 @@ TEST(kp_version_and_help_need_no_library) {
   CHECK_STR("", help.err);
 }
 
+TEST(kp_its_command_line_splits_as_the_runtimes_argv) {
+  // Command lines as a shell or a scheduled task writes them: KorvelPrint
+  // splits its Unicode command line itself, and must find the words the
+  // runtime's argv has.
+  const std::string exe = wtest::ExeFolder() + "argv_agreement.exe";
+  const char* const lines[] = {
+      "print a.html",
+      "  print \t a.html  ",
+      "print --header \"Page &p of &P\" \"first page.html\"",
+      "--header=\"a b\"c",
+      "\"\" a \"\"",
+      "C:\\dir\\ a\\\\b",
+      "a\\\"b",
+      "a\\\\\"b c\"",
+      "a\\\\\\\"b",
+      "\"C:\\dir\\\\\"",
+      "\"C:\\dir\\\" x",
+      "\"a\"\"b\"",
+      "\"a\"\"b c\"",
+      "a\"b\"\" c d",
+      "\"a b",
+      "a\"b\"c d",
+  };
+  for (const char* args : lines) {
+    wtest::Note(args);
+    const std::string runs = TempFolder("korvel_print_runs");
+    HANDLE out = InheritableFile(runs + "\\argv.txt");
+    WideText line = Utf16FromUtf8("\"" + exe + "\" " + args);
+    line.push_back(0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    PROCESS_INFORMATION pi = {};
+    const BOOL started = CreateProcessW(Utf16FromUtf8(exe).c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &si, &pi);
+    CloseHandle(out);
+    REQUIRE(started);
+    WaitForSingleObject(pi.hProcess, 30000);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    if (code != 0) wtest::Note(WithoutCr(wtest::ReadFileText(runs + "\\argv.txt")));
+    CHECK_EQ(0u, code);
+  }
+}
+
 TEST(kp_every_usage_error_gives_2_and_changes_nothing) {
   Arrange();
   const UserState before = UserState::Read();
