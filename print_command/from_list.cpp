@@ -1,7 +1,5 @@
 #include "print_command/from_list.h"
 
-#include <cstdint>
-
 #include "platform/utf.h"
 #include "print_command/command_line.h"
 
@@ -28,37 +26,11 @@ WideText Utf16Units(const std::string& bytes, size_t start, bool big_endian) {
 }  // namespace
 
 bool IsUtf8(const std::string& bytes) {
-  const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    size_t extra = 0;
-    uint32_t cp = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2;
-      cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3;
-      cp = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= n) return false;  // cut short
-    for (size_t k = 1; k <= extra; ++k) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    const uint32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
+  // What the suite's conversion gives back unchanged is UTF-8, but for the
+  // surrogates (ED A0 to ED BF) it keeps as they came.
+  if (Utf8FromUtf16(Utf16FromUtf8(bytes)) != bytes) return false;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == '\xED' && static_cast<unsigned char>(bytes[i + 1]) >= 0xA0) return false;
   return true;
 }
 
