@@ -54,20 +54,12 @@ std::string Inches(int64_t thousandths) {
   return std::to_string(hundredths / 100) + "." + fraction;
 }
 
-// The printer: installed, spelled as the spooler spells it; the print
-// exports would cut a name at its first byte outside 7-bit ASCII and print
-// on another printer or the default one.
+// The printer: installed, spelled as the spooler spells it.
 CheckResult CheckPrinter(Request* r, const MachineFacts& m, std::string* used) {
   const std::string name = TrimText(r->printer);
   if (name.empty()) {
     *used = m.default_printer();
     return {};
-  }
-  if (r->command == Command::kPrint) {
-    for (char c : name)
-      if (static_cast<unsigned char>(c) >= 0x80)
-        return Usage("--printer: " + Quoted(name) +
-                     " holds a character outside 7-bit ASCII, where the library's print call cuts a printer name");
   }
   std::vector<std::string> installed;
   std::string why;
@@ -84,7 +76,7 @@ CheckResult CheckPrinter(Request* r, const MachineFacts& m, std::string* used) {
 
 }  // namespace
 
-CheckResult CheckRequest(Request* r, const std::vector<std::string>& given, const MachineFacts& m,
+CheckResult CheckRequest(Request* r, const std::vector<GivenAddress>& given, const MachineFacts& m,
                          std::string* printer_used, std::string* paper_used) {
   printer_used->clear();
   paper_used->clear();
@@ -130,27 +122,48 @@ CheckResult CheckRequest(Request* r, const std::vector<std::string>& given, cons
   // Every local file, before anything prints.
   for (size_t i = 0; i < r->addresses.size(); ++i) {
     const std::string& a = r->addresses[i];
-    const std::string& as_given = i < given.size() ? given[i] : a;
+    const GivenAddress as_named = i < given.size() ? given[i] : GivenAddress{a, "", ""};
+    const std::string& as_given = as_named.text;
+    // A list's entry is named by its list and line, the command line's by the command.
+    const std::string where = (as_named.origin.empty() ? command : as_named.origin) + ": ";
     const std::string problem = AddressProblem(as_given);
-    if (!problem.empty()) return Usage(command + ": " + problem);
+    if (!problem.empty()) return Usage(where + problem);
     if (HasScheme(as_given)) continue;
     const FileFacts f = m.file(a);
     if (f.state == FileState::kReadable) continue;
     // "/printer:B" is another program's option, which the platform would
-    // take for a path from the root of the current drive.
+    // take for a path from the root of the current drive; "//server/share"
+    // is a share.
     if (as_given.size() >= 2 && as_given[0] == '/' && as_given[1] != '/')
-      return Usage(command + ": " + Quoted(as_given) + " is no file, and KorvelPrint's options start with --");
+      return Usage(where + Quoted(as_given) + " is no file, and KorvelPrint's options start with --");
+    // The full path where it adds to what the line names.
+    const std::string full = as_named.origin.empty() ? " (" + OneLine(a) + ")" : "";
     switch (f.state) {
       case FileState::kMissing:
-        return Usage(command + ": no file " + Quoted(as_given) + " (" + OneLine(a) + ")");
+        return Usage(where + "no file " + Quoted(as_given) + full);
       case FileState::kFolder:
-        return Usage(command + ": " + Quoted(as_given) + " is a folder, not a file (" + OneLine(a) + ")");
+        return Usage(where + Quoted(as_given) + " is a folder, not a file" + full);
       default:
-        return Usage(command + ": " + Quoted(as_given) + " cannot be read (" + OneLine(a) + ": " + OneLine(f.why) +
-                     ")");
+        return Usage(where + Quoted(as_given) + " cannot be read (" + OneLine(a) + ": " + OneLine(f.why) + ")");
     }
   }
   return {};
+}
+
+FileState FileStateOfError(unsigned long error) {
+  switch (error) {
+    case 2:    // ERROR_FILE_NOT_FOUND
+    case 3:    // ERROR_PATH_NOT_FOUND
+    case 15:   // ERROR_INVALID_DRIVE
+    case 53:   // ERROR_BAD_NETPATH: no such server
+    case 66:   // ERROR_BAD_DEV_TYPE: what Wine says of a share on no server
+    case 67:   // ERROR_BAD_NET_NAME: no such share
+    case 123:  // ERROR_INVALID_NAME
+    case 161:  // ERROR_BAD_PATHNAME
+      return FileState::kMissing;
+    default:
+      return FileState::kUnreadable;
+  }
 }
 
 std::string PrintersText(const std::vector<std::string>& names, const std::string& default_printer) {

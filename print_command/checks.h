@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "print_command/addresses.h"
 #include "print_command/command_line.h"
 
 // A printer's papers as its driver gives them.
@@ -25,6 +26,11 @@ struct FileFacts {
   FileState state = FileState::kReadable;
   std::string why;  // the system's reason for kUnreadable
 };
+
+// What the system's error on looking for a file says of it: kMissing where
+// nothing is there to read (no such file, folder, drive, server or share,
+// or a name no file can have), else kUnreadable.
+FileState FileStateOfError(unsigned long error);
 
 struct MachineFacts {
   // The installed printers, local and connections, as the spooler lists
@@ -45,13 +51,13 @@ struct CheckResult {
 };
 
 // Checks a print, preview, setup or papers request, whose addresses are
-// ready for the library (`given`: the same as the command line or the
-// --from file named them), and
+// ready for the library (`given`: the same as the command line or a --from
+// list named them, a problem of one named with its list and line), and
 // fills what the success lines name: the printer as the spooler spells it
 // (it replaces the name given, compared as the spooler compares, letter case
 // aside) or the default printer, and the paper by the table's name or the
 // printer's own paper.
-CheckResult CheckRequest(Request* request, const std::vector<std::string>& given, const MachineFacts& machine,
+CheckResult CheckRequest(Request* request, const std::vector<GivenAddress>& given, const MachineFacts& machine,
                          std::string* printer_used, std::string* paper_used);
 
 // The installed printers for the printers command, one a line, the default

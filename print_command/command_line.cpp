@@ -243,22 +243,53 @@ std::string AddressProblem(const std::string& a) {
   return "";
 }
 
-bool AddressesFromText(const std::string& text, std::vector<std::string>* addresses, std::string* why) {
-  if (text.find('\0') != std::string::npos) {
-    *why = "holds zero bytes (a text in UTF-16?); write it as plain text, one address a line";
-    return false;
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  const size_t n = line.size();
+  // The program's name.
+  std::string name;
+  if (i < n && line[i] == '"') {
+    for (++i; i < n && line[i] != '"'; ++i) name += line[i];
+    if (i < n) ++i;  // its closing quote
+  } else {
+    for (; i < n && line[i] != ' ' && line[i] != '\t'; ++i) name += line[i];
   }
-  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    size_t first = start, last = end;
-    while (first < last && (text[first] == ' ' || text[first] == '\t' || text[first] == '\r')) ++first;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t' || text[last - 1] == '\r')) --last;
-    if (last > first) addresses->push_back(text.substr(first, last - first));
-    start = end + 1;
+  words.push_back(name);
+  for (;;) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= n) break;
+    std::string word;
+    bool quoted = false;
+    while (i < n) {
+      size_t backslashes = 0;
+      while (i < n && line[i] == '\\') {
+        ++backslashes;
+        ++i;
+      }
+      if (i < n && line[i] == '"') {
+        word.append(backslashes / 2, '\\');
+        if (backslashes % 2 == 1) {
+          word += '"';
+          ++i;
+          continue;
+        }
+        if (quoted && i + 1 < n && line[i + 1] == '"') {
+          word += '"';  // two quotes inside a stretch: one literal, and the stretch goes on
+          i += 2;
+          continue;
+        }
+        quoted = !quoted;
+        ++i;
+        continue;
+      }
+      word.append(backslashes, '\\');
+      if (i >= n || (!quoted && (line[i] == ' ' || line[i] == '\t'))) break;
+      word += line[i++];
+    }
+    words.push_back(word);
   }
-  return true;
+  return words;
 }
 
 bool InchesToHundredths(const std::string& text, int32_t* hundredths, std::string* why) {
@@ -400,7 +431,9 @@ std::string UsageText() {
          "  --dialog              print: through the print dialog\n"
          "  --timeout SECONDS     print: end an address's request that has taken this long\n"
          "                        (default 600; 0: no limit; with --dialog: none)\n"
-         "  --from FILE           print, preview: more addresses, one a line (-: standard input)\n"
+         "  --from FILE           print, preview: more addresses, one a line (-: standard input),\n"
+         "                        in UTF-8, UTF-16 with its mark or ANSI; a relative path in it\n"
+         "                        is the list's folder's\n"
          "  --quiet               print, preview: no line per address on standard output\n"
          "  --unit N              setup, show: lengths in 1 screen pixels, 2 hundredths of an inch\n"
          "                        (the default) or 3 tenths of a millimetre\n"

@@ -49,11 +49,17 @@ int32_t TimeoutSeconds(const Request& request);
 // empty one, or "-", which names no page.
 std::string AddressProblem(const std::string& address);
 
-// The addresses of a --from file: one a line (LF or CR LF), blanks and tabs
-// around each taken off, empty lines skipped, a UTF-8 byte-order mark at
-// the start ignored. False, with *why, for a text that holds a zero byte
-// (a file saved as UTF-16).
-bool AddressesFromText(const std::string& text, std::vector<std::string>* addresses, std::string* why);
+// The words of a command line as the C runtime splits it into argv, the
+// program's name first: words apart at blanks and tabs; a double quote
+// starts or ends a stretch in which blanks belong to the word; 2n
+// backslashes before a double quote are n backslashes and the quote counts
+// as above, 2n + 1 are n backslashes and a literal quote; other backslashes
+// are themselves; inside a stretch, two double quotes are a literal one.
+// The program's name ends at its closing quote, or at the first blank or
+// tab when it has none, whatever backslashes it holds.
+// The rules concern ASCII characters alone, so a UTF-8 line splits as its
+// UTF-16 form would.
+std::vector<std::string> SplitCommandLine(const std::string& line);
 
 struct ParsedCommandLine {
   bool ok = false;

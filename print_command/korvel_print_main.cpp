@@ -14,21 +14,21 @@
 #include "print_command/addresses.h"
 #include "print_command/checks.h"
 #include "print_command/command_line.h"
+#include "print_command/from_list.h"
 #include "print_command/korvel_calls.h"
 #include "print_command/machine_win.h"
+#include "print_command/wide_calls.h"
 
 // The pointer types KorvelPrint calls through are the header's declarations.
-static_assert(std::is_same<ExecWBPrintFn, decltype(&KorvelExecWBPrint)>::value, "KorvelExecWBPrint");
-static_assert(std::is_same<ExecWBPrintFn, decltype(&KorvelExecWBPrintList)>::value, "KorvelExecWBPrintList");
-static_assert(std::is_same<ExecWBPreviewFn, decltype(&KorvelExecWBPreview)>::value, "KorvelExecWBPreview");
-static_assert(std::is_same<ExecWBPreviewFn, decltype(&KorvelExecWBPreviewList)>::value, "KorvelExecWBPreviewList");
-static_assert(std::is_same<ExecWBPageSetupFn, decltype(&KorvelExecWBPageSetup)>::value, "KorvelExecWBPageSetup");
-static_assert(std::is_same<GetUnitTextFn, decltype(&KorvelGetMargins)>::value, "KorvelGetMargins");
-static_assert(std::is_same<GetUnitTextFn, decltype(&KorvelGetPaperSize)>::value, "KorvelGetPaperSize");
-static_assert(std::is_same<GetTextFn, decltype(&KorvelGetPaperName)>::value, "KorvelGetPaperName");
+static_assert(std::is_same<ExecWBPrintFn, decltype(&KorvelExecWBPrintW)>::value, "KorvelExecWBPrintW");
+static_assert(std::is_same<ExecWBPreviewFn, decltype(&KorvelExecWBPreviewW)>::value, "KorvelExecWBPreviewW");
+static_assert(std::is_same<ExecWBPageSetupFn, decltype(&KorvelExecWBPageSetupW)>::value, "KorvelExecWBPageSetupW");
+static_assert(std::is_same<GetUnitTextFn, decltype(&KorvelGetMarginsW)>::value, "KorvelGetMarginsW");
+static_assert(std::is_same<GetUnitTextFn, decltype(&KorvelGetPaperSizeW)>::value, "KorvelGetPaperSizeW");
+static_assert(std::is_same<GetTextFn, decltype(&KorvelGetPaperNameW)>::value, "KorvelGetPaperNameW");
 static_assert(std::is_same<GetNumberFn, decltype(&KorvelGetOrientation)>::value, "KorvelGetOrientation");
 static_assert(std::is_same<GetNumberFn, decltype(&KorvelGetCopies)>::value, "KorvelGetCopies");
-static_assert(std::is_same<GetTextFn, decltype(&KorvelGetPrinterName)>::value, "KorvelGetPrinterName");
+static_assert(std::is_same<GetTextFn, decltype(&KorvelGetPrinterNameW)>::value, "KorvelGetPrinterNameW");
 
 namespace {
 
@@ -41,29 +41,12 @@ using UniqueLibrary = UniqueHandle<HMODULE, LibraryCloser>;
 
 // The folder of this program, with its trailing backslash.
 std::string ProgramFolder() {
-  std::vector<char> path(MAX_PATH + 1);
-  for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return std::string();
-    if (n < path.size() - 1) break;
-    path.resize(path.size() * 2);  // cut off: try a larger buffer
-  }
-  std::string folder(path.data());
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-// The platform's absolute form of a path, or the path as given when it has none.
-std::string FullPath(const std::string& path) {
-  const DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::vector<char> full(needed + 1);
-  const DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  return n == 0 || n >= full.size() ? path : std::string(full.data(), n);
+  const std::string path = ProgramPath();
+  return path.substr(0, path.find_last_of('\\') + 1);
 }
 
 void Write(FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+  WriteOutput(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, stream, text);
 }
 
 int UsageError(const std::string& why) {
@@ -77,11 +60,29 @@ std::string CaptionOf(const std::string& dll) {
   return file.substr(0, file.find_last_of('.'));
 }
 
+// The addresses of a --from list after those of the command line, each
+// named by its list and line; a list's relative paths are its folder's
+// (standard input's are the current folder's). 0, or the exit code of a
+// usage error already written.
+int AddListAddresses(const std::string& from, std::vector<GivenAddress>* given) {
+  std::string bytes, why;
+  if (!ReadAddressFile(from, &bytes, &why))
+    return UsageError("--from: cannot read " + Quoted(from) + " (" + why + ")");
+  const DecodedList list = DecodeList(bytes, [](const std::string& ansi) { return Utf8FromCodePage(ansi); });
+  if (!list.ok) return UsageError("--from: " + Quoted(from) + " " + list.why);
+  const std::vector<ListEntry> entries = ListEntries(list.text);
+  if (entries.empty()) return UsageError("--from: " + Quoted(from) + " names no address");
+  const std::string path = from == "-" ? from : FullPathUtf8(from);
+  const std::string folder = from == "-" ? std::string() : FolderOf(path);
+  for (const ListEntry& e : entries) given->push_back({e.address, ListOrigin(path, e.line), folder});
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const ParsedCommandLine parsed = ParseCommandLine(args);
+  Wide();  // bound before the watch's thread can ask for it
+  const ParsedCommandLine parsed = ParseCommandLine(ProgramArguments(argc, argv));
   if (!parsed.ok) return UsageError(parsed.error);
   Request request = parsed.request;
   if (request.command == Command::kHelp) {
@@ -103,16 +104,13 @@ int main(int argc, char** argv) {
     Write(stdout, PrintersText(names, machine.default_printer()));
     return 0;
   }
+  std::vector<GivenAddress> given;
+  for (const std::string& a : request.addresses) given.push_back({a, "", ""});
   if (!request.from.empty()) {
-    std::string text, why;
-    if (!ReadAddressFile(request.from, &text, &why))
-      return UsageError("--from: cannot read " + Quoted(request.from) + " (" + why + ")");
-    if (!AddressesFromText(text, &request.addresses, &why))
-      return UsageError("--from: " + Quoted(request.from) + " " + why);
-    if (request.addresses.empty()) return UsageError("--from: " + Quoted(request.from) + " names no address");
+    const int code = AddListAddresses(request.from, &given);
+    if (code != 0) return code;
   }
-  const std::vector<std::string> given = request.addresses;
-  request.addresses = LibraryAddresses(given, FullPath);
+  request.addresses = LibraryAddresses(given, FullPathUtf8);
 
   RunFacts facts;
   if (request.command != Command::kShow && request.command != Command::kJournal) {
@@ -145,7 +143,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dll = folder + "Korvel.dll";
-  UniqueLibrary library(LoadLibraryA(dll.c_str()));
+  UniqueLibrary library(LoadLibraryUtf8(dll));
   HMODULE korvel = library.get();
   if (!korvel) {
     const DWORD code = GetLastError();
@@ -162,6 +160,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   facts.runner = WatchedCalls(CaptionOf(dll));
+  facts.browser_control_registered = BrowserControlRegistered;
   facts.emit = [](const std::string& out, const std::string& err) {
     Write(stdout, out);
     Write(stderr, err);

@@ -1,27 +1,85 @@
 #include "print_command/machine_win.h"
 
-#include <cstring>
 #include <vector>
 
 #include "platform/owners.h"
+#include "platform/utf.h"
 #include "platform/win.h"
+#include "print_command/wide_calls.h"
+#include "print_command/watch_rules.h"
 
 namespace {
 
+// The spooler's functions through one door for each kind of text: the
+// Unicode ones where the system has them, else the ANSI ones (95/98).
+struct WideSpooler {
+  typedef WCHAR Char;
+  typedef PRINTER_INFO_2W Info2;
+  typedef PRINTER_INFO_4W Info4;
+  typedef PRINTER_INFO_5W Info5;
+  typedef PRINTER_INFO_9W Info9;
+  typedef DEVMODEW DevMode;
+  typedef PRINTER_DEFAULTSW Defaults;
+  static constexpr bool kWide = true;
+  static bool Available() {
+    const WideFunctions& w = Wide();
+    return w.EnumPrintersW && w.OpenPrinterW && w.GetPrinterW && w.SetPrinterW && w.DeviceCapabilitiesW;
+  }
+  static std::basic_string<Char> Text(const std::string& utf8) { return Utf16FromUtf8(utf8); }
+  static std::string Utf8(const Char* text) { return Utf8FromUtf16(text); }
+  static BOOL Enum(DWORD flags, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD count) {
+    return Wide().EnumPrintersW(flags, nullptr, level, buffer, size, needed, count);
+  }
+  static BOOL Open(Char* name, HANDLE* printer, Defaults* access) { return Wide().OpenPrinterW(name, printer, access); }
+  static BOOL Get(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+    return Wide().GetPrinterW(printer, level, buffer, size, needed);
+  }
+  static BOOL Set(HANDLE printer, DWORD level, LPBYTE info) { return Wide().SetPrinterW(printer, level, info, 0); }
+  static int Capabilities(const Char* device, const Char* port, WORD what, Char* out) {
+    return Wide().DeviceCapabilitiesW(device, port, what, out, nullptr);
+  }
+};
+
+struct AnsiSpooler {
+  typedef char Char;
+  typedef PRINTER_INFO_2A Info2;
+  typedef PRINTER_INFO_4A Info4;
+  typedef PRINTER_INFO_5A Info5;
+  typedef PRINTER_INFO_9A Info9;
+  typedef DEVMODEA DevMode;
+  typedef PRINTER_DEFAULTSA Defaults;
+  static constexpr bool kWide = false;
+  static std::basic_string<Char> Text(const std::string& utf8) { return CodePageFromUtf8(utf8); }
+  static std::string Utf8(const Char* text) { return Utf8FromCodePage(text ? text : ""); }
+  static BOOL Enum(DWORD flags, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD count) {
+    return EnumPrintersA(flags, nullptr, level, buffer, size, needed, count);
+  }
+  static BOOL Open(Char* name, HANDLE* printer, Defaults* access) { return OpenPrinterA(name, printer, access); }
+  static BOOL Get(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+    return GetPrinterA(printer, level, buffer, size, needed);
+  }
+  static BOOL Set(HANDLE printer, DWORD level, LPBYTE info) { return SetPrinterA(printer, level, info, 0); }
+  static int Capabilities(const Char* device, const Char* port, WORD what, Char* out) {
+    return DeviceCapabilitiesA(device, port, what, out, nullptr);
+  }
+};
+
 // The spooler's names of the printers at one level of information (4 on the
 // NT family, 5 where 4 is not known).
+template <typename S>
 bool EnumNames(DWORD level, std::vector<std::string>* names, DWORD* error) {
   const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
   DWORD needed = 0, count = 0;
   std::vector<BYTE> buffer;
   for (int attempt = 0; attempt < 4; ++attempt) {
     SetLastError(0);
-    if (EnumPrintersA(flags, nullptr, level, buffer.empty() ? nullptr : buffer.data(),
-                      static_cast<DWORD>(buffer.size()), &needed, &count)) {
+    if (S::Enum(flags, level, buffer.empty() ? nullptr : buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
+                &count)) {
       for (DWORD i = 0; i < count; ++i) {
-        const char* name = level == 4 ? reinterpret_cast<PRINTER_INFO_4A*>(buffer.data())[i].pPrinterName
-                                      : reinterpret_cast<PRINTER_INFO_5A*>(buffer.data())[i].pPrinterName;
-        if (name && *name) names->push_back(name);
+        const typename S::Char* name = level == 4
+                                           ? reinterpret_cast<typename S::Info4*>(buffer.data())[i].pPrinterName
+                                           : reinterpret_cast<typename S::Info5*>(buffer.data())[i].pPrinterName;
+        if (name && *name) names->push_back(S::Utf8(name));
       }
       return true;
     }
@@ -32,117 +90,180 @@ bool EnumNames(DWORD level, std::vector<std::string>* names, DWORD* error) {
   return false;
 }
 
+template <typename S>
+bool PrintersThrough(std::vector<std::string>* names, DWORD* error) {
+  if (EnumNames<S>(4, names, error)) return true;
+  names->clear();
+  return *error == ERROR_INVALID_LEVEL && EnumNames<S>(5, names, error);
+}
+
 bool Printers(std::vector<std::string>* names, std::string* why) {
   DWORD error = 0;
-  if (EnumNames(4, names, &error)) return true;
-  names->clear();
-  if (error == ERROR_INVALID_LEVEL && EnumNames(5, names, &error)) return true;
+  if (WideSpooler::Available()) {
+    if (PrintersThrough<WideSpooler>(names, &error)) return true;
+    names->clear();
+  }
+  if (!WideSpooler::Available() || error == ERROR_CALL_NOT_IMPLEMENTED) {
+    if (PrintersThrough<AnsiSpooler>(names, &error)) return true;
+    names->clear();
+  }
   *why = "error " + std::to_string(error) + ": " + SystemText(error);
   return false;
 }
 
 // As the library reads it: the profile's device entry up to its first comma.
 std::string DefaultPrinter() {
-  std::vector<char> entry(1024, '\0');
-  GetProfileStringA("windows", "device", "", entry.data(), static_cast<DWORD>(entry.size()));
-  std::string text(entry.data());
-  return text.substr(0, text.find(','));
+  const std::string entry = ProfileStringUtf8("windows", "device");
+  return entry.substr(0, entry.find(','));
 }
 
-// A printer's level-2 information, or empty.
-std::vector<BYTE> PrinterInfo2(HANDLE printer) {
+// A printer's information at one level, or empty with *error.
+template <typename S>
+std::vector<BYTE> PrinterInfo(HANDLE printer, DWORD level, DWORD* error) {
   DWORD needed = 0;
-  GetPrinterA(printer, 2, nullptr, 0, &needed);
+  SetLastError(0);
+  S::Get(printer, level, nullptr, 0, &needed);
+  *error = GetLastError();
   std::vector<BYTE> info(needed, 0);
-  if (needed == 0 || !GetPrinterA(printer, 2, info.data(), needed, &needed)) info.clear();
+  if (needed == 0 || !S::Get(printer, level, info.data(), needed, &needed)) {
+    if (needed != 0) *error = GetLastError();
+    info.clear();
+  }
   return info;
 }
 
 // The bytes of a device mode, public and private part.
-std::vector<BYTE> DevModeBytes(const DEVMODEA* mode) {
+template <typename S>
+std::vector<BYTE> DevModeBytes(const typename S::DevMode* mode) {
   if (!mode) return {};
   const BYTE* start = reinterpret_cast<const BYTE*>(mode);
   return std::vector<BYTE>(start, start + mode->dmSize + mode->dmDriverExtra);
 }
 
-// Puts a printer's former default device mode back. Asking a driver for its
-// papers must change nothing, but Wine's PostScript driver, loaded into a
-// process, stores its own defaults as the printer's.
-void PutDevModeBack(const std::string& name, std::vector<BYTE> former) {
-  PRINTER_DEFAULTSA access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+// The device mode the user's programs print with: the user's own, where the
+// system keeps defaults per user (level 9; empty while the user has none of
+// its own), else the printer's (level 2: NT 4.0 and 95/98 know no level 9).
+template <typename S>
+struct UserDefaults {
+  bool per_user = false;
+  std::vector<BYTE> mode;
+};
+
+template <typename S>
+UserDefaults<S> ReadUserDefaults(HANDLE printer) {
+  UserDefaults<S> d;
+  DWORD error = 0;
+  const std::vector<BYTE> nine = PrinterInfo<S>(printer, 9, &error);
+  d.per_user = !nine.empty() || error != ERROR_INVALID_LEVEL;
+  if (!nine.empty()) {
+    d.mode = DevModeBytes<S>(reinterpret_cast<const typename S::Info9*>(nine.data())->pDevMode);
+  } else if (!d.per_user) {
+    const std::vector<BYTE> two = PrinterInfo<S>(printer, 2, &error);
+    if (!two.empty()) d.mode = DevModeBytes<S>(reinterpret_cast<const typename S::Info2*>(two.data())->pDevMode);
+  }
+  return d;
+}
+
+// Puts the printer's former default device mode back on a system without
+// per-user defaults: through level 2, which needs the right to administer
+// the printer.
+template <typename S>
+void PutLevelTwoBack(const std::string& name, std::vector<BYTE> former) {
+  typename S::Defaults access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::basic_string<typename S::Char> device = S::Text(name);
   HANDLE raw = nullptr;
-  if (!OpenPrinterA(const_cast<LPSTR>(name.c_str()), &raw, &access)) return;
+  if (!S::Open(&device[0], &raw, &access)) return;
   UniquePrinter printer(raw);
-  std::vector<BYTE> info = PrinterInfo2(printer.get());
+  DWORD error = 0;
+  std::vector<BYTE> info = PrinterInfo<S>(printer.get(), 2, &error);
   if (info.empty()) return;
-  PRINTER_INFO_2A* two = reinterpret_cast<PRINTER_INFO_2A*>(info.data());
-  two->pDevMode = reinterpret_cast<DEVMODEA*>(former.data());
+  typename S::Info2* two = reinterpret_cast<typename S::Info2*>(info.data());
+  two->pDevMode = reinterpret_cast<typename S::DevMode*>(former.data());
   two->pSecurityDescriptor = nullptr;  // left as it is
-  SetPrinterA(printer.get(), 2, info.data(), 0);
+  S::Set(printer.get(), 2, info.data());
+}
+
+// A printer's papers. Asking a driver must change nothing, but Wine's
+// PostScript driver, loaded into a process, stores its own defaults as the
+// user's: what the user had is put back, where it changed, at the level it
+// was read from. False when the Unicode functions are stubs.
+template <typename S>
+bool PapersThrough(const std::string& name, PrinterPapers* papers) {
+  std::basic_string<typename S::Char> device = S::Text(name);
+  HANDLE raw = nullptr;
+  SetLastError(0);
+  if (!S::Open(&device[0], &raw, nullptr)) return !(S::kWide && WideUnimplemented());
+  UniquePrinter printer(raw);
+  DWORD error = 0;
+  const std::vector<BYTE> info = PrinterInfo<S>(printer.get(), 2, &error);
+  if (info.empty()) return true;
+  const typename S::Info2* two = reinterpret_cast<const typename S::Info2*>(info.data());
+  const UserDefaults<S> former = ReadUserDefaults<S>(printer.get());
+  // The paper the user's programs get: their own defaults' where they have
+  // them, else the printer's.
+  const typename S::DevMode* seen = former.mode.empty() ? two->pDevMode
+                                                        : reinterpret_cast<const typename S::DevMode*>(former.mode.data());
+  if (seen && (seen->dmFields & DM_PAPERSIZE)) papers->default_code = seen->dmPaperSize;
+  const std::basic_string<typename S::Char> port = two->pPortName ? two->pPortName : std::basic_string<typename S::Char>();
+  const int count = S::Capabilities(device.c_str(), port.c_str(), DC_PAPERS, nullptr);
+  std::vector<WORD> codes(count > 0 && count <= 4096 ? static_cast<size_t>(count) + 1 : 0, 0);
+  const int got = codes.empty() ? 0
+                                : S::Capabilities(device.c_str(), port.c_str(), DC_PAPERS,
+                                                  reinterpret_cast<typename S::Char*>(codes.data()));
+  if (!former.mode.empty()) {
+    const UserDefaults<S> now = ReadUserDefaults<S>(printer.get());
+    if (now.mode != former.mode) {
+      if (former.per_user) {
+        // The user's own, with the access every user who may print has.
+        std::vector<BYTE> mode = former.mode;
+        typename S::Info9 nine = {reinterpret_cast<typename S::DevMode*>(mode.data())};
+        S::Set(printer.get(), 9, reinterpret_cast<LPBYTE>(&nine));
+      } else {
+        PutLevelTwoBack<S>(name, former.mode);
+      }
+    }
+  }
+  if (got <= 0 || got > count) return true;
+  for (int i = 0; i < got; ++i) papers->codes.push_back(codes[static_cast<size_t>(i)]);
+  papers->listed = true;
+  return true;
 }
 
 PrinterPapers Papers(const std::string& name) {
   PrinterPapers papers;
-  HANDLE raw = nullptr;
-  if (!OpenPrinterA(const_cast<LPSTR>(name.c_str()), &raw, nullptr)) return papers;
-  UniquePrinter printer(raw);
-  const std::vector<BYTE> info = PrinterInfo2(printer.get());
-  if (info.empty()) return papers;
-  const PRINTER_INFO_2A* two = reinterpret_cast<const PRINTER_INFO_2A*>(info.data());
-  if (two->pDevMode && (two->pDevMode->dmFields & DM_PAPERSIZE)) papers.default_code = two->pDevMode->dmPaperSize;
-  const std::vector<BYTE> former = DevModeBytes(two->pDevMode);
-  const std::string port = two->pPortName ? two->pPortName : "";
-  const int count = DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_PAPERS, nullptr, nullptr);
-  std::vector<WORD> codes(count > 0 && count <= 4096 ? static_cast<size_t>(count) + 1 : 0, 0);
-  const int got = codes.empty() ? 0
-                                : DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_PAPERS,
-                                                      reinterpret_cast<LPSTR>(codes.data()), nullptr);
-  if (!former.empty()) {
-    const std::vector<BYTE> now = PrinterInfo2(printer.get());
-    const std::vector<BYTE> mode =
-        now.empty() ? std::vector<BYTE>() : DevModeBytes(reinterpret_cast<const PRINTER_INFO_2A*>(now.data())->pDevMode);
-    if (mode != former) PutDevModeBack(name, former);
-  }
-  if (got <= 0 || got > count) return papers;
-  for (int i = 0; i < got; ++i) papers.codes.push_back(codes[static_cast<size_t>(i)]);
-  papers.listed = true;
+  if (WideSpooler::Available() && PapersThrough<WideSpooler>(name, &papers)) return papers;
+  papers = PrinterPapers();
+  PapersThrough<AnsiSpooler>(name, &papers);
   return papers;
 }
 
 FileFacts File(const std::string& path) {
   FileFacts facts;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = FileAttributesUtf8(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-        error == ERROR_BAD_NETPATH || error == ERROR_INVALID_DRIVE) {
-      facts.state = FileState::kMissing;
-    } else {
-      facts.state = FileState::kUnreadable;
-      facts.why = "error " + std::to_string(error) + ": " + SystemText(error);
-    }
+    facts.state = FileStateOfError(error);
+    if (facts.state != FileState::kMissing) facts.why = "error " + std::to_string(error) + ": " + SystemText(error);
     return facts;
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     facts.state = FileState::kFolder;
     return facts;
   }
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  UniqueKernelHandle file(OpenForReadingUtf8(path));
+  if (file.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    file.release();
     facts.state = FileState::kUnreadable;
     facts.why = "error " + std::to_string(error) + ": " + SystemText(error);
-    return facts;
   }
-  CloseHandle(file);
   return facts;
 }
 
-// Longest --from text taken: a list of addresses, not a document.
+// Longest --from list taken: a list of addresses, not a document.
 constexpr size_t kMaxAddressFile = 16u << 20;
 
-bool ReadAll(HANDLE handle, std::string* text, std::string* why) {
+bool ReadAll(HANDLE handle, std::string* bytes, std::string* why) {
   std::vector<char> chunk(65536);
   for (;;) {
     DWORD got = 0;
@@ -153,27 +274,25 @@ bool ReadAll(HANDLE handle, std::string* text, std::string* why) {
       return false;
     }
     if (got == 0) return true;
-    text->append(chunk.data(), got);
-    if (text->size() > kMaxAddressFile) {
+    bytes->append(chunk.data(), got);
+    if (bytes->size() > kMaxAddressFile) {
       *why = "larger than 16 MB";
       return false;
     }
   }
 }
 
-// The watch of one call: this thread's id, the call's end, its timeout, and
-// what the watch met. Only the watch writes into it until it has ended.
+// The watch of one call: the calling thread's id, the call's end, the
+// library's caption and the rules. Only the watch touches the rules until it
+// has ended.
 struct Watch {
   DWORD thread = 0;
   HANDLE done = nullptr;
-  DWORD timeout_ms = 0;  // 0: none
   const std::string* caption = nullptr;
-  bool timed_out = false;
-  bool saw_dialog = false;   // the request's dialog, or a box of the library, was met
-  bool quit_posted = false;  // the call was told to give up its wait
-  std::string message;
+  CallWatch* rules = nullptr;
 };
 
+// The windows of one look.
 struct Found {
   const std::string* caption;
   std::vector<HWND> dialogs;
@@ -181,16 +300,9 @@ struct Found {
 };
 
 // A window's text, asked of the thread that owns it with a bound: that
-// thread may be about to wait for the watch, and a plain GetWindowTextA
-// would then never return.
-std::string WindowText(HWND window) {
-  std::vector<char> text(4096, '\0');
-  DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size() - 1, reinterpret_cast<LPARAM>(text.data()),
-                           SMTO_ABORTIFHUNG | SMTO_BLOCK, 500, &copied))
-    return "";
-  return text.data();
-}
+// thread may be about to wait for the watch, and a plain GetWindowText would
+// then never return.
+std::string WindowText(HWND window) { return WindowTextUtf8(window, 500); }
 
 std::string ClassOf(HWND window) {
   char name[64] = "";
@@ -220,33 +332,28 @@ DWORD WINAPI WatchCall(LPVOID param) {
   Watch* watch = static_cast<Watch*>(param);
   const DWORD start = GetTickCount();
   for (;;) {
-    if (WaitForSingleObject(watch->done, 200) == WAIT_OBJECT_0) return 0;
+    if (WaitForSingleObject(watch->done, kWatchPeriodMs) == WAIT_OBJECT_0) return 0;
     Found found = {watch->caption, {}, nullptr};
     EnumThreadWindows(watch->thread, CollectDialogs, reinterpret_cast<LPARAM>(&found));
-    if (!found.dialogs.empty()) watch->saw_dialog = true;
-    if (found.message_box && watch->message.empty())
-      EnumChildWindows(found.message_box, LongestStatic, reinterpret_cast<LPARAM>(&watch->message));
-    if (watch->timeout_ms != 0 && GetTickCount() - start >= watch->timeout_ms) {
-      // The request's dialog ("Web Browser") and what it shows over itself:
-      // told to close, again each round until the call has returned.
-      watch->timed_out = true;
-      for (HWND dialog : found.dialogs) PostMessageA(dialog, WM_CLOSE, 0, 0);
-      // No dialog yet: the request is waiting for another program's request
-      // to end (or has not reached its dialog), and a quit message ends that
-      // wait at once, with nothing changed; a dialog that opens later ends
-      // with it too.
-      if (found.dialogs.empty() && !watch->quit_posted)
-        watch->quit_posted = PostThreadMessageA(watch->thread, WM_QUIT, 0, 0) != 0;
-    }
+    WatchSight sight;
+    sight.elapsed_ms = GetTickCount() - start;
+    for (HWND dialog : found.dialogs) sight.dialogs.push_back(reinterpret_cast<WatchedWindow>(dialog));
+    sight.library_box = reinterpret_cast<WatchedWindow>(found.message_box);
+    if (found.message_box)
+      EnumChildWindows(found.message_box, LongestStatic, reinterpret_cast<LPARAM>(&sight.library_box_text));
+    const WatchActions actions = watch->rules->Look(sight);
+    for (WatchedWindow window : actions.close) PostMessageA(reinterpret_cast<HWND>(window), WM_CLOSE, 0, 0);
+    if (actions.post_quit) watch->rules->QuitPosted(PostThreadMessageA(watch->thread, WM_QUIT, 0, 0) != 0);
   }
 }
 
-int RunWatched(const std::function<int()>& call, int32_t timeout_seconds, CallNotes* notes,
+int RunWatched(const std::function<int()>& call, const WatchPolicy& policy, CallNotes* notes,
                const std::string& caption) {
+  CallWatch rules(policy);
   Watch watch;
   watch.thread = GetCurrentThreadId();
-  watch.timeout_ms = static_cast<DWORD>(timeout_seconds) * 1000u;
   watch.caption = &caption;
+  watch.rules = &rules;
   UniqueKernelHandle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   watch.done = done.get();
   DWORD id = 0;
@@ -258,15 +365,13 @@ int RunWatched(const std::function<int()>& call, int32_t timeout_seconds, CallNo
     SetEvent(done.get());
     WaitForSingleObject(thread.get(), INFINITE);
   }
-  if (watch.quit_posted) {
-    // The quit was for this call alone: the next address's request must not meet it.
+  if (rules.TakeBackQuit()) {
+    // The quit was for this call alone: the next call must not meet it.
     MSG quit;
     while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
   }
-  notes->timed_out = watch.timed_out;
-  notes->before_dialog = watch.timed_out && !watch.saw_dialog;
-  notes->library_message = watch.message;
+  *notes = rules.Notes();
   if (result != 1 && error != 0) {
     notes->last_error = error;
     notes->last_error_text = SystemText(error);
@@ -276,15 +381,7 @@ int RunWatched(const std::function<int()>& call, int32_t timeout_seconds, CallNo
 
 }  // namespace
 
-std::string SystemText(unsigned long code) {
-  char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  UniqueLocal owner(static_cast<HLOCAL>(text));
-  std::string out = text ? text : "";
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+std::string SystemText(unsigned long code) { return SystemTextUtf8(static_cast<DWORD>(code)); }
 
 MachineFacts PlatformMachine() {
   MachineFacts m;
@@ -295,21 +392,28 @@ MachineFacts PlatformMachine() {
   return m;
 }
 
-bool ReadAddressFile(const std::string& name, std::string* text, std::string* why) {
-  if (name == "-") return ReadAll(GetStdHandle(STD_INPUT_HANDLE), text, why);
-  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+bool ReadAddressFile(const std::string& name, std::string* bytes, std::string* why) {
+  if (name == "-") return ReadAll(GetStdHandle(STD_INPUT_HANDLE), bytes, why);
+  UniqueKernelHandle file(OpenForReadingUtf8(name));
+  if (file.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    file.release();
     *why = "error " + std::to_string(error) + ": " + SystemText(error);
     return false;
   }
-  UniqueKernelHandle owner(file);
-  return ReadAll(file, text, why);
+  return ReadAll(file.get(), bytes, why);
 }
 
 CallRunner WatchedCalls(const std::string& library_caption) {
-  return [library_caption](const std::function<int()>& call, int32_t timeout_seconds, CallNotes* notes) {
-    return RunWatched(call, timeout_seconds, notes, library_caption);
+  return [library_caption](const std::function<int()>& call, const WatchPolicy& policy, CallNotes* notes) {
+    return RunWatched(call, policy, notes, library_caption);
   };
+}
+
+bool BrowserControlRegistered() {
+  HKEY key = nullptr;
+  const std::string path = std::string("CLSID\\") + kBrowserControlClass;
+  const LONG result = RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key);
+  UniqueKey owner(result == ERROR_SUCCESS ? key : nullptr);
+  return result != ERROR_FILE_NOT_FOUND;
 }

@@ -1,7 +1,7 @@
 // What KorvelPrint.exe asks the platform itself, apart from the library: the
-// spooler's printers, a driver's papers, the local files and the --from file
-// a call names, and the watch that ends a request past its timeout. Built
-// for Windows alone, into the program.
+// spooler's printers, a driver's papers, the local files and the --from list
+// a call names, whether the browser control is registered, and the watch of
+// each call of the library. Built for Windows alone, into the program.
 #pragma once
 
 #include <string>
@@ -12,15 +12,21 @@
 // The machine's facts from the spooler, the profile, the driver and the file system.
 MachineFacts PlatformMachine();
 
-// The whole text of a --from file ("-": standard input). False, with *why.
-bool ReadAddressFile(const std::string& name, std::string* text, std::string* why);
+// The bytes of a --from list ("-": standard input). False, with *why.
+bool ReadAddressFile(const std::string& name, std::string* bytes, std::string* why);
 
 // Runs each call on this thread while a thread of its own watches this
-// thread's windows: it notes the text of a message box of the library
-// (captioned `library_caption`) and, once the timeout has passed, tells the
-// request's dialog (and any dialog it shows) to close, as the guide tells a
-// host to end a request, until the call returns.
+// thread's windows and does as CallWatch decides: it closes a message box
+// of the library (captioned `library_caption`) at once where nobody answers
+// it, noting its text, and once the timeout has passed tells the request's
+// dialog (and any dialog it shows) to close, as the guide tells a host to
+// end a request, or a request still waiting for another program's to give
+// up, until the call returns.
 CallRunner WatchedCalls(const std::string& library_caption);
+
+// False only when the browser control's class is certainly not registered
+// (HKEY_CLASSES_ROOT\CLSID has no key of it).
+bool BrowserControlRegistered();
 
 // The system's text for an error code, without its line break.
 std::string SystemText(unsigned long code);

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "platform/sim/control/all.h"
+#include "platform/utf.h"
 #include "print_command/addresses.h"
 #include "print_command/checks.h"
+#include "print_command/from_list.h"
 #include "print_command/command_line.h"
 #include "print_command/korvel_calls.h"
+#include "print_command/watch_rules.h"
 #include "print_library/settings/paper_sizes.h"
 #include "print_library/request/setting_record.h"
 
@@ -177,6 +180,47 @@ TEST(KorvelPrintCommandLine, SpellingsOfOptionsAndAddresses) {
   }
 }
 
+TEST(KorvelPrintCommandLine, TheCommandLineSplitsAsTheRuntimesArgv) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"KorvelPrint.exe print a.html", {"KorvelPrint.exe", "print", "a.html"}},
+      {"KorvelPrint.exe", {"KorvelPrint.exe"}},
+      {"", {""}},
+      {"  KorvelPrint.exe", {"", "KorvelPrint.exe"}},
+      {"K.exe \t print\t\ta.html  ", {"K.exe", "print", "a.html"}},
+      // the program's name: to its closing quote, backslashes and all
+      {"\"C:\\Program Files\\KorvelPrint.exe\" show", {"C:\\Program Files\\KorvelPrint.exe", "show"}},
+      // blanks inside quotes; quotes anywhere in a word
+      {"K print --header \"Page &p of &P\" \"first page.html\"",
+       {"K", "print", "--header", "Page &p of &P", "first page.html"}},
+      {"K --header=\"a b\"c", {"K", "--header=a bc"}},
+      {"K \"\" a \"\"", {"K", "", "a", ""}},
+      // backslashes: literal unless before a quote
+      {"K C:\\dir\\ a\\\\b", {"K", "C:\\dir\\", "a\\\\b"}},
+      {"K a\\\"b", {"K", "a\"b"}},
+      {"K a\\\\\"b c\"", {"K", "a\\b c"}},
+      {"K a\\\\\\\"b", {"K", "a\\\"b"}},
+      {"K \"C:\\dir\\\\\"", {"K", "C:\\dir\\"}},
+      {"K \"C:\\dir\\\" x", {"K", "C:\\dir\" x"}},
+      // two quotes inside a stretch: one literal, and the stretch goes on
+      {"K \"a\"\"b\"", {"K", "a\"b"}},
+      {"K \"a\"\"b c\"", {"K", "a\"b c"}},
+      {"K a\"b\"\" c d", {"K", "ab\" c d"}},
+      // an open stretch runs to the end
+      {"K \"a b", {"K", "a b"}},
+      // any script: the rules are ASCII's
+      {"K print --header \"\xCE\x91\xCE\xBD\xCE\xB1\xCF\x86\xCE\xBF\xCF\x81\xCE\xAC &p\" greek/\xE6\x8A\xA5\xE5\x91\x8A.html",
+       {"K", "print", "--header", "\xCE\x91\xCE\xBD\xCE\xB1\xCF\x86\xCE\xBF\xCF\x81\xCE\xAC &p",
+        "greek/\xE6\x8A\xA5\xE5\x91\x8A.html"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(c.words, SplitCommandLine(c.line));
+  }
+}
+
 TEST(KorvelPrintCommandLine, PaperNamesAreTheLibrarysTableLetterCaseAside) {
   for (const PaperSize& paper : PaperSizeTable) {
     SCOPED_TRACE(paper.name);
@@ -325,37 +369,125 @@ TEST(KorvelPrintCommandLine, TimeoutQuietAndFrom) {
   EXPECT_EQ(0, TimeoutSeconds(setup));
 }
 
-TEST(KorvelPrintCommandLine, AFromFileHoldsOneAddressALine) {
+// ---- --from lists ----
+
+// The ANSI code page of the tests: Windows-1252 for the few bytes they use.
+std::vector<std::string> g_ansi_converted;
+std::string Cp1252ToUtf8(const std::string& bytes) {
+  g_ansi_converted.push_back(bytes);
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0xE4) out += "\xC3\xA4";       // ä
+    else if (c == 0xFC) out += "\xC3\xBC";  // ü
+    else if (c == 0x80) out += "\xE2\x82\xAC";  // €
+    else if (c < 0x80) out += static_cast<char>(c);
+    else out += "?";
+  }
+  return out;
+}
+
+TEST(KorvelPrintFromList, EachEncodingAListIsSavedInReadsAsItsText) {
   struct Case {
     const char* name;
+    std::string bytes;
+    ListEncoding encoding;
     std::string text;
-    std::vector<std::string> addresses;
   } cases[] = {
-      {"lines", "a.html\nb.html\n", {"a.html", "b.html"}},
-      {"no last line break", "a.html\nb.html", {"a.html", "b.html"}},
-      {"CR LF", "a.html\r\nhttp://x/\r\n", {"a.html", "http://x/"}},
-      {"blanks inside kept, around taken off", "  C:\\My Pages\\a b.html \t\n", {"C:\\My Pages\\a b.html"}},
-      {"empty and blank lines skipped", "\n\n \t\r\na\n\n", {"a"}},
-      {"byte-order mark", "\xEF\xBB\xBF" "a.html\n", {"a.html"}},
-      {"a mark elsewhere is text", "a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}},
-      {"nothing", "", {}},
-      {"only a mark", "\xEF\xBB\xBF", {}},
-      {"lone CR is no line break", "a\rb\n", {"a\rb"}},
+      {"ASCII", "a.html\r\n", ListEncoding::kUtf8, "a.html\r\n"},
+      {"UTF-8 without a mark", "M\xC3\xA4rz.html\n\xE6\x8A\xA5\xE5\x91\x8A.html", ListEncoding::kUtf8,
+       "M\xC3\xA4rz.html\n\xE6\x8A\xA5\xE5\x91\x8A.html"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" "M\xC3\xA4rz.html\n", ListEncoding::kUtf8Marked, "M\xC3\xA4rz.html\n"},
+      {"only a mark", "\xEF\xBB\xBF", ListEncoding::kUtf8Marked, ""},
+      {"a mark elsewhere is text", "a\n\xEF\xBB\xBF" "b", ListEncoding::kUtf8, "a\n\xEF\xBB\xBF" "b"},
+      {"UTF-16 little-endian", std::string("\xFF\xFE" "M\0\xE4\0r\0z\0\r\0\n\0\x95\x82", 16),
+       ListEncoding::kUtf16LittleEndian, "M\xC3\xA4rz\r\n\xE8\x8A\x95"},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0M\0\xE4\0r\0z\0\n\x82\x95", 14), ListEncoding::kUtf16BigEndian,
+       "M\xC3\xA4rz\n\xE8\x8A\x95"},
+      {"UTF-16 beyond the first plane", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), ListEncoding::kUtf16LittleEndian,
+       "\xF0\x9F\x98\x80"},
+      {"only a UTF-16 mark", "\xFF\xFE", ListEncoding::kUtf16LittleEndian, ""},
+      // an older list, written in the ANSI code page: not UTF-8, so read in it
+      {"ANSI", "M\xE4rz.html\r\nB\xFCro \x80.html", ListEncoding::kAnsi, "M\xC3\xA4rz.html\r\nB\xC3\xBCro \xE2\x82\xAC.html"},
+      // ANSI text that happens to be valid UTF-8 ("Ã¤" in Windows-1252) reads as UTF-8
+      {"ANSI that is UTF-8 too", "\xC3\xA4.html", ListEncoding::kUtf8, "\xC3\xA4.html"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> addresses = {"given"};
-    std::string why;
-    EXPECT_TRUE(AddressesFromText(c.text, &addresses, &why)) << why;
-    std::vector<std::string> expected = {"given"};  // appended after those of the command line
-    expected.insert(expected.end(), c.addresses.begin(), c.addresses.end());
-    EXPECT_EQ(expected, addresses);
+    g_ansi_converted.clear();
+    const DecodedList d = DecodeList(c.bytes, Cp1252ToUtf8);
+    ASSERT_TRUE(d.ok) << d.why;
+    EXPECT_EQ(c.encoding, d.encoding);
+    EXPECT_EQ(c.text, d.text);
+    // The code page is asked only for a list that is in it.
+    EXPECT_EQ(c.encoding == ListEncoding::kAnsi ? 1u : 0u, g_ansi_converted.size());
   }
-  std::vector<std::string> addresses;
-  std::string why;
-  EXPECT_FALSE(AddressesFromText(std::string("a\0.\0h\0t\0m\0l\0", 12), &addresses, &why));
-  EXPECT_EQ("holds zero bytes (a text in UTF-16?); write it as plain text, one address a line", why);
-  EXPECT_TRUE(addresses.empty());
+}
+
+TEST(KorvelPrintFromList, AListThatHoldsNoAddressesTextIsRefused) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"UTF-16 without its mark", std::string("a\0.\0h\0t\0m\0l\0", 12),
+       "holds zero bytes, as UTF-16 does without its byte-order mark; save it as UTF-8, or as UTF-16 with its mark"},
+      {"a zero byte in ANSI", std::string("a\xE4\0b", 4),
+       "holds zero bytes, as UTF-16 does without its byte-order mark; save it as UTF-8, or as UTF-16 with its mark"},
+      {"UTF-16 cut in half a character", std::string("\xFF\xFE" "a\0b", 5),
+       "is UTF-16 (little-endian, by its mark) but ends in half a character"},
+      {"big-endian cut", std::string("\xFE\xFF\0a\0", 5),
+       "is UTF-16 (big-endian, by its mark) but ends in half a character"},
+      {"a zero character in UTF-16", std::string("\xFF\xFE" "a\0\0\0b\0", 8),
+       "holds a zero character, which no address holds"},
+      {"a zero after a UTF-8 mark", std::string("\xEF\xBB\xBF" "a\0", 5),
+       "holds a zero character, which no address holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedList d = DecodeList(c.bytes, Cp1252ToUtf8);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(c.why, d.why);
+  }
+}
+
+TEST(KorvelPrintFromList, Utf8IsWhatTheStandardAllows) {
+  for (const char* valid : {"", "plain", "\xC3\xA4", "\xE2\x86\x92", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF",
+                            "\xED\x9F\xBF", "\xEE\x80\x80"}) {
+    SCOPED_TRACE(valid);
+    EXPECT_TRUE(IsUtf8(valid));
+  }
+  for (const char* invalid : {"\x80", "\xBF" "a", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xF0\x80\x80\x80",
+                              "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF",
+                              "\xE2\x86", "a\xC3", "\xC3" "a", "\xE2\x86" "a"}) {
+    SCOPED_TRACE(invalid);
+    EXPECT_FALSE(IsUtf8(invalid));
+  }
+}
+
+TEST(KorvelPrintFromList, OneAddressALineWithItsLineNumber) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<std::string, int>> entries;
+  } cases[] = {
+      {"lines", "a.html\nb.html\n", {{"a.html", 1}, {"b.html", 2}}},
+      {"no last line break", "a.html\nb.html", {{"a.html", 1}, {"b.html", 2}}},
+      {"CR LF", "a.html\r\nhttp://x/\r\n", {{"a.html", 1}, {"http://x/", 2}}},
+      {"blanks inside kept, around taken off", "  C:\\My Pages\\a b.html \t\n", {{"C:\\My Pages\\a b.html", 1}}},
+      {"empty and blank lines skipped but counted", "\n\n \t\r\na\n\nb", {{"a", 4}, {"b", 6}}},
+      {"nothing", "", {}},
+      {"lone CR is no line break", "a\rb\n", {{"a\rb", 1}}},
+      {"letters of any script", "M\xC3\xA4rz.html\n\xCE\x91.html", {{"M\xC3\xA4rz.html", 1}, {"\xCE\x91.html", 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, int>> got;
+    for (const ListEntry& e : ListEntries(c.text)) got.push_back({e.address, e.line});
+    EXPECT_EQ(c.entries, got);
+  }
+  EXPECT_EQ("--from C:\\lists\\tonight.txt line 3", ListOrigin("C:\\lists\\tonight.txt", 3));
+  EXPECT_EQ("--from - line 12", ListOrigin("-", 12));
+  EXPECT_EQ("--from C:\\a?b.txt line 1", ListOrigin("C:\\a\nb.txt", 1));
 }
 
 TEST(KorvelPrintCommandLine, HelpListsTheUsageAndEveryPaperName) {
@@ -393,22 +525,80 @@ TEST(KorvelPrintAddresses, ASchemeIsTwoCharactersOrMoreBeforeAColon) {
   }
 }
 
+// Addresses of the command line: relative to the current folder.
+std::vector<GivenAddress> FromCommandLine(const std::vector<std::string>& texts) {
+  std::vector<GivenAddress> given;
+  for (const std::string& t : texts) given.push_back({t, "", ""});
+  return given;
+}
+
 TEST(KorvelPrintAddresses, LocalPathsAreMadeAbsoluteAndKeptWhole) {
   std::vector<std::string> asked;
   const auto full_path = [&asked](const std::string& p) {
     asked.push_back(p);
     return "C:\\work dir\\" + p;
   };
-  EXPECT_EQ(std::vector<std::string>({"C:\\work dir\\a.html"}), LibraryAddresses({"a.html"}, full_path));
+  EXPECT_EQ(std::vector<std::string>({"C:\\work dir\\a.html"}), LibraryAddresses(FromCommandLine({"a.html"}), full_path));
   EXPECT_EQ(std::vector<std::string>({"http://example.com/a b"}),
-            LibraryAddresses({"http://example.com/a b"}, full_path));
+            LibraryAddresses(FromCommandLine({"http://example.com/a b"}), full_path));
   EXPECT_EQ(std::vector<std::string>({"a.html"}), asked);
   // Several: each path absolute, blanks and semicolons as they are; addresses with a scheme untouched.
   asked.clear();
   EXPECT_EQ(std::vector<std::string>({"C:\\work dir\\first page.html", "file:///C:/b.html", "C:\\work dir\\x;y.html",
                                       "http://example.com/c"}),
-            LibraryAddresses({"first page.html", "file:///C:/b.html", "x;y.html", "http://example.com/c"}, full_path));
+            LibraryAddresses(FromCommandLine({"first page.html", "file:///C:/b.html", "x;y.html", "http://example.com/c"}),
+                             full_path));
   EXPECT_EQ(std::vector<std::string>({"first page.html", "x;y.html"}), asked);
+}
+
+TEST(KorvelPrintAddresses, AListsRelativeEntriesAreItsFolders) {
+  struct Case {
+    const char* folder;
+    const char* entry;
+    const char* joined;
+  } cases[] = {
+      {"C:\\lists\\", "M\xC3\xA4rz.html", "C:\\lists\\M\xC3\xA4rz.html"},
+      {"C:\\lists\\", "sub\\a.html", "C:\\lists\\sub\\a.html"},
+      {"C:\\lists\\", "..\\pages\\a.html", "C:\\lists\\..\\pages\\a.html"},  // the platform's full path folds it
+      {"C:/lists/", "a.html", "C:/lists/a.html"},
+      // absolute: as it is
+      {"C:\\lists\\", "D:\\pages\\a.html", "D:\\pages\\a.html"},
+      {"C:\\lists\\", "d:/pages/a.html", "d:/pages/a.html"},
+      {"C:\\lists\\", "\\\\server\\share\\a.html", "\\\\server\\share\\a.html"},
+      {"C:\\lists\\", "//server/share/a.html", "//server/share/a.html"},
+      // another drive's current folder: the platform's to say
+      {"C:\\lists\\", "D:a.html", "D:a.html"},
+      // from the root: of the list's drive or share
+      {"C:\\lists\\", "\\pages\\a.html", "C:\\pages\\a.html"},
+      {"C:\\lists\\", "/pages/a.html", "C:/pages/a.html"},
+      {"\\\\server\\share\\lists\\", "a.html", "\\\\server\\share\\lists\\a.html"},
+      {"\\\\server\\share\\lists\\", "\\pages\\a.html", "\\\\server\\share\\pages\\a.html"},
+      {"\\\\server\\share\\", "\\a.html", "\\\\server\\share\\a.html"},
+      // standard input's list, and the command line: the current folder's
+      {"", "a.html", "a.html"},
+      {"", "\\a.html", "\\a.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " + " + c.entry);
+    EXPECT_EQ(c.joined, JoinListPath(c.folder, c.entry));
+  }
+  EXPECT_EQ("C:\\lists\\", FolderOf("C:\\lists\\tonight.txt"));
+  EXPECT_EQ("C:/lists/", FolderOf("C:/lists/tonight.txt"));
+  EXPECT_EQ("", FolderOf("tonight.txt"));
+
+  // A list's entries after the command line's: each to its own folder, addresses with a scheme untouched.
+  std::vector<std::string> asked;
+  const auto full_path = [&asked](const std::string& p) {
+    asked.push_back(p);
+    return p.size() > 1 && p[1] == ':' ? p : "C:\\cwd\\" + p;
+  };
+  const std::vector<GivenAddress> given = {{"a.html", "", ""},
+                                           {"b.html", "--from C:\\lists\\x.txt line 1", "C:\\lists\\"},
+                                           {"http://x/c", "--from C:\\lists\\x.txt line 2", "C:\\lists\\"},
+                                           {"d.html", "--from - line 1", ""}};
+  EXPECT_EQ(std::vector<std::string>({"C:\\cwd\\a.html", "C:\\lists\\b.html", "http://x/c", "C:\\cwd\\d.html"}),
+            LibraryAddresses(given, full_path));
+  EXPECT_EQ(std::vector<std::string>({"a.html", "C:\\lists\\b.html", "d.html"}), asked);
 }
 
 // ---- the checks against the machine ----
@@ -472,11 +662,12 @@ Checked Check(const std::vector<std::string>& args, TestMachine* machine) {
   ParsedCommandLine p = ParseCommandLine(args);
   EXPECT_TRUE(p.ok) << p.error;
   c.request = p.request;
-  const std::vector<std::string> given = c.request.addresses;
+  const std::vector<GivenAddress> given = FromCommandLine(c.request.addresses);
   c.request.addresses = LibraryAddresses(given, [](const std::string& path) {
     std::string full = path;
     for (char& ch : full)
       if (ch == '/') ch = '\\';
+    if (full.compare(0, 2, "\\\\") == 0) return full;  // a share
     return full[0] == '\\' ? "C:" + full : "C:\\w\\" + full;
   });
   c.result = CheckRequest(&c.request, given, machine->Facts(), &c.printer, &c.paper);
@@ -544,10 +735,8 @@ TEST(KorvelPrintChecks, WhatTheMachineLacksIsAUsageErrorNamingWhatItHas) {
                                     "'No List'"},
       {{"papers", "--printer", "X"}, "--printer: no printer 'X' is installed; installed: 'PDF A', 'Office Laser' and "
                                      "'No List'"},
-      // the print exports would cut this name at its first byte outside 7-bit ASCII
-      {{"print", "--printer", "PDF A\xE9", "a.html"},
-       "--printer: 'PDF A\xE9' holds a character outside 7-bit ASCII, where the library's print call cuts a "
-       "printer name"},
+      {{"print", "--printer", "B\xC3\xBCro", "a.html"},
+       "--printer: no printer 'B\xC3\xBCro' is installed; installed: 'PDF A', 'Office Laser' and 'No List'"},
       {{"print", "--paper", "A5 Extra", "a.html"},
        "--paper: 'A5 Extra' is not a paper of 'PDF A'; it has 'Letter', 'A4' and 'Legal'"},
       {{"print", "--printer", "office laser", "--paper", "letter", "a.html"},
@@ -580,6 +769,10 @@ TEST(KorvelPrintChecks, WhatTheMachineLacksIsAUsageErrorNamingWhatItHas) {
       // another program's option, which the platform takes for a path from the drive's root
       {{"print", "/printer:B", "a.html"}, "print: '/printer:B' is no file, and KorvelPrint's options start with --"},
       {{"print", "a.html", "/p"}, "print: '/p' is no file, and KorvelPrint's options start with --"},
+      // a share is a path, not another program's option
+      {{"print", "//server/share/page.html"}, "print: no file '//server/share/page.html' (\\\\server\\share\\page.html)"},
+      {{"print", "\\\\server\\share\\page.html"},
+       "print: no file '\\\\server\\share\\page.html' (\\\\server\\share\\page.html)"},
       // the first problem found is the one named: printer, paper, margins, then files
       {{"print", "--printer", "X", "--paper", "A3", "nosuch.html"},
        "--printer: no printer 'X' is installed; installed: 'PDF A', 'Office Laser' and 'No List'"},
@@ -625,14 +818,22 @@ TEST(KorvelPrintChecks, EdgesOfTheMachine) {
   EXPECT_EQ(1, k.result.exit_code);
   EXPECT_EQ("the spooler does not list its printers (error 1722: The RPC server is unavailable.)", k.result.error);
 
-  // A name with a byte outside ASCII: previews take it whole, so it may name the printer.
+  // Names with letters of any script: every request takes them whole, spelled as the spooler does
+  // (letter case of A to Z aside).
   TestMachine accented;
-  accented.printers = {"B\xFCro"};
-  k = Check({"preview", "--printer", "b\xFCRO", "a.html"}, &accented);
+  accented.printers = {"B\xC3\xBCro", "JP2 Pr\xE2\x86\x92" "B"};
+  for (const char* command : {"print", "preview", "setup", "papers"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {command, "--printer", "b\xC3\xBCRO"};
+    if (std::string(command) == "print" || std::string(command) == "preview") args.push_back("a.html");
+    k = Check(args, &accented);
+    EXPECT_EQ(0, k.result.exit_code) << k.result.error;
+    EXPECT_EQ("B\xC3\xBCro", k.request.printer);
+    EXPECT_EQ("B\xC3\xBCro", k.printer);
+  }
+  k = Check({"print", "--printer", "jp2 pr\xE2\x86\x92" "b", "a.html"}, &accented);
   EXPECT_EQ(0, k.result.exit_code) << k.result.error;
-  EXPECT_EQ("B\xFCro", k.request.printer);
-  k = Check({"print", "--printer", "B\xFCro", "a.html"}, &accented);
-  EXPECT_EQ(2, k.result.exit_code);
+  EXPECT_EQ("JP2 Pr\xE2\x86\x92" "B", k.request.printer);
 
   // Files are looked for by their absolute path, once each; addresses with a scheme never.
   TestMachine m;
@@ -642,19 +843,67 @@ TEST(KorvelPrintChecks, EdgesOfTheMachine) {
   EXPECT_EQ(std::vector<std::string>({"PDF A"}), m.papers_asked);
 }
 
-TEST(KorvelPrintChecks, AddressesFromAFileMeetTheSameRules) {
-  // What a --from file holds is checked as the command line's addresses are.
+TEST(KorvelPrintChecks, AListsEntriesMeetTheSameRulesNamedByListAndLine) {
+  // What a --from list holds is checked as the command line's addresses are,
+  // after them; a problem names the list and the line.
   TestMachine m;
+  m.files["C:\\lists\\M\xC3\xA4rz.html"] = "";
+  m.files["C:\\lists\\dir"] = "folder";
+  m.files["C:\\lists\\locked.html"] = "denied";
+  const std::string list = "--from C:\\lists\\tonight.txt line ";
+  struct Case {
+    std::vector<std::pair<std::string, int>> entries;  // the list's, after a.html of the command line
+    const char* error;
+  } cases[] = {
+      {{{"M\xC3\xA4rz.html", 1}, {"http://x/", 2}}, ""},
+      {{{"M\xC3\xA4rz.html", 1}, {"m\xC3\xA4rz.htm", 3}}, "--from C:\\lists\\tonight.txt line 3: no file 'm\xC3\xA4rz.htm'"},
+      {{{"dir", 2}}, "--from C:\\lists\\tonight.txt line 2: 'dir' is a folder, not a file"},
+      {{{"locked.html", 7}},
+       "--from C:\\lists\\tonight.txt line 7: 'locked.html' cannot be read (C:\\lists\\locked.html: error 5: Access is "
+       "denied.)"},
+      {{{"-", 4}},
+       "--from C:\\lists\\tonight.txt line 4: '-' is no address: KorvelPrint reads no page from standard input "
+       "(--from - reads addresses from it)"},
+      {{{"/printer:B", 1}},
+       "--from C:\\lists\\tonight.txt line 1: '/printer:B' is no file, and KorvelPrint's options start with --"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Request r;
+    r.command = Command::kPrint;
+    std::vector<GivenAddress> given = {{"a.html", "", ""}};
+    for (const auto& e : c.entries) given.push_back({e.first, list + std::to_string(e.second), "C:\\lists\\"});
+    r.addresses = LibraryAddresses(given, [](const std::string& p) {
+      return p.size() > 1 && p[1] == ':' ? p : "C:\\w\\" + p;
+    });
+    std::string printer, paper;
+    const CheckResult result = CheckRequest(&r, given, m.Facts(), &printer, &paper);
+    EXPECT_EQ(*c.error ? 2 : 0, result.exit_code);
+    EXPECT_EQ(c.error, result.error);
+  }
+  // The command line's addresses come first, and are named by the command.
   Request r;
-  r.command = Command::kPrint;
-  const std::vector<std::string> given = {"a.html", "-", "b b.html"};
-  r.addresses = {"C:\\w\\a.html", "C:\\w\\-", "C:\\w\\b b.html"};
+  r.command = Command::kPreview;
+  const std::vector<GivenAddress> given = {{"gone.html", "", ""}, {"gone.html", list + "1", "C:\\lists\\"}};
+  r.addresses = {"C:\\w\\gone.html", "C:\\lists\\gone.html"};
   std::string printer, paper;
-  CheckResult result = CheckRequest(&r, given, m.Facts(), &printer, &paper);
-  EXPECT_EQ(2, result.exit_code);
-  EXPECT_EQ("print: '-' is no address: KorvelPrint reads no page from standard input (--from - reads addresses "
-            "from it)",
-            result.error);
+  EXPECT_EQ("preview: no file 'gone.html' (C:\\w\\gone.html)", CheckRequest(&r, given, m.Facts(), &printer, &paper).error);
+}
+
+TEST(KorvelPrintChecks, WhatTheSystemSaysOfAFileItCannotFind) {
+  struct Case {
+    unsigned long error;
+    FileState state;
+  } cases[] = {
+      {2, FileState::kMissing},      {3, FileState::kMissing},       {15, FileState::kMissing},
+      {53, FileState::kMissing},     {66, FileState::kMissing},      {67, FileState::kMissing},
+      {123, FileState::kMissing},    {161, FileState::kMissing},     {5, FileState::kUnreadable},
+      {32, FileState::kUnreadable},  {21, FileState::kUnreadable},   {1920, FileState::kUnreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(c.state, FileStateOfError(c.error));
+  }
 }
 
 TEST(KorvelPrintChecks, PrintersAndPapersOneALine) {
@@ -664,6 +913,146 @@ TEST(KorvelPrintChecks, PrintersAndPapersOneALine) {
   // The table's names in the driver's order, each once; codes outside the table left out.
   EXPECT_EQ("A4\nLetter\nEnvelope #10\nA5 Extra\n", PapersText({9, 1, 300, 20, 9, 64, 0, -1}));
   EXPECT_EQ("", PapersText({300, 301}));
+}
+
+// ---- the watch's decisions ----
+
+// The watch's rounds over one call: what it sees at each, and what it did.
+struct Round {
+  std::vector<WatchedWindow> dialogs;
+  WatchedWindow box = 0;
+  std::string box_text;
+};
+struct Watched {
+  std::vector<std::vector<WatchedWindow>> closed;  // each round's WM_CLOSE targets
+  std::vector<uint32_t> quits;                     // the rounds' times at which a quit was posted
+  bool take_back = false;
+  CallNotes notes;
+};
+Watched WatchRounds(const WatchPolicy& policy, const std::vector<Round>& rounds, bool quit_posts = true) {
+  CallWatch watch(policy);
+  Watched w;
+  uint32_t elapsed = 0;
+  for (const Round& r : rounds) {
+    elapsed += kWatchPeriodMs;
+    WatchSight sight;
+    sight.elapsed_ms = elapsed;
+    sight.dialogs = r.dialogs;
+    sight.library_box = r.box;
+    sight.library_box_text = r.box_text;
+    const WatchActions a = watch.Look(sight);
+    w.closed.push_back(a.close);
+    if (a.post_quit) {
+      w.quits.push_back(elapsed);
+      watch.QuitPosted(quit_posts);
+    }
+  }
+  w.take_back = watch.TakeBackQuit();
+  w.notes = watch.Notes();
+  return w;
+}
+WatchPolicy Timeout(uint32_t ms, bool boxes_wait = false) {
+  WatchPolicy p;
+  p.timeout_ms = ms;
+  p.boxes_wait = boxes_wait;
+  return p;
+}
+const WatchedWindow kDialog = 0x100, kOver = 0x200, kBox = 0x300;
+typedef std::vector<WatchedWindow> Windows;
+
+TEST(KorvelPrintWatch, ARequestWaitingForAnotherIsToldToGiveUpOnceAndTheQuitIsTakenBack) {
+  // No dialog ever: the request waits for another program's request. At
+  // the timeout (the fifth round of 200 ms) one quit, never a second; once
+  // the call has returned the quit must leave the thread's queue, or the
+  // next address would end at once.
+  const Watched w = WatchRounds(Timeout(1000), std::vector<Round>(8));
+  EXPECT_EQ(std::vector<uint32_t>({1000}), w.quits);
+  for (const Windows& c : w.closed) EXPECT_TRUE(c.empty());
+  EXPECT_TRUE(w.take_back);
+  EXPECT_TRUE(w.notes.timed_out);
+  EXPECT_TRUE(w.notes.before_dialog);
+  // A quit that could not be posted is asked for again, and there is nothing to take back.
+  const Watched unposted = WatchRounds(Timeout(1000), std::vector<Round>(7), false);
+  EXPECT_EQ(std::vector<uint32_t>({1000, 1200, 1400}), unposted.quits);
+  EXPECT_FALSE(unposted.take_back);
+}
+
+TEST(KorvelPrintWatch, AnOpenDialogIsToldToCloseAtTheTimeoutAndEveryRoundAfter) {
+  Round open;
+  open.dialogs = {kDialog};
+  Round over;
+  over.dialogs = {kDialog, kOver};  // the request's dialog and one it shows over itself
+  const Watched w = WatchRounds(Timeout(600), {open, open, open, over, over, open});
+  EXPECT_EQ(std::vector<Windows>({{}, {}, {kDialog}, {kDialog, kOver}, {kDialog, kOver}, {kDialog}}), w.closed);
+  EXPECT_TRUE(w.quits.empty());  // a dialog ends the request's wait itself
+  EXPECT_FALSE(w.take_back);
+  EXPECT_TRUE(w.notes.timed_out);
+  EXPECT_FALSE(w.notes.before_dialog);
+  // The dialog closed after the timeout, the call still busy: a quit then ends what is left of its wait.
+  const Watched later = WatchRounds(Timeout(400), {open, open, Round(), Round()});
+  EXPECT_EQ(std::vector<uint32_t>({600}), later.quits);
+  EXPECT_TRUE(later.take_back);
+  EXPECT_FALSE(later.notes.before_dialog);
+}
+
+TEST(KorvelPrintWatch, NothingIsClosedBeforeTheTimeoutOrWithoutOne) {
+  Round open;
+  open.dialogs = {kDialog, kOver};
+  for (const WatchPolicy& policy : {Timeout(0), Timeout(0, true), Timeout(5000)}) {
+    SCOPED_TRACE(policy.timeout_ms);
+    const Watched w = WatchRounds(policy, {Round(), open, open, Round()});
+    for (const Windows& c : w.closed) EXPECT_TRUE(c.empty());
+    EXPECT_TRUE(w.quits.empty());
+    EXPECT_FALSE(w.take_back);
+    EXPECT_FALSE(w.notes.timed_out);
+  }
+}
+
+TEST(KorvelPrintWatch, ALibraryBoxNobodyAnswersIsClosedAtOnceWithItsText) {
+  Round box;
+  box.dialogs = {kBox};
+  box.box = kBox;
+  box.box_text = "The system cannot find the file specified.";
+  Round filling = box;  // just made: no text yet
+  filling.box_text = "";
+  // A silent print or a query, with a timeout or without: closed at its first round with a text.
+  for (uint32_t timeout : {0u, 60000u}) {
+    SCOPED_TRACE(timeout);
+    const Watched w = WatchRounds(Timeout(timeout), {Round(), filling, box});
+    EXPECT_EQ(std::vector<Windows>({{}, {}, {kBox}}), w.closed);
+    EXPECT_EQ("The system cannot find the file specified.", w.notes.library_message);
+    EXPECT_TRUE(w.notes.box_closed);
+    EXPECT_FALSE(w.notes.timed_out);
+    EXPECT_TRUE(w.quits.empty());
+  }
+  // Two boxes one after the other: both closed, the first one's text is the cause.
+  Round second = box;
+  second.dialogs = {kOver};
+  second.box = kOver;
+  second.box_text = "Another text";
+  const Watched two = WatchRounds(Timeout(0), {box, second});
+  EXPECT_EQ(std::vector<Windows>({{kBox}, {kOver}}), two.closed);
+  EXPECT_EQ("The system cannot find the file specified.", two.notes.library_message);
+  // A dialog that is no box of the library is left to its request.
+  Round other;
+  other.dialogs = {kDialog};
+  const Watched left = WatchRounds(Timeout(0), {other, other});
+  EXPECT_EQ(std::vector<Windows>({{}, {}}), left.closed);
+}
+
+TEST(KorvelPrintWatch, ABoxWithAUserWaitsForThemUntilTheTimeout) {
+  Round box;
+  box.dialogs = {kBox};
+  box.box = kBox;
+  box.box_text = "Please upgrade";
+  const Watched w = WatchRounds(Timeout(600, true), {box, box, box, box});
+  EXPECT_EQ(std::vector<Windows>({{}, {}, {kBox}, {kBox}}), w.closed);
+  EXPECT_EQ("Please upgrade", w.notes.library_message);
+  EXPECT_FALSE(w.notes.box_closed);
+  EXPECT_TRUE(w.notes.timed_out);
+  // Only a box was ever open: the request's own dialog had not opened.
+  EXPECT_TRUE(w.notes.before_dialog);
+  EXPECT_TRUE(w.quits.empty());  // a dialog was open at the timeout
 }
 
 // ---- the calls of a request ----
@@ -679,56 +1068,57 @@ std::map<std::string, std::string> g_texts;  // query -> text written
 std::map<std::string, int> g_address_results;  // address -> result of a print or preview of it
 
 int Result(const char* name) { return g_results.count(name) ? g_results[name] : 1; }
-std::string Text(const char* t) { return t ? t : "(null)"; }
+std::string Text(LPCWSTR t) { return t ? Utf8FromUtf16(t) : "(null)"; }
 std::string Int(int v) { return std::to_string(v); }
 
-int WINAPI FakePrint(LPCSTR url, int dialog, LPCSTR margins, LPCSTR header, LPCSTR footer, LPCSTR paper,
-                     int orientation, int copies, LPCSTR printer) {
-  g_calls.push_back({"KorvelExecWBPrint", {Text(url), Int(dialog), Text(margins), Text(header), Text(footer),
+int WINAPI FakePrint(LPCWSTR url, int dialog, LPCWSTR margins, LPCWSTR header, LPCWSTR footer, LPCWSTR paper,
+                     int orientation, int copies, LPCWSTR printer) {
+  g_calls.push_back({"KorvelExecWBPrintW", {Text(url), Int(dialog), Text(margins), Text(header), Text(footer),
                                            Text(paper), Int(orientation), Int(copies), Text(printer)}});
-  if (url && g_address_results.count(url)) return g_address_results[url];
-  return Result("KorvelExecWBPrint");
+  if (url && g_address_results.count(Text(url))) return g_address_results[Text(url)];
+  return Result("KorvelExecWBPrintW");
 }
-int WINAPI FakePrintList(LPCSTR list, int dialog, LPCSTR margins, LPCSTR header, LPCSTR footer, LPCSTR paper,
-                         int orientation, int copies, LPCSTR printer) {
-  g_calls.push_back({"KorvelExecWBPrintList", {Text(list), Int(dialog), Text(margins), Text(header), Text(footer),
+int WINAPI FakePrintList(LPCWSTR list, int dialog, LPCWSTR margins, LPCWSTR header, LPCWSTR footer, LPCWSTR paper,
+                         int orientation, int copies, LPCWSTR printer) {
+  g_calls.push_back({"KorvelExecWBPrintListW", {Text(list), Int(dialog), Text(margins), Text(header), Text(footer),
                                                Text(paper), Int(orientation), Int(copies), Text(printer)}});
-  return Result("KorvelExecWBPrintList");
+  return Result("KorvelExecWBPrintListW");
 }
-int WINAPI FakePreview(LPCSTR url, LPCSTR margins, LPCSTR header, LPCSTR footer, LPCSTR paper, int orientation,
-                       LPCSTR printer) {
-  g_calls.push_back({"KorvelExecWBPreview", {Text(url), Text(margins), Text(header), Text(footer), Text(paper),
+int WINAPI FakePreview(LPCWSTR url, LPCWSTR margins, LPCWSTR header, LPCWSTR footer, LPCWSTR paper, int orientation,
+                       LPCWSTR printer) {
+  g_calls.push_back({"KorvelExecWBPreviewW", {Text(url), Text(margins), Text(header), Text(footer), Text(paper),
                                              Int(orientation), Text(printer)}});
-  if (url && g_address_results.count(url)) return g_address_results[url];
-  return Result("KorvelExecWBPreview");
+  if (url && g_address_results.count(Text(url))) return g_address_results[Text(url)];
+  return Result("KorvelExecWBPreviewW");
 }
-int WINAPI FakePreviewList(LPCSTR list, LPCSTR margins, LPCSTR header, LPCSTR footer, LPCSTR paper, int orientation,
-                           LPCSTR printer) {
-  g_calls.push_back({"KorvelExecWBPreviewList", {Text(list), Text(margins), Text(header), Text(footer),
+int WINAPI FakePreviewList(LPCWSTR list, LPCWSTR margins, LPCWSTR header, LPCWSTR footer, LPCWSTR paper, int orientation,
+                           LPCWSTR printer) {
+  g_calls.push_back({"KorvelExecWBPreviewListW", {Text(list), Text(margins), Text(header), Text(footer),
                                                  Text(paper), Int(orientation), Text(printer)}});
-  return Result("KorvelExecWBPreviewList");
+  return Result("KorvelExecWBPreviewListW");
 }
-int WINAPI FakePageSetup(LPCSTR margins, LPCSTR paper, int orientation, LPCSTR printer) {
-  g_calls.push_back({"KorvelExecWBPageSetup", {Text(margins), Text(paper), Int(orientation), Text(printer)}});
-  return Result("KorvelExecWBPageSetup");
+int WINAPI FakePageSetup(LPCWSTR margins, LPCWSTR paper, int orientation, LPCWSTR printer) {
+  g_calls.push_back({"KorvelExecWBPageSetupW", {Text(margins), Text(paper), Int(orientation), Text(printer)}});
+  return Result("KorvelExecWBPageSetupW");
 }
-int Query(const char* name, LPSTR buffer) {
+int Query(const char* name, LPWSTR buffer) {
   g_calls.push_back({name, {}});
   const int r = Result(name);
-  if (r == 1) std::strcpy(buffer, g_texts[name].c_str());
-  else std::strcpy(buffer, "left by the failed query");  // the caller must not show it
+  const WideText text = Utf16FromUtf8(r == 1 ? g_texts[name] : "left by the failed query");  // not to be shown
+  std::copy(text.begin(), text.end(), buffer);
+  buffer[text.size()] = 0;
   return r;
 }
-int WINAPI FakeMargins(int unit, LPSTR b) {
+int WINAPI FakeMargins(int unit, LPWSTR b) {
   g_calls.push_back({"unit", {Int(unit)}});
-  return Query("KorvelGetMargins", b);
+  return Query("KorvelGetMarginsW", b);
 }
-int WINAPI FakePaperSize(int unit, LPSTR b) {
+int WINAPI FakePaperSize(int unit, LPWSTR b) {
   g_calls.push_back({"unit", {Int(unit)}});
-  return Query("KorvelGetPaperSize", b);
+  return Query("KorvelGetPaperSizeW", b);
 }
-int WINAPI FakePaperName(LPSTR b) { return Query("KorvelGetPaperName", b); }
-int WINAPI FakePrinterName(LPSTR b) { return Query("KorvelGetPrinterName", b); }
+int WINAPI FakePaperName(LPWSTR b) { return Query("KorvelGetPaperNameW", b); }
+int WINAPI FakePrinterName(LPWSTR b) { return Query("KorvelGetPrinterNameW", b); }
 int WINAPI FakeOrientation() {
   g_calls.push_back({"KorvelGetOrientation", {}});
   return g_results.count("KorvelGetOrientation") ? g_results["KorvelGetOrientation"] : 2;
@@ -739,17 +1129,17 @@ int WINAPI FakeCopies() {
 }
 
 const std::map<std::string, AnyFn> kFakes = {
-    {"KorvelExecWBPrint", reinterpret_cast<AnyFn>(&FakePrint)},
-    {"KorvelExecWBPrintList", reinterpret_cast<AnyFn>(&FakePrintList)},
-    {"KorvelExecWBPreview", reinterpret_cast<AnyFn>(&FakePreview)},
-    {"KorvelExecWBPreviewList", reinterpret_cast<AnyFn>(&FakePreviewList)},
-    {"KorvelExecWBPageSetup", reinterpret_cast<AnyFn>(&FakePageSetup)},
-    {"KorvelGetMargins", reinterpret_cast<AnyFn>(&FakeMargins)},
-    {"KorvelGetPaperSize", reinterpret_cast<AnyFn>(&FakePaperSize)},
-    {"KorvelGetPaperName", reinterpret_cast<AnyFn>(&FakePaperName)},
+    {"KorvelExecWBPrintW", reinterpret_cast<AnyFn>(&FakePrint)},
+    {"KorvelExecWBPrintListW", reinterpret_cast<AnyFn>(&FakePrintList)},
+    {"KorvelExecWBPreviewW", reinterpret_cast<AnyFn>(&FakePreview)},
+    {"KorvelExecWBPreviewListW", reinterpret_cast<AnyFn>(&FakePreviewList)},
+    {"KorvelExecWBPageSetupW", reinterpret_cast<AnyFn>(&FakePageSetup)},
+    {"KorvelGetMarginsW", reinterpret_cast<AnyFn>(&FakeMargins)},
+    {"KorvelGetPaperSizeW", reinterpret_cast<AnyFn>(&FakePaperSize)},
+    {"KorvelGetPaperNameW", reinterpret_cast<AnyFn>(&FakePaperName)},
     {"KorvelGetOrientation", reinterpret_cast<AnyFn>(&FakeOrientation)},
     {"KorvelGetCopies", reinterpret_cast<AnyFn>(&FakeCopies)},
-    {"KorvelGetPrinterName", reinterpret_cast<AnyFn>(&FakePrinterName)},
+    {"KorvelGetPrinterNameW", reinterpret_cast<AnyFn>(&FakePrinterName)},
 };
 
 class KorvelPrintCalls : public ::testing::Test {
@@ -758,10 +1148,10 @@ class KorvelPrintCalls : public ::testing::Test {
     g_calls.clear();
     g_results.clear();
     g_address_results.clear();
-    g_texts = {{"KorvelGetMargins", "000050|000100|000075|000125"},
-               {"KorvelGetPaperSize", "001400|000850"},
-               {"KorvelGetPaperName", "Legal"},
-               {"KorvelGetPrinterName", "PDF B"}};
+    g_texts = {{"KorvelGetMarginsW", "000050|000100|000075|000125"},
+               {"KorvelGetPaperSizeW", "001400|000850"},
+               {"KorvelGetPaperNameW", "Legal"},
+               {"KorvelGetPrinterNameW", "PDF B"}};
   }
   // Parses, binds through the fakes (recording the names asked for) and runs.
   int Run(std::vector<std::string> args, RequestOutput* out, std::vector<std::string>* bound = nullptr,
@@ -795,9 +1185,9 @@ TEST_F(KorvelPrintCalls, OneAddressIsOnePrintWithEverySetting) {
   EXPECT_EQ(0, Run({"print", "--printer", "PDF B", "--paper", "Legal", "--landscape", "--margins", "0.5,1,0.75,1.25",
                     "--header", "Head &p", "--footer", "Foot", "--copies", "2", "C:\\p\\a.html"},
                    &out, &bound, "", facts));
-  EXPECT_EQ(std::vector<std::string>({"KorvelExecWBPrint"}), bound);
+  EXPECT_EQ(std::vector<std::string>({"KorvelExecWBPrintW"}), bound);
   ASSERT_EQ(1u, g_calls.size());
-  EXPECT_EQ("KorvelExecWBPrint", g_calls[0].name);
+  EXPECT_EQ("KorvelExecWBPrintW", g_calls[0].name);
   EXPECT_EQ(std::vector<std::string>({"C:\\p\\a.html", "0", "50|100|75|125", "Head &p", "Foot", "Legal", "2", "2",
                                       "PDF B"}),
             g_calls[0].args);
@@ -813,15 +1203,15 @@ TEST_F(KorvelPrintCalls, EachRequestCallsItsExportWithItsArguments) {
   } cases[] = {
       // several addresses: one request each, every one with all the settings
       {{"print", "--dialog", "a", "b"},
-       "KorvelExecWBPrint",
+       "KorvelExecWBPrintW",
        {{"a", "1", "", "", "", "", "1", "1", ""}, {"b", "1", "", "", "", "", "1", "1", ""}}},
-      {{"print", "--dialog", "--copies", "4", "a"}, "KorvelExecWBPrint", {{"a", "1", "", "", "", "", "1", "4", ""}}},
+      {{"print", "--dialog", "--copies", "4", "a"}, "KorvelExecWBPrintW", {{"a", "1", "", "", "", "", "1", "4", ""}}},
       {{"preview", "--printer", "P", "--paper", "a4", "--landscape", "--header", "H", "--footer", "F", "--margins",
         "1,1,1,1", "a"},
-       "KorvelExecWBPreview",
+       "KorvelExecWBPreviewW",
        {{"a", "100|100|100|100", "H", "F", "a4", "2", "P"}}},
       {{"preview", "x", "y y", "z;z"},
-       "KorvelExecWBPreview",
+       "KorvelExecWBPreviewW",
        {{"x", "", "", "", "", "1", ""}, {"y y", "", "", "", "", "1", ""}, {"z;z", "", "", "", "", "1", ""}}},
   };
   for (const Case& c : cases) {
@@ -846,18 +1236,18 @@ TEST_F(KorvelPrintCalls, ALibraryFailureIsExitCodeOneWithTheAddressAndExportName
     int result;
     const char* err;
   } cases[] = {
-      {{"print", "a"}, "KorvelExecWBPrint", 0, "KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (0)\n"},
+      {{"print", "a"}, "KorvelExecWBPrintW", 0, "KorvelPrint: a: not printed: KorvelExecWBPrintW reported failure (0)\n"},
       {{"print", "a", "b"},
-       "KorvelExecWBPrint",
+       "KorvelExecWBPrintW",
        0,
-       "KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (0)\n"
-       "KorvelPrint: b: not printed: KorvelExecWBPrint reported failure (0)\n"},
+       "KorvelPrint: a: not printed: KorvelExecWBPrintW reported failure (0)\n"
+       "KorvelPrint: b: not printed: KorvelExecWBPrintW reported failure (0)\n"},
       {{"preview", "a"},
-       "KorvelExecWBPreview",
+       "KorvelExecWBPreviewW",
        0,
-       "KorvelPrint: a: not previewed: KorvelExecWBPreview reported failure (0)\n"},
-      {{"print", "a"}, "KorvelExecWBPrint", -1, "KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (-1)\n"},
-      {{"print", "a"}, "KorvelExecWBPrint", 2, "KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (2)\n"},
+       "KorvelPrint: a: not previewed: KorvelExecWBPreviewW reported failure (0)\n"},
+      {{"print", "a"}, "KorvelExecWBPrintW", -1, "KorvelPrint: a: not printed: KorvelExecWBPrintW reported failure (-1)\n"},
+      {{"print", "a"}, "KorvelExecWBPrintW", 2, "KorvelPrint: a: not printed: KorvelExecWBPrintW reported failure (2)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -883,7 +1273,7 @@ TEST_F(KorvelPrintCalls, EachAddressHasItsOwnResultAndLine) {
   // Each address's line goes out as soon as its request has ended.
   EXPECT_EQ(std::vector<std::string>(
                 {"printed C:\\p\\a.html on PDF A (the printer's paper, portrait, 1 copy)\n|",
-                 "|KorvelPrint: C:\\p\\b b.html: not printed: KorvelExecWBPrint reported failure (0)\n",
+                 "|KorvelPrint: C:\\p\\b b.html: not printed: KorvelExecWBPrintW reported failure (0)\n",
                  "printed http://x/c on PDF A (the printer's paper, portrait, 1 copy)\n|"}),
             emitted);
   EXPECT_EQ("", out.out);
@@ -893,7 +1283,7 @@ TEST_F(KorvelPrintCalls, EachAddressHasItsOwnResultAndLine) {
   RequestOutput quiet;
   EXPECT_EQ(1, Run({"print", "--quiet", "C:\\p\\a.html", "C:\\p\\b b.html"}, &quiet, RunFacts()));
   EXPECT_EQ("", quiet.out);
-  EXPECT_EQ("KorvelPrint: C:\\p\\b b.html: not printed: KorvelExecWBPrint reported failure (0)\n", quiet.err);
+  EXPECT_EQ("KorvelPrint: C:\\p\\b b.html: not printed: KorvelExecWBPrintW reported failure (0)\n", quiet.err);
 
   // Success lines of every kind of call.
   struct Case {
@@ -920,14 +1310,14 @@ TEST_F(KorvelPrintCalls, EachAddressHasItsOwnResultAndLine) {
 }
 
 TEST_F(KorvelPrintCalls, TheRunnerBoundsEachCallAndItsNotesNameTheCause) {
-  // A runner as the program's watch: told each call's timeout; it may end
+  // A runner as the program's watch: told each call's policy; it may end
   // a call (its result is then the library's 0) and note what it met.
-  std::vector<int32_t> timeouts;
+  std::vector<WatchPolicy> policies;
   std::vector<CallNotes> notes_by_call;
   size_t call_index = 0;
   RunFacts facts;
-  facts.runner = [&](const std::function<int()>& call, int32_t timeout, CallNotes* notes) {
-    timeouts.push_back(timeout);
+  facts.runner = [&](const std::function<int()>& call, const WatchPolicy& policy, CallNotes* notes) {
+    policies.push_back(policy);
     const int result = call();
     if (call_index < notes_by_call.size()) *notes = notes_by_call[call_index];
     ++call_index;
@@ -937,6 +1327,7 @@ TEST_F(KorvelPrintCalls, TheRunnerBoundsEachCallAndItsNotesNameTheCause) {
   ended.timed_out = true;
   CallNotes said;
   said.library_message = "The system cannot find the file specified.";
+  said.box_closed = true;
   CallNotes error;
   error.last_error = 5;
   error.last_error_text = "Access denied.";
@@ -947,55 +1338,167 @@ TEST_F(KorvelPrintCalls, TheRunnerBoundsEachCallAndItsNotesNameTheCause) {
   g_address_results = {{"a", 0}, {"b", 0}, {"c", 0}, {"e", 0}};
   RequestOutput out;
   EXPECT_EQ(1, Run({"print", "--timeout", "5", "a", "b", "c", "e", "d"}, &out, facts));
-  EXPECT_EQ(std::vector<int32_t>({5, 5, 5, 5, 5}), timeouts);
+  ASSERT_EQ(5u, policies.size());
+  for (const WatchPolicy& p : policies) {
+    EXPECT_EQ(5000u, p.timeout_ms);
+    EXPECT_FALSE(p.boxes_wait);  // nobody answers a silent print's box
+  }
   EXPECT_EQ("KorvelPrint: a: not printed: no result after 5 s, so the request was ended\n"
-            "KorvelPrint: b: not printed: KorvelExecWBPrint reported failure (0); the library said 'The system "
+            "KorvelPrint: b: not printed: KorvelExecWBPrintW reported failure (0); the library said 'The system "
             "cannot find the file specified.'\n"
-            "KorvelPrint: c: not printed: KorvelExecWBPrint reported failure (0); its last error 5: Access denied.\n"
+            "KorvelPrint: c: not printed: KorvelExecWBPrintW reported failure (0); its last error 5: Access denied.\n"
             "KorvelPrint: e: not printed: no result after 5 s, so the request was ended before its dialog opened\n",
             out.err);
   EXPECT_EQ("printed d on the default printer (the printer's paper, portrait, 1 copy)\n", out.out);
 
-  // A page that printed as the timeout struck printed; the defaults of each command reach the runner.
+  // A page that printed as the timeout struck printed; each command's timeout and whether a user
+  // answers the library's boxes reach the runner.
   struct Case {
     std::vector<std::string> args;
-    int32_t timeout;
-  } cases[] = {{{"print", "a"}, 600}, {{"print", "--timeout=0", "a"}, 0}, {{"print", "--dialog", "a"}, 0},
-               {{"preview", "a"}, 0}};
+    uint32_t timeout_ms;
+    bool boxes_wait;
+  } cases[] = {{{"print", "a"}, 600000, false},
+               {{"print", "--timeout=0", "a"}, 0, false},
+               {{"print", "--dialog", "a"}, 0, true},
+               {{"print", "--dialog", "--timeout", "9", "a"}, 9000, true},
+               {{"preview", "a"}, 0, true}};
   for (const Case& c : cases) {
-    timeouts.clear();
+    SCOPED_TRACE(c.timeout_ms);
+    policies.clear();
     call_index = 0;
     notes_by_call = {ended};
     g_address_results.clear();
     RequestOutput o;
     EXPECT_EQ(0, Run(c.args, &o, facts));
-    EXPECT_EQ(std::vector<int32_t>({c.timeout}), timeouts);
+    ASSERT_EQ(1u, policies.size());
+    EXPECT_EQ(c.timeout_ms, policies[0].timeout_ms);
+    EXPECT_EQ(c.boxes_wait, policies[0].boxes_wait);
     EXPECT_EQ("", o.err);
+  }
+
+  // setup: its dialog and what the library shows first wait for the user; the queries after it do not.
+  policies.clear();
+  call_index = 0;
+  notes_by_call.clear();
+  RequestOutput o;
+  EXPECT_EQ(0, Run({"setup"}, &o, facts));
+  ASSERT_EQ(7u, policies.size());
+  EXPECT_TRUE(policies[0].boxes_wait);
+  for (size_t i = 0; i < policies.size(); ++i) {
+    EXPECT_EQ(0u, policies[i].timeout_ms);
+    if (i > 0) EXPECT_FALSE(policies[i].boxes_wait);
   }
 }
 
 TEST_F(KorvelPrintCalls, AMultiLineCauseStaysOnOneLine) {
   RunFacts facts;
-  facts.runner = [](const std::function<int()>& call, int32_t, CallNotes* notes) {
+  facts.runner = [](const std::function<int()>& call, const WatchPolicy&, CallNotes* notes) {
     notes->library_message = "first\r\n\tsecond\x01\r\n";
     notes->last_error = 2;
     notes->last_error_text = "not\nfound";
     return call();
   };
-  g_results = {{"KorvelExecWBPrint", 0}};
+  g_results = {{"KorvelExecWBPrintW", 0}};
   RequestOutput out;
   EXPECT_EQ(1, Run({"print", "a"}, &out, facts));
-  EXPECT_EQ("KorvelPrint: a: not printed: KorvelExecWBPrint reported failure (0); the library said 'first second?'; "
+  EXPECT_EQ("KorvelPrint: a: not printed: KorvelExecWBPrintW reported failure (0); the library said 'first second?'; "
             "its last error 2: not found\n",
             out.err);
+}
+
+TEST_F(KorvelPrintCalls, AFailureWithoutTheBrowserControlSaysSo) {
+  // Asked after a failed request only, and not of one ended at its timeout.
+  int asked = 0;
+  bool registered = false;
+  RunFacts facts;
+  facts.browser_control_registered = [&] {
+    ++asked;
+    return registered;
+  };
+  const std::string missing =
+      "; the browser control is not installed (its class {8856F961-340A-11D0-A96B-00C04FD705A2} is not registered)";
+  g_address_results = {{"b", 0}};
+  RequestOutput out;
+  EXPECT_EQ(1, Run({"print", "a", "b"}, &out, facts));
+  EXPECT_EQ("KorvelPrint: b: not printed: KorvelExecWBPrintW reported failure (0)" + missing + "\n", out.err);
+  EXPECT_EQ(1, asked);
+  g_address_results.clear();
+  g_results = {{"KorvelExecWBPreviewW", 0}};
+  out = RequestOutput();
+  EXPECT_EQ(1, Run({"preview", "a"}, &out, facts));
+  EXPECT_EQ("KorvelPrint: a: not previewed: KorvelExecWBPreviewW reported failure (0)" + missing + "\n", out.err);
+  // Registered: the failure is the library's alone.
+  registered = true;
+  out = RequestOutput();
+  EXPECT_EQ(1, Run({"preview", "a"}, &out, facts));
+  EXPECT_EQ("KorvelPrint: a: not previewed: KorvelExecWBPreviewW reported failure (0)\n", out.err);
+  // Ended at its timeout: the control is not what failed.
+  registered = false;
+  asked = 0;
+  facts.runner = [](const std::function<int()>& call, const WatchPolicy&, CallNotes* notes) {
+    notes->timed_out = true;
+    return call();
+  };
+  g_results = {{"KorvelExecWBPrintW", 0}};
+  out = RequestOutput();
+  EXPECT_EQ(1, Run({"print", "--timeout", "3", "a"}, &out, facts));
+  EXPECT_EQ("KorvelPrint: a: not printed: no result after 3 s, so the request was ended\n", out.err);
+  EXPECT_EQ(0, asked);
+}
+
+TEST_F(KorvelPrintCalls, TextsOfAnyScriptReachTheLibraryAndTheOutputWhole) {
+  // Texts are UTF-8 inside KorvelPrint and UTF-16 at the library's Unicode entries.
+  const std::string greek = "\xCE\x91\xCE\xBD\xCE\xB1\xCF\x86\xCE\xBF\xCF\x81\xCE\xAC";  // Αναφορά
+  const std::string page = "C:\\p\\greek\\" + greek + ".html";
+  const std::string printer = "JP2 Pr\xE2\x86\x92" "B";
+  RunFacts facts;
+  facts.printer = printer;
+  RequestOutput out;
+  EXPECT_EQ(0, Run({"print", "--printer", printer, "--header", greek + " &p", "--footer", "\xE2\x82\xAC \xF0\x9F\x98\x80",
+                    page},
+                   &out, facts));
+  ASSERT_EQ(1u, g_calls.size());
+  EXPECT_EQ(std::vector<std::string>({page, "0", "", greek + " &p", "\xE2\x82\xAC \xF0\x9F\x98\x80", "", "1", "1",
+                                      printer}),
+            g_calls[0].args);
+  EXPECT_EQ("printed " + page + " on " + printer + " (the printer's paper, portrait, 1 copy)\n", out.out);
+  // The queries' UTF-16 results, whole on the output.
+  g_texts["KorvelGetPrinterNameW"] = printer;
+  g_texts["KorvelGetPaperNameW"] = "A4";
+  out = RequestOutput();
+  EXPECT_EQ(0, Run({"show"}, &out));
+  EXPECT_NE(std::string::npos, out.out.find("\nprinter: " + printer + "\n")) << out.out;
+}
+
+TEST_F(KorvelPrintCalls, AQuerysBoxIsNamedInItsFailure) {
+  // The version check fails in each query that meets it: the box the
+  // runner closed gives each its cause.
+  RunFacts facts;
+  facts.runner = [](const std::function<int()>& call, const WatchPolicy& policy, CallNotes* notes) {
+    const int result = call();
+    if (result == 0 && !policy.boxes_wait) {
+      notes->library_message = "The system cannot find the file specified.\r\n";
+      notes->box_closed = true;
+    }
+    return result;
+  };
+  g_results = {{"KorvelGetPaperSizeW", 0}, {"KorvelGetOrientation", 0}};
+  RequestOutput out;
+  EXPECT_EQ(1, Run({"show"}, &out, facts));
+  EXPECT_EQ("KorvelPrint: KorvelGetPaperSizeW reported failure (0); the library said 'The system cannot find the "
+            "file specified.'\n"
+            "KorvelPrint: KorvelGetOrientation reported failure (0); the library said 'The system cannot find the "
+            "file specified.'\n",
+            out.err);
+  EXPECT_NE(std::string::npos, out.out.find("paper_size: \n"));
 }
 
 TEST_F(KorvelPrintCalls, ShowWritesTheSixQueriesInTheUnitAsked) {
   RequestOutput out;
   std::vector<std::string> bound;
   EXPECT_EQ(0, Run({"show", "--unit", "3"}, &out, &bound));
-  EXPECT_EQ(std::vector<std::string>({"KorvelGetMargins", "KorvelGetPaperSize", "KorvelGetPaperName",
-                                      "KorvelGetOrientation", "KorvelGetCopies", "KorvelGetPrinterName"}),
+  EXPECT_EQ(std::vector<std::string>({"KorvelGetMarginsW", "KorvelGetPaperSizeW", "KorvelGetPaperNameW",
+                                      "KorvelGetOrientation", "KorvelGetCopies", "KorvelGetPrinterNameW"}),
             bound);
   EXPECT_EQ("margins: 000050|000100|000075|000125\n"
             "paper_size: 001400|000850\n"
@@ -1011,8 +1514,8 @@ TEST_F(KorvelPrintCalls, ShowWritesTheSixQueriesInTheUnitAsked) {
 }
 
 TEST_F(KorvelPrintCalls, AFailedQueryShowsNoValueAndGivesExitCodeOne) {
-  g_results = {{"KorvelGetPaperSize", 0}, {"KorvelGetOrientation", 0}, {"KorvelGetPrinterName", 0}};
-  g_texts["KorvelGetMargins"] = "";
+  g_results = {{"KorvelGetPaperSizeW", 0}, {"KorvelGetOrientation", 0}, {"KorvelGetPrinterNameW", 0}};
+  g_texts["KorvelGetMarginsW"] = "";
   RequestOutput out;
   EXPECT_EQ(1, Run({"show"}, &out));
   EXPECT_EQ("margins: \n"
@@ -1022,9 +1525,9 @@ TEST_F(KorvelPrintCalls, AFailedQueryShowsNoValueAndGivesExitCodeOne) {
             "copies: 3\n"
             "printer: \n",
             out.out);
-  EXPECT_EQ("KorvelPrint: KorvelGetPaperSize reported failure (0)\n"
+  EXPECT_EQ("KorvelPrint: KorvelGetPaperSizeW reported failure (0)\n"
             "KorvelPrint: KorvelGetOrientation reported failure (0)\n"
-            "KorvelPrint: KorvelGetPrinterName reported failure (0)\n",
+            "KorvelPrint: KorvelGetPrinterNameW reported failure (0)\n",
             out.err);
 }
 
@@ -1033,7 +1536,7 @@ TEST_F(KorvelPrintCalls, SetupShowsTheDialogThenWhatWasChosen) {
   EXPECT_EQ(0, Run({"setup", "--printer", "PDF B", "--paper", "legal", "--landscape", "--margins", "0.5,1,0.75,1.25"},
                    &out));
   ASSERT_EQ(9u, g_calls.size());
-  EXPECT_EQ("KorvelExecWBPageSetup", g_calls[0].name);
+  EXPECT_EQ("KorvelExecWBPageSetupW", g_calls[0].name);
   EXPECT_EQ(std::vector<std::string>({"50|100|75|125", "legal", "2", "PDF B"}), g_calls[0].args);
   EXPECT_EQ(std::vector<std::string>({"2"}), g_calls[1].args);  // the default unit
   EXPECT_EQ("margins: 000050|000100|000075|000125\n"
@@ -1047,20 +1550,20 @@ TEST_F(KorvelPrintCalls, SetupShowsTheDialogThenWhatWasChosen) {
 }
 
 TEST_F(KorvelPrintCalls, CancelledSetupShowsNothingAndGivesExitCodeOne) {
-  g_results = {{"KorvelExecWBPageSetup", 0}};
+  g_results = {{"KorvelExecWBPageSetupW", 0}};
   RequestOutput out;
   EXPECT_EQ(1, Run({"setup"}, &out));
   ASSERT_EQ(1u, g_calls.size());
   EXPECT_EQ(std::vector<std::string>({"", "", "1", ""}), g_calls[0].args);
   EXPECT_EQ("", out.out);
-  EXPECT_EQ("KorvelPrint: KorvelExecWBPageSetup reported failure (0): the dialog was cancelled or could not be "
+  EXPECT_EQ("KorvelPrint: KorvelExecWBPageSetupW reported failure (0): the dialog was cancelled or could not be "
             "shown\n",
             out.err);
 }
 
 TEST_F(KorvelPrintCalls, APrinterNameLongerThanAnyBufferGuessFitsTheQueryBuffer) {
   const std::string long_name(10000, 'P');
-  g_texts["KorvelGetPrinterName"] = long_name;  // the library reports what setup was given, whole
+  g_texts["KorvelGetPrinterNameW"] = long_name;  // the library reports what setup was given, whole
   RequestOutput out;
   EXPECT_EQ(0, Run({"setup", "--printer", long_name}, &out));
   EXPECT_NE(std::string::npos, out.out.find("printer: " + long_name + "\n"));
@@ -1103,13 +1606,13 @@ TEST_F(KorvelPrintCalls, AMissingExportIsNamedAndNothingIsCalled) {
     std::vector<std::string> args;
     const char* missing;
   } cases[] = {
-      {{"print", "a"}, "KorvelExecWBPrint"},
-      {{"print", "a", "b"}, "KorvelExecWBPrint"},
-      {{"preview", "a"}, "KorvelExecWBPreview"},
-      {{"preview", "a", "b"}, "KorvelExecWBPreview"},
-      {{"setup"}, "KorvelExecWBPageSetup"},
+      {{"print", "a"}, "KorvelExecWBPrintW"},
+      {{"print", "a", "b"}, "KorvelExecWBPrintW"},
+      {{"preview", "a"}, "KorvelExecWBPreviewW"},
+      {{"preview", "a", "b"}, "KorvelExecWBPreviewW"},
+      {{"setup"}, "KorvelExecWBPageSetupW"},
       {{"setup"}, "KorvelGetCopies"},
-      {{"show"}, "KorvelGetPrinterName"},
+      {{"show"}, "KorvelGetPrinterNameW"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "tests/wine/harness/dialog_answer.h"
 #include "tests/wine/harness/host_util.h"
 #include "tests/wine/harness/wtest.h"
@@ -62,51 +63,97 @@ HANDLE InheritableFile(const std::string& path) {
   return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
 }
 
-// Runs `exe` with `args` in `cwd`, its output going to files and its input
-// read from the file `input` (else this program's); bounded.
-// `runs` names the folder of its captured output: two runs at once need two.
-Run RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd = "",
-               const std::string& input = "", const std::string& runs = "korvel_print_runs") {
-  Run run;
+// A program started with its output going to files, until it is waited for.
+struct Started {
+  PROCESS_INFORMATION pi = {};
+  bool started = false;
+  std::string exe, out_path, err_path;
+};
+
+// Starts `exe` with `args` (UTF-8, passed as the Unicode command line a
+// script's shell passes) in `cwd`, its output going to files and its input
+// read from the file `input` (else this program's). `runs` names the folder
+// of its captured output: two runs at once need two.
+Started StartProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd = "",
+                     const std::string& input = "", const std::string& runs = "korvel_print_runs") {
+  Started s;
+  s.exe = exe;
   const std::string folder = TempFolder(runs);
-  const std::string out_path = folder + "\\out.txt", err_path = folder + "\\err.txt";
-  HANDLE out = InheritableFile(out_path), err = InheritableFile(err_path);
+  s.out_path = folder + "\\out.txt";
+  s.err_path = folder + "\\err.txt";
+  HANDLE out = InheritableFile(s.out_path), err = InheritableFile(s.err_path);
   HANDLE in = nullptr;
   if (!input.empty()) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    in = CreateFileA(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &sa, OPEN_EXISTING, 0, nullptr);
+    in = CreateFileW(Utf16FromUtf8(input).c_str(), GENERIC_READ, FILE_SHARE_READ, &sa, OPEN_EXISTING, 0, nullptr);
   }
   std::string line = Quote(exe);
   for (const std::string& a : args) line += " " + Quote(a);
-  std::vector<char> mutable_line(line.begin(), line.end());
-  mutable_line.push_back('\0');
-  STARTUPINFOA si = {};
+  WideText mutable_line = Utf16FromUtf8(line);
+  mutable_line.push_back(0);
+  const WideText wide_exe = Utf16FromUtf8(exe), wide_cwd = Utf16FromUtf8(cwd);
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = in ? in : GetStdHandle(STD_INPUT_HANDLE);
   si.hStdOutput = out;
   si.hStdError = err;
-  PROCESS_INFORMATION pi = {};
-  const BOOL started = CreateProcessA(exe.c_str(), mutable_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
+  s.started = CreateProcessW(wide_exe.c_str(), &mutable_line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                             cwd.empty() ? nullptr : wide_cwd.c_str(), &si, &s.pi) != FALSE;
   CloseHandle(out);
   CloseHandle(err);
   if (in) CloseHandle(in);
-  if (!started) {
-    run.err = "(could not start " + exe + ")";
+  return s;
+}
+
+// Waits for a started program, bounded, and reads what it wrote.
+Run FinishProgram(Started* s) {
+  Run run;
+  if (!s->started) {
+    run.err = "(could not start " + s->exe + ")";
     return run;
   }
-  if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
-    TerminateProcess(pi.hProcess, 99);
-    WaitForSingleObject(pi.hProcess, 10000);
+  if (WaitForSingleObject(s->pi.hProcess, 120000) != WAIT_OBJECT_0) {
+    TerminateProcess(s->pi.hProcess, 99);
+    WaitForSingleObject(s->pi.hProcess, 10000);
     run.err = "(timed out) ";
   }
-  GetExitCodeProcess(pi.hProcess, &run.exit_code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  run.out = WithoutCr(wtest::ReadFileText(out_path));
-  run.err += WithoutCr(wtest::ReadFileText(err_path));
+  GetExitCodeProcess(s->pi.hProcess, &run.exit_code);
+  CloseHandle(s->pi.hThread);
+  CloseHandle(s->pi.hProcess);
+  s->started = false;
+  run.out = WithoutCr(wtest::ReadFileText(s->out_path));
+  run.err += WithoutCr(wtest::ReadFileText(s->err_path));
   return run;
+}
+
+Run RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd = "",
+               const std::string& input = "", const std::string& runs = "korvel_print_runs") {
+  Started s = StartProgram(exe, args, cwd, input, runs);
+  return FinishProgram(&s);
+}
+
+// Files and folders under names of any script (UTF-8).
+bool MakeFolder(const std::string& path) {
+  return CreateDirectoryW(Utf16FromUtf8(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(Utf16FromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+  return ok && put == bytes.size();
+}
+
+// A UTF-8 text as UTF-16 bytes of either order, after its mark.
+std::string Utf16Bytes(const std::string& utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (WCHAR unit : Utf16FromUtf8(utf8)) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
 }
 
 std::string KorvelPrint() { return wtest::ExeFolder() + "KorvelPrint.exe"; }
@@ -240,6 +287,55 @@ TEST(kp_version_and_help_need_no_library) {
   CHECK_STR("", help.err);
 }
 
+TEST(kp_its_command_line_splits_as_the_runtimes_argv) {
+  // Command lines as a shell or a scheduled task writes them: KorvelPrint
+  // splits its Unicode command line itself, and must find the words the
+  // runtime's argv has.
+  const std::string exe = wtest::ExeFolder() + "argv_agreement.exe";
+  const char* const lines[] = {
+      "print a.html",
+      "  print \t a.html  ",
+      "print --header \"Page &p of &P\" \"first page.html\"",
+      "--header=\"a b\"c",
+      "\"\" a \"\"",
+      "C:\\dir\\ a\\\\b",
+      "a\\\"b",
+      "a\\\\\"b c\"",
+      "a\\\\\\\"b",
+      "\"C:\\dir\\\\\"",
+      "\"C:\\dir\\\" x",
+      "\"a\"\"b\"",
+      "\"a\"\"b c\"",
+      "a\"b\"\" c d",
+      "\"a b",
+      "a\"b\"c d",
+  };
+  for (const char* args : lines) {
+    wtest::Note(args);
+    const std::string runs = TempFolder("korvel_print_runs");
+    HANDLE out = InheritableFile(runs + "\\argv.txt");
+    WideText line = Utf16FromUtf8("\"" + exe + "\" " + args);
+    line.push_back(0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    PROCESS_INFORMATION pi = {};
+    const BOOL started = CreateProcessW(Utf16FromUtf8(exe).c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &si, &pi);
+    CloseHandle(out);
+    REQUIRE(started);
+    WaitForSingleObject(pi.hProcess, 30000);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    if (code != 0) wtest::Note(WithoutCr(wtest::ReadFileText(runs + "\\argv.txt")));
+    CHECK_EQ(0u, code);
+  }
+}
+
 TEST(kp_every_usage_error_gives_2_and_changes_nothing) {
   Arrange();
   const UserState before = UserState::Read();
@@ -300,12 +396,12 @@ TEST(kp_a_korvel_dll_without_the_export_names_it) {
   REQUIRE(CopyFileA((wtest::ExeFolder() + "Drubel.dll").c_str(), (other + "\\Korvel.dll").c_str(), FALSE));
   Run show = RunProgram(other + "\\KorvelPrint.exe", {"show"});
   CHECK_EQ(1u, show.exit_code);
-  CHECK_STR("KorvelPrint: " + other + "\\Korvel.dll has no export KorvelGetMargins\n", show.err);
+  CHECK_STR("KorvelPrint: " + other + "\\Korvel.dll has no export KorvelGetMarginsW\n", show.err);
   // Files that are there: the checks pass, then the export is looked for.
   const std::string pages = PagesFolder();
   Run print = RunProgram(other + "\\KorvelPrint.exe", {"print", "report.html", "second.html"}, pages);
   CHECK_EQ(1u, print.exit_code);
-  CHECK_STR("KorvelPrint: " + other + "\\Korvel.dll has no export KorvelExecWBPrint\n", print.err);
+  CHECK_STR("KorvelPrint: " + other + "\\Korvel.dll has no export KorvelExecWBPrintW\n", print.err);
 }
 
 TEST(kp_show_prints_what_the_six_queries_return) {
@@ -525,6 +621,12 @@ TEST(kp_what_the_machine_lacks_is_refused_before_anything_prints) {
        true},
       {{"print", "/printer:B", "report.html"},
        "KorvelPrint: print: '/printer:B' is no file, and KorvelPrint's options start with --", true},
+      // a share on no server is a missing file, not another program's option
+      {{"print", "//nosuchserver/share/page.html"},
+       "KorvelPrint: print: no file '//nosuchserver/share/page.html' (\\\\nosuchserver\\share\\page.html)", true},
+      {{"print", "\\\\nosuchserver\\share\\page.html"},
+       "KorvelPrint: print: no file '\\\\nosuchserver\\share\\page.html' (\\\\nosuchserver\\share\\page.html)",
+       true},
       {{"print", "--printer", b, "--paper", "A5 Extra", "report.html"},
        "KorvelPrint: --paper: 'A5 Extra' is not a paper of '" + b + "'; it has 'A3', 'A4', 'A5', ", false},
       {{"print", "--paper", "A4", "--margins", "5,5,6,6", "report.html"},
@@ -644,7 +746,7 @@ TEST(kp_each_address_has_its_own_result) {
   CHECK_STR("printed " + folder + "\\report.html on " + wtest::PrinterB() + " (Letter, portrait, 1 copy)\n"
             "printed " + folder + "\\second.html on " + wtest::PrinterB() + " (Letter, portrait, 1 copy)\n",
             run.out);
-  CHECK_STR("KorvelPrint: http://refused.example/page: not printed: KorvelExecWBPrint reported failure (0)\n",
+  CHECK_STR("KorvelPrint: http://refused.example/page: not printed: KorvelExecWBPrintW reported failure (0)\n",
             run.err);
   std::vector<std::string> printers = LogLines("printer ");
   REQUIRE_EQ(static_cast<size_t>(2), printers.size());
@@ -672,7 +774,7 @@ TEST(kp_from_a_file_or_standard_input) {
   const PdfsNow later;
   Run refused = RunProgram(KorvelPrint(), {"print", "report.html", "--from", "-"}, folder, input);
   CHECK_EQ(2u, refused.exit_code);
-  CHECK_STR("KorvelPrint: print: no file 'nosuch.html' (" + folder + "\\nosuch.html)", FirstLine(refused.err));
+  CHECK_STR("KorvelPrint: --from - line 2: no file 'nosuch.html'", FirstLine(refused.err));
   REQUIRE(wtest::WriteFileText(input, "second.html\n"));
   Run piped = RunProgram(KorvelPrint(), {"print", "report.html", "--from", "-"}, folder, input);
   CHECK_EQ(0u, piped.exit_code);
@@ -723,67 +825,446 @@ TEST(kp_a_page_that_never_completes_is_ended_at_the_timeout) {
   CheckUnchanged(before);
 }
 
-TEST(kp_a_request_waiting_for_another_programs_request_is_ended_at_the_timeout) {
+namespace {
+
+// Asks every dialog of a process to close, as KorvelPrint's own timeout
+// does: its request then ends and lets go of the request lock.
+struct ProcessDialogs {
+  DWORD pid;
+  int closed;
+};
+BOOL CALLBACK CloseDialogOf(HWND window, LPARAM param) {
+  ProcessDialogs* p = reinterpret_cast<ProcessDialogs*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (pid == p->pid && std::string(name) == "#32770" && PostMessageA(window, WM_CLOSE, 0, 0)) ++p->closed;
+  return TRUE;
+}
+int CloseDialogsOf(DWORD pid) {
+  ProcessDialogs p = {pid, 0};
+  EnumWindows(CloseDialogOf, reinterpret_cast<LPARAM>(&p));
+  return p.closed;
+}
+
+}  // namespace
+
+TEST(kp_of_two_addresses_the_first_ends_waiting_for_another_program_and_the_second_prints) {
   Arrange();
   const UserState before = UserState::Read();
   const std::string folder = PagesFolder();
   const PdfsNow pdfs;
-  // A first run's page never completes: its request holds the machine's
-  // request lock until its own timeout ends it.
+  // Another program's request holds the user's request lock: a run whose
+  // page never completes, which would hold it until its timeout of 90 s.
   SetEnvironmentVariableA("STANDIN_DELAY_MS", "600000");
-  Run first;
-  volatile LONG first_done = 0;
-  wtest::Aside holder([&] {
-    first = RunProgram(KorvelPrint(), {"print", "--timeout", "20", "report.html"}, folder, "", "korvel_print_first");
-    InterlockedExchange(&first_done, 1);
-  });
+  Started holder =
+      StartProgram(KorvelPrint(), {"print", "--timeout", "90", "report.html"}, folder, "", "korvel_print_holder");
   for (int i = 0; i < 200 && LogLines("navigate ").empty(); ++i) Sleep(50);
-  REQUIRE_EQ(static_cast<size_t>(1), LogLines("navigate ").size());
-  const std::vector<std::string> args = {"print", "--printer", wtest::PrinterB(), "--timeout", "2", "report.html"};
-  Run second = RunProgram(KorvelPrint(), args, folder);
-  // The second run ended at its own timeout, not when the first let go.
-  CHECK_EQ(0, InterlockedCompareExchange(&first_done, 0, 0));
-  NoteRow(args, second, NewPdfs(pdfs));
-  CHECK_EQ(1u, second.exit_code);
-  CHECK_STR("", second.out);
-  CHECK_STR("KorvelPrint: " + folder + "\\report.html: not printed: no result after 2 s, so the request was ended "
-            "before its dialog opened\n",
-            second.err);
-  CHECK(holder.Join(60000));
   SetEnvironmentVariableA("STANDIN_DELAY_MS", nullptr);
-  CHECK_EQ(1u, first.exit_code);
-  // Only the first run's request asked for the page; nothing printed.
-  CHECK_EQ(static_cast<size_t>(1), LogLines("navigate ").size());
-  Sleep(2000);
-  CHECK_STR("none", NewPdfs(pdfs));
+  REQUIRE_EQ(static_cast<size_t>(1), LogLines("navigate ").size());
+  // The first address waits for it until its own timeout; once its line is
+  // out, the other program's request is ended, and the second address must
+  // find the lock free and print: a quit message left from the first would
+  // end it at once.
+  const std::vector<std::string> args = {"print", "--printer", wtest::PrinterB(), "--timeout", "8", "report.html",
+                                         "second.html"};
+  const DWORD start = GetTickCount();
+  Started second = StartProgram(KorvelPrint(), args, folder);
+  std::string first_line;
+  for (int i = 0; i < 600 && first_line.empty(); ++i) {
+    Sleep(50);
+    const std::string err = WithoutCr(wtest::ReadFileText(second.err_path));
+    if (err.find('\n') != std::string::npos) first_line = FirstLine(err);
+  }
+  const DWORD first_took = GetTickCount() - start;
+  wtest::Note("the first address ended after " + std::to_string(first_took) + " ms");
+  CHECK(CloseDialogsOf(holder.pi.dwProcessId) > 0);
+  const Run run = FinishProgram(&second);
+  const Run held = FinishProgram(&holder);
+  NoteRow(args, run, NewPdfs(pdfs));
+  CHECK_STR("KorvelPrint: " + folder + "\\report.html: not printed: no result after 8 s, so the request was ended "
+            "before its dialog opened",
+            first_line);
+  CHECK(first_took >= 7500 && first_took < 30000);
+  CHECK_EQ(1u, run.exit_code);
+  CHECK_STR(first_line + "\n", run.err);
+  CHECK_STR("printed " + folder + "\\second.html on " + wtest::PrinterB() + " (Letter, portrait, 1 copy)\n", run.out);
+  CHECK_EQ(1, CollectPdfs("second_of_two", 'B', pdfs.b, 1));
+  // The other program's request was ended before it printed; the second
+  // run asked for its second page only.
+  CHECK_EQ(1u, held.exit_code);
+  const std::vector<std::string> navigate = LogLines("navigate ");
+  REQUIRE_EQ(static_cast<size_t>(2), navigate.size());
+  CHECK(Has(navigate[1], "address=\"" + Logged(folder + "\\second.html") + "\""));
   CheckUnchanged(before);
 }
 
-TEST(kp_the_librarys_message_is_named_in_the_failure) {
+namespace {
+
+// The system's text for an error, as KorvelPrint's lines give it.
+std::string SystemText(DWORD code) {
+  char text[512] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                 nullptr);
+  std::string out = text;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+TEST(kp_a_librarys_box_that_nobody_answers_is_closed_at_once) {
   Arrange();
   const std::string folder = PagesFolder();
   // Without the browser's version value the library's check shows the
-  // system's text in a message box, which waits for a user: at the timeout
-  // the box is closed too, and its text is the cause named.
+  // system's "file not found" text in a message box, which nobody running
+  // a script answers: it is closed at once, and its text is the cause.
   HKEY key = nullptr;
   REQUIRE_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, reliability::kVersionKey, 0, KEY_SET_VALUE, &key));
   RegDeleteValueA(key, "IE");
   RegCloseKey(key);
   const UserState before = UserState::Read();
   const PdfsNow pdfs;
-  const std::vector<std::string> args = {"print", "--timeout", "3", "report.html"};
-  Run run = RunProgram(KorvelPrint(), args, folder);
-  NoteRow(args, run, NewPdfs(pdfs));
+  const std::string said = "the library said '" + SystemText(ERROR_FILE_NOT_FOUND) + "'";
+  const std::vector<std::string> args = {"print", "--timeout", "60", "report.html"};
+  DWORD start = GetTickCount();
+  const Run run = RunProgram(KorvelPrint(), args, folder);
+  const DWORD print_took = GetTickCount() - start;
+  start = GetTickCount();
+  const Run show = RunProgram(KorvelPrint(), {"show"});
+  const DWORD show_took = GetTickCount() - start;
   reliability::WriteValue(HKEY_LOCAL_MACHINE, reliability::kVersionKey, "IE", "6.0000");
+  NoteRow(args, run, NewPdfs(pdfs));
+  wtest::Note("print took " + std::to_string(print_took) + " ms, show " + std::to_string(show_took) + " ms");
+  CHECK(print_took < 10000);
   CHECK_EQ(1u, run.exit_code);
   CHECK_STR("", run.out);
-  const std::string start = "KorvelPrint: " + folder + "\\report.html: not printed: no result after 3 s, so the "
-                            "request was ended; the library said '";
-  CHECK_STR(start, FirstLine(run.err).substr(0, start.size()));
-  CHECK(FirstLine(run.err).size() > start.size() + 2);  // the system's text, whatever its words
-  CHECK_EQ('\'', run.err[run.err.size() - 2]);
+  const std::string start_of_line =
+      "KorvelPrint: " + folder + "\\report.html: not printed: KorvelExecWBPrintW reported failure (0); " + said;
+  CHECK_STR(start_of_line, FirstLine(run.err).substr(0, start_of_line.size()));
   CHECK(LogLines("navigate ").empty());  // the check came first: no page was asked for
+  // show: each query that meets the check fails at once with that text.
+  CHECK(show_took < 20000);
+  CHECK_EQ(1u, show.exit_code);
+  wtest::Note("show: " + show.err);
+  size_t failures = 0;
+  for (size_t at = 0; (at = show.err.find("reported failure (0); " + said, at)) != std::string::npos; ++at) ++failures;
+  CHECK(failures >= 1);
+  CHECK(Has(show.out, "\nprinter: \n"));
   CheckUnchanged(before);
+}
+
+namespace {
+
+// A registry tree copied whole (values and subkeys), to take a key away and
+// put it back as it was.
+bool CopyTree(HKEY from, HKEY to) {
+  for (DWORD i = 0;; ++i) {
+    char name[16384];
+    DWORD name_size = sizeof name, type = 0, data_size = 0;
+    LONG r = RegEnumValueA(from, i, name, &name_size, nullptr, &type, nullptr, &data_size);
+    if (r == ERROR_NO_MORE_ITEMS) break;
+    if (r != ERROR_SUCCESS) return false;
+    std::vector<BYTE> data(data_size + 1);
+    name_size = sizeof name;
+    if (RegEnumValueA(from, i, name, &name_size, nullptr, &type, data.data(), &data_size) != ERROR_SUCCESS ||
+        RegSetValueExA(to, name, 0, type, data.data(), data_size) != ERROR_SUCCESS)
+      return false;
+  }
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD name_size = sizeof name;
+    LONG r = RegEnumKeyExA(from, i, name, &name_size, nullptr, nullptr, nullptr, nullptr);
+    if (r == ERROR_NO_MORE_ITEMS) break;
+    HKEY child_from = nullptr, child_to = nullptr;
+    if (r != ERROR_SUCCESS || RegOpenKeyExA(from, name, 0, KEY_READ, &child_from) != ERROR_SUCCESS) return false;
+    const bool ok = RegCreateKeyExA(to, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child_to, nullptr) ==
+                        ERROR_SUCCESS &&
+                    CopyTree(child_from, child_to);
+    RegCloseKey(child_from);
+    if (child_to) RegCloseKey(child_to);
+    if (!ok) return false;
+  }
+  return true;
+}
+LONG DeleteTree(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  LONG r = RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key);
+  if (r != ERROR_SUCCESS) return r;
+  for (;;) {
+    char name[256];
+    DWORD name_size = sizeof name;
+    if (RegEnumKeyExA(key, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (DeleteTree(key, name) != ERROR_SUCCESS) break;
+  }
+  RegCloseKey(key);
+  return RegDeleteKeyA(root, path.c_str());
+}
+bool CopyKey(HKEY from_root, const std::string& from, HKEY to_root, const std::string& to) {
+  HKEY source = nullptr, target = nullptr;
+  if (RegOpenKeyExA(from_root, from.c_str(), 0, KEY_READ, &source) != ERROR_SUCCESS) return false;
+  bool ok = RegCreateKeyExA(to_root, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &target, nullptr) ==
+            ERROR_SUCCESS;
+  ok = ok && CopyTree(source, target);
+  RegCloseKey(source);
+  if (target) RegCloseKey(target);
+  return ok;
+}
+
+const char kBrowserClassKey[] = "CLSID\\{8856F961-340A-11D0-A96B-00C04FD705A2}";
+const char kBrowserClassBackup[] = "Software\\SuiteTests\\BrowserClassBackup";
+
+}  // namespace
+
+TEST(kp_without_the_browser_control_the_failure_says_so) {
+  Arrange();
+  const UserState before = UserState::Read();
+  const std::string folder = PagesFolder();
+  // The browser control's class taken away (kept aside, and put back as it was).
+  DeleteTree(HKEY_CURRENT_USER, kBrowserClassBackup);
+  REQUIRE(CopyKey(HKEY_CLASSES_ROOT, kBrowserClassKey, HKEY_CURRENT_USER, kBrowserClassBackup));
+  REQUIRE_EQ(ERROR_SUCCESS, DeleteTree(HKEY_CLASSES_ROOT, kBrowserClassKey));
+  const std::vector<std::string> args = {"print", "report.html"};
+  const Run run = RunProgram(KorvelPrint(), args, folder);
+  const bool put_back = CopyKey(HKEY_CURRENT_USER, kBrowserClassBackup, HKEY_CLASSES_ROOT, kBrowserClassKey);
+  DeleteTree(HKEY_CURRENT_USER, kBrowserClassBackup);
+  REQUIRE(put_back);
+  NoteRow(args, run, "none");
+  CHECK_EQ(1u, run.exit_code);
+  CHECK_STR("", run.out);
+  const std::string start_of_line = "KorvelPrint: " + folder +
+                                    "\\report.html: not printed: KorvelExecWBPrintW reported failure (0); the browser "
+                                    "control is not installed (its class {8856F961-340A-11D0-A96B-00C04FD705A2} is "
+                                    "not registered)";
+  CHECK_STR(start_of_line, FirstLine(run.err).substr(0, start_of_line.size()));
+  CheckUnchanged(before);
+  // With the class back, the same print prints.
+  const PdfsNow pdfs;
+  const Run again = RunProgram(KorvelPrint(), args, folder);
+  CHECK_EQ(0u, again.exit_code);
+  CHECK_EQ(1, CollectPdfs("browser_back", 'A', pdfs.a, 1));
+}
+
+TEST(kp_asking_a_driver_for_its_papers_leaves_the_users_defaults) {
+  // Legal landscape, not the driver's own A4 portrait: Wine's driver,
+  // loaded into KorvelPrint's process, stores its own defaults as the
+  // user's, which KorvelPrint then puts back.
+  Arrange();
+  REQUIRE(reliability::SetDefaultsOf(wtest::PrinterB(), DMORIENT_LANDSCAPE, DMPAPER_LEGAL));
+  const UserState before = UserState::Read();
+  const Run papers = RunProgram(KorvelPrint(), {"papers", "--printer", wtest::PrinterB()});
+  CHECK_EQ(0u, papers.exit_code);
+  CHECK(Has("\n" + papers.out, "\nLegal\n"));
+  CheckUnchanged(before);
+  // The checks of a print ask the same driver.
+  const Run refused = RunProgram(KorvelPrint(), {"print", "--printer", wtest::PrinterB(), "--paper", "A5 Extra",
+                                                 PagesFolder() + "\\report.html"});
+  CHECK_EQ(2u, refused.exit_code);
+  CheckUnchanged(before);
+  REQUIRE(reliability::SetDefaultsOf(wtest::PrinterB(), DMORIENT_PORTRAIT, DMPAPER_LETTER));
+}
+
+namespace {
+
+// KorvelPrint beside a Korvel.dll of the tests that writes down each call's
+// texts as it receives them (recording_korvel.cpp): what KorvelPrint passes,
+// whatever the library would make of it.
+std::string RecordingKorvelPrint() {
+  const std::string folder = TempFolder("korvel_print_recording");
+  CopyFileA(KorvelPrint().c_str(), (folder + "\\KorvelPrint.exe").c_str(), FALSE);
+  CopyFileA((wtest::ExeFolder() + "recording_korvel.dll").c_str(), (folder + "\\Korvel.dll").c_str(), FALSE);
+  return folder + "\\KorvelPrint.exe";
+}
+std::string RecordPath() { return TempFolder("korvel_print_runs") + "\\record.log"; }
+void StartRecording() {
+  DeleteFileA(RecordPath().c_str());
+  SetEnvironmentVariableA("KORVEL_RECORD_LOG", RecordPath().c_str());
+}
+std::vector<std::string> Recorded() {
+  std::vector<std::string> lines;
+  const std::string text = WithoutCr(wtest::ReadFileText(RecordPath()));
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+// The line the recording library writes for a silent print.
+std::string PrintRecord(const std::string& url, const std::string& header, const std::string& footer,
+                        const std::string& paper, const std::string& printer) {
+  return "print\turl=" + url + "\tdialog=0\tmargins=\theader=" + header + "\tfooter=" + footer + "\tpaper=" + paper +
+         "\torientation=1\tcopies=1\tprinter=" + printer;
+}
+
+// The environment's printer whose name holds a letter outside 7-bit ASCII
+// (run_korvel_print.sh adds it): "Büro_" and the environment's tag.
+std::string UmlautPrinter() {
+  const std::string a = wtest::PrinterA();
+  return "B\xC3\xBCro_" + a.substr(a.rfind('_') + 1);
+}
+
+const char kGreek[] = "\xCE\x91\xCE\xBD\xCE\xB1\xCF\x86\xCE\xBF\xCF\x81\xCE\xAC";  // Αναφορά
+const char kChinese[] = "\xE6\x8A\xA5\xE5\x91\x8A";                                // 报告
+const char kMaerz[] = "M\xC3\xA4rz";                                               // März
+
+// Pages under names outside the ANSI code page, and a folder of lists.
+std::string UnicodePages() {
+  const std::string folder = PagesFolder();
+  const std::string page = "<html><head><title>Unicode Page</title></head><body><p>A page.</p></body></html>";
+  MakeFolder(folder + "\\greek");
+  WriteBytes(folder + "\\greek\\" + kGreek + ".html", page);
+  WriteBytes(folder + "\\" + kChinese + ".html", page);
+  MakeFolder(folder + "\\lists");
+  MakeFolder(folder + "\\lists\\sub");
+  WriteBytes(folder + "\\lists\\" + kMaerz + ".html", page);
+  WriteBytes(folder + "\\lists\\sub\\" + kGreek + ".html", page);
+  return folder;
+}
+
+}  // namespace
+
+TEST(kp_a_unicode_command_line_reaches_the_library_whole) {
+  Arrange();
+  const std::string exe = RecordingKorvelPrint();
+  const std::string folder = UnicodePages();
+  const std::string printer = UmlautPrinter();
+  const std::string header = std::string(kGreek) + " &p \xC2\xB7 \xCE\xA9";           // Αναφορά &p · Ω
+  const std::string footer = std::string(kChinese) + " &P \xE2\x86\x92 \xE2\x82\xAC";  // 报告 &P → €
+  StartRecording();
+  // The printer in other letter case, as the spooler compares names.
+  const Run run = RunProgram(exe, {"print", "--printer", "b\xC3\xBCRO_" + printer.substr(printer.rfind('_') + 1),
+                                   "--paper", "A4", "--header", header, "--footer", footer,
+                                   std::string("greek/") + kGreek + ".html", std::string(kChinese) + ".html"},
+                             folder);
+  SetEnvironmentVariableA("KORVEL_RECORD_LOG", nullptr);
+  CHECK_EQ(0u, run.exit_code);
+  CHECK_STR("", run.err);
+  const std::string greek_page = folder + "\\greek\\" + kGreek + ".html";
+  const std::string chinese_page = folder + "\\" + kChinese + ".html";
+  // Its lines, as UTF-8 in a file.
+  CHECK_STR("printed " + greek_page + " on " + printer + " (A4, portrait, 1 copy)\n"
+            "printed " + chinese_page + " on " + printer + " (A4, portrait, 1 copy)\n",
+            run.out);
+  const std::vector<std::string> calls = Recorded();
+  REQUIRE_EQ(static_cast<size_t>(2), calls.size());
+  CHECK_STR(PrintRecord(greek_page, header, footer, "A4", printer), calls[0]);
+  CHECK_STR(PrintRecord(chinese_page, header, footer, "A4", printer), calls[1]);
+  // A name of any script in a usage error, whole.
+  const Run missing = RunProgram(exe, {"print", "greek/" + std::string(kMaerz) + ".html"}, folder);
+  CHECK_EQ(2u, missing.exit_code);
+  CHECK_STR("KorvelPrint: print: no file 'greek/" + std::string(kMaerz) + ".html' (" + folder + "\\greek\\" + kMaerz +
+                ".html)",
+            FirstLine(missing.err));
+  // The queries' texts as the library gives them.
+  SetEnvironmentVariableA("KORVEL_RECORD_PRINTER", nullptr);
+  const Run show = RunProgram(exe, {"show"});
+  CHECK_EQ(0u, show.exit_code);
+  CHECK(Has(show.out, "\nprinter: JP2 Pr\xE2\x86\x92" "B\n"));
+}
+
+TEST(kp_a_printer_named_outside_ascii_is_listed_and_asked_whole) {
+  ArrangeOnDriverDefaults();
+  const std::string printer = UmlautPrinter();
+  const Run printers = RunProgram(KorvelPrint(), {"printers"});
+  CHECK_EQ(0u, printers.exit_code);
+  CHECK(Has("\n" + printers.out, "\n  " + printer + "\n"));
+  const Run papers = RunProgram(KorvelPrint(), {"papers", "--printer", printer});
+  CHECK_EQ(0u, papers.exit_code);
+  CHECK_STR("", papers.err);
+  CHECK(Has("\n" + papers.out, "\nA4\n"));
+  // A name it lacks is named with those it has.
+  const Run refused = RunProgram(KorvelPrint(), {"papers", "--printer", "B\xC3\xBCro"});
+  CHECK_EQ(2u, refused.exit_code);
+  CHECK(Has(FirstLine(refused.err), "'" + printer + "'"));
+}
+
+TEST(kp_a_list_in_any_encoding_names_its_entries_from_its_own_folder) {
+  Arrange();
+  const std::string exe = RecordingKorvelPrint();
+  const std::string folder = UnicodePages();
+  const std::string list = folder + "\\lists\\tonight.txt";
+  const std::string maerz = folder + "\\lists\\" + kMaerz + ".html";
+  const std::string greek = folder + "\\lists\\sub\\" + kGreek + ".html";
+  const std::string text = std::string(kMaerz) + ".html\r\n\r\nsub/" + kGreek + ".html\r\nhttp://example.com/x\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool greek;
+  } lists[] = {
+      {"UTF-8", text, true},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + text, true},
+      {"UTF-16 little-endian", Utf16Bytes(text, false), true},
+      {"UTF-16 big-endian", Utf16Bytes(text, true), true},
+      // an older list in the ANSI code page (Windows-1252 here), which has no Greek
+      {"ANSI", "M\xE4rz.html\r\nhttp://example.com/x\r\n", false},
+  };
+  for (const auto& l : lists) {
+    wtest::Note(l.name);
+    REQUIRE(WriteBytes(list, l.bytes));
+    StartRecording();
+    // Run from another folder, the list named by its full path.
+    const Run run = RunProgram(exe, {"print", "--quiet", "--from", list}, wtest::ExeFolder());
+    SetEnvironmentVariableA("KORVEL_RECORD_LOG", nullptr);
+    CHECK_EQ(0u, run.exit_code);
+    CHECK_STR("", run.err);
+    std::vector<std::string> expected = {PrintRecord(maerz, "", "", "", "")};
+    if (l.greek) expected.push_back(PrintRecord(greek, "", "", "", ""));
+    expected.push_back(PrintRecord("http://example.com/x", "", "", "", ""));
+    const std::vector<std::string> calls = Recorded();
+    REQUIRE_EQ(expected.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i) CHECK_STR(expected[i], calls[i]);
+  }
+  // Named relative to the current folder: its entries are still the list's folder's.
+  REQUIRE(WriteBytes(list, text));
+  StartRecording();
+  const Run relative = RunProgram(exe, {"print", "--quiet", "--from", "lists\\tonight.txt"}, folder);
+  SetEnvironmentVariableA("KORVEL_RECORD_LOG", nullptr);
+  CHECK_EQ(0u, relative.exit_code);
+  const std::vector<std::string> calls = Recorded();
+  REQUIRE_EQ(static_cast<size_t>(3), calls.size());
+  CHECK_STR(PrintRecord(maerz, "", "", "", ""), calls[0]);
+  // A missing entry is named by its list and line, and nothing is printed.
+  REQUIRE(WriteBytes(list, Utf16Bytes(text + std::string(kMaerz) + "2.html\r\n", false)));
+  StartRecording();
+  const Run missing = RunProgram(exe, {"print", "--from", list}, wtest::ExeFolder());
+  SetEnvironmentVariableA("KORVEL_RECORD_LOG", nullptr);
+  CHECK_EQ(2u, missing.exit_code);
+  CHECK_STR("KorvelPrint: --from " + list + " line 5: no file '" + kMaerz + "2.html'", FirstLine(missing.err));
+  CHECK(Recorded().empty());
+  // UTF-16 saved without its mark is refused, naming what to do.
+  std::string unmarked = Utf16Bytes(text, false).substr(2);
+  REQUIRE(WriteBytes(list, unmarked));
+  const Run refused = RunProgram(exe, {"print", "--from", list}, wtest::ExeFolder());
+  CHECK_EQ(2u, refused.exit_code);
+  CHECK_STR("KorvelPrint: --from: '" + list + "' holds zero bytes, as UTF-16 does without its byte-order mark; save "
+            "it as UTF-8, or as UTF-16 with its mark",
+            FirstLine(refused.err));
+}
+
+TEST(kp_a_box_of_any_script_is_read_whole_and_closed_at_once) {
+  Arrange();
+  const std::string exe = RecordingKorvelPrint();
+  const std::string folder = PagesFolder();
+  const std::string text = "\xCE\xA3\xCF\x86\xCE\xAC\xCE\xBB\xCE\xBC\xCE\xB1: " + std::string(kChinese);  // Σφάλμα: 报告
+  StartRecording();
+  SetEnvironmentVariableW(L"KORVEL_RECORD_BOX", Utf16FromUtf8(text).c_str());
+  const DWORD start = GetTickCount();
+  const Run run = RunProgram(exe, {"print", "--timeout", "60", folder + "\\report.html"});
+  const DWORD took = GetTickCount() - start;
+  SetEnvironmentVariableA("KORVEL_RECORD_BOX", nullptr);
+  SetEnvironmentVariableA("KORVEL_RECORD_LOG", nullptr);
+  wtest::Note("the run took " + std::to_string(took) + " ms");
+  CHECK(took < 10000);
+  CHECK_EQ(1u, run.exit_code);
+  CHECK_STR("KorvelPrint: " + folder + "\\report.html: not printed: KorvelExecWBPrintW reported failure (0); the "
+            "library said '" + text + "'\n",
+            run.err);
+  const std::vector<std::string> calls = Recorded();
+  REQUIRE_EQ(static_cast<size_t>(2), calls.size());
+  CHECK_STR("box closed", calls[1]);
 }
 
 TEST(kp_a_batch_file_sees_each_failure_in_its_errorlevel) {
