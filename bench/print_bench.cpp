@@ -155,12 +155,12 @@ int main(int argc, char** argv) {
       for (const char* name : {"header", "footer", "margin_left", "margin_right", "margin_top",
                                "margin_bottom"})
         records.push_back({SettingKind::PageSetupValue, name, id, false, RegistryData::Sz("0.500000"),
-                           RegistryData::Sz("0.750000"), std::nullopt});
+                           RegistryData::Sz("0.750000"), {}});
       records.push_back({SettingKind::DefaultPrinter, "", id, false, EntryValue(former_entry),
-                         EntryValue(printer + ",winspool,LPT1:"), std::nullopt});
+                         EntryValue(printer + ",winspool,LPT1:"), {}});
       records.push_back({SettingKind::PrinterDefaults, printer, id, false,
-                         DefaultsValue(OrientationAndPaper{1, 1}), DefaultsValue(OrientationAndPaper{2, 9}),
-                         std::nullopt});
+                         DefaultsValue(OrientationAndPaperFields(1, 1)), DefaultsValue(OrientationAndPaperFields(2, 9)),
+                         {}});
       JournalKey journal;
       bool ok = JournalKey::Create(&journal) && journal.SetRunning(id);
       for (const SettingRecord& r : records) ok = ok && journal.Write(r);
