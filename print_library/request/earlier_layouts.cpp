@@ -2,6 +2,7 @@
 
 #include "platform/ascii.h"
 #include "print_library/request/record_bytes.h"
+#include "print_library/request/setting_kinds.h"
 
 namespace {
 
@@ -75,9 +76,16 @@ bool DecodeSecondLayoutRecord(const std::string& name, const RegistryData& data,
     GetSecondValue(rd, &r.adopted.back());
   }
   if (!rd.Whole() || !EqualsIgnoringAsciiCase(SecondLayoutName(r.kind, r.target), name)) return false;
+  // What today's layout holds of the kind: a target only where it has one,
+  // and values in its range.
+  const SettingKindInfo* info = FindSettingKind(r.kind);
+  if (!info || (!info->has_target && !r.target.empty())) return false;
   if (!ToToday(r.kind, &r.before) || !ToToday(r.kind, &r.written)) return false;
   for (SettingValue& v : r.adopted)
     if (!ToToday(r.kind, &v)) return false;
+  if (!info->in_range(r.before) || !info->in_range(r.written)) return false;
+  for (const SettingValue& v : r.adopted)
+    if (!info->in_range(v)) return false;
   r.target = TextOfEarlierLayout(r.target);
   *out = r;
   return true;

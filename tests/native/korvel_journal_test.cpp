@@ -297,6 +297,12 @@ TEST(EarlierLayouts, ASecondLayoutRecordIsReadAsTodays) {
   EXPECT_FALSE(DecodeSecondLayoutRecord("PageSetup header", Binary(HeaderRecordBytes()), &r));
   EXPECT_FALSE(DecodeSecondLayoutRecord(
       "PageSetup header", Binary(SecondLayout(4, "header", 0, Le(REG_SZ) + Text("a") + Le(REG_SZ) + Text("b"))), &r));
+  // What today's layout could not hold: a target on the default printer, an
+  // entry of another type.
+  EXPECT_FALSE(DecodeSecondLayoutRecord(
+      "DefaultPrinter", Binary(SecondLayout(2, "header", 0, Le(REG_SZ) + Text("a") + Le(REG_SZ) + Text("b"))), &r));
+  EXPECT_FALSE(DecodeSecondLayoutRecord(
+      "DefaultPrinter", Binary(SecondLayout(2, "", 0, Le(REG_DWORD) + Text("a") + Le(REG_SZ) + Text("b"))), &r));
 }
 
 TEST(EarlierLayouts, AFirstLayoutRecordIsPending) {
