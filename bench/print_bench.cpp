@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
       if (!slot.held() || !lock.held() || RecoverJournal() != JournalState::Clear) ++guard_failures;
       // Written whole and made durable, as a request writes it (six page-setup
       // values, the default printer, the printer's defaults), then removed
-      // record by record, as its end does.
+      // record by record and settled, as its end does.
       const RequestId id = NewRequestId();
       std::vector<SettingRecord> records;
       for (const char* name : {"header", "footer", "margin_left", "margin_right", "margin_top",
@@ -168,9 +168,7 @@ int main(int argc, char** argv) {
       journal.Close();
       if (JournalKey::Open(&journal) != JournalRead::Read) ok = false;
       for (const SettingRecord& r : records) ok = journal.Remove(r) && ok;
-      ok = journal.ClearRunning() && ok;
-      journal.Close();
-      RemoveJournalKey();
+      ok = SettleJournal(&journal, ok) && ok;
       if (!ok) ++guard_failures;
     }
     guard_times.push_back(now_ms() - t0);

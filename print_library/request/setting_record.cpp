@@ -71,7 +71,9 @@ bool DefaultsFromValue(const SettingValue& v, DevModeFields* out) {
   if (v.form != ValueForm::CodePage) return false;
   RecordReader rd(v);
   DevModeFields f;
-  rd.Number(&f.mask);
+  uint32_t mask = 0;
+  rd.Number(&mask);
+  f.mask = mask;
   if (!rd.ok() || (f.mask & ~KnownDevModeMembers())) return false;
   for (const DevModeMember& m : kDevModeMembers) {
     if (!(f.mask & m.flag)) continue;
