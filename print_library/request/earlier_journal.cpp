@@ -10,9 +10,10 @@ const char kEarlierLockName[] = "Global\\Ostrova Quenby Korvel request";
 const char kEarlierLockPlainName[] = "Ostrova Quenby Korvel request";
 
 // One record of each setting: the earlier build's, pending, merged with the
-// one today's journal has of the same setting (`today`, or null). Whichever
-// stood on the other's value is the later; either way the user's value is the
-// earlier one's, and every value a request wrote is still a request's.
+// one today's journal has of the same setting (`today`, or null). The one
+// whose former value is what the other wrote came second (where neither did,
+// today's is taken for the first): the user's value is the first's, and every
+// value either request wrote is still a request's.
 SettingRecord Merged(const SettingRecord* today, const SettingRecord& earlier) {
   SettingRecord taken = earlier;
   taken.pending = true;

@@ -49,7 +49,8 @@ struct SettingValue : RegistryData {
   ValueForm form = ValueForm::CodePage;
 
   SettingValue() = default;
-  SettingValue(const RegistryData& data, ValueForm value_form = ValueForm::CodePage)  // NOLINT: a value read
+  // Data as read are a value: in the code page's form unless said otherwise.
+  SettingValue(const RegistryData& data, ValueForm value_form = ValueForm::CodePage)
       : RegistryData(data), form(value_form) {}
   bool operator==(const SettingValue& o) const { return form == o.form && RegistryData::operator==(o); }
   bool operator!=(const SettingValue& o) const { return !(*this == o); }

@@ -72,6 +72,10 @@ earlier_key='HKCU\Software\Ostrova Quenby\Korvel\Journal'
 if [ -n "${BETWEEN_HOST:-}" ]; then
     wine reg add "$earlier_key" /v "PageSetup header" /t REG_BINARY /d 00 /f >/dev/null 2>&1 ||
         { echo "the earlier builds' journal key could not be written"; exit 1; }
+    # The browser's version as a 32-bit program reads it in a 64-bit prefix
+    # too: the earlier build shows a box where it finds none.
+    wine reg add 'HKLM\Software\Microsoft\Internet Explorer\Version Vector' /v IE /d 6.0000 /f /reg:32 \
+        >/dev/null 2>&1 || { echo "the browser's version could not be written for 32-bit programs"; exit 1; }
     between=$(BARE_HOST=$BETWEEN_HOST bare query)
     echo "a call of the library beside $BETWEEN_HOST in between:"
     echo "$between" | sed 's/^/  /'
