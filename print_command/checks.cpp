@@ -4,7 +4,7 @@
 
 #include "platform/ascii.h"
 #include "print_command/addresses.h"
-#include "print_library/frame/text_args.h"
+#include "print_library/base/text_args.h"
 #include "print_library/settings/paper_sizes.h"
 
 namespace {

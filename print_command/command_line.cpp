@@ -4,7 +4,7 @@
 
 #include "platform/ascii.h"
 #include "print_command/addresses.h"
-#include "print_library/frame/text_args.h"
+#include "print_library/base/text_args.h"
 #include "print_library/settings/paper_sizes.h"
 
 // The build passes the suite's version; builds of the logic alone (the fuzzer) do not.

@@ -6,6 +6,10 @@
  *   link_time PATH    show the paper and printer the next request will use,
  *                     then open PATH with its associated program
  *
+ * The printer's name is asked twice: through the ANSI entry and through the
+ * Unicode one, KorvelGetPrinterNameW, which gives a name in any script
+ * whole (written out here in UTF-8).
+ *
  * Build (mingw-w64, in this folder):
  *   i686-w64-mingw32-gcc -I../../include link_time.c -L../../lib -lKorvel -lDrubel -o link_time.exe
  * Put Korvel.dll and Drubel.dll (from bin) next to link_time.exe. The
@@ -26,6 +30,8 @@
 int main(int argc, char **argv) {
   char paper_name[KORVEL_PAPER_NAME_BUFFER];
   char printer[KORVEL_PRINTER_NAME_BUFFER];
+  WCHAR printer_w[KORVEL_PRINTER_NAME_BUFFER]; /* as many WCHARs as the ANSI entry's bytes */
+  char printer_utf8[3 * KORVEL_PRINTER_NAME_BUFFER];
   int ok = 1;
 
   if (KorvelGetPaperName(paper_name)) {
@@ -38,6 +44,14 @@ int main(int argc, char **argv) {
     printf("printer: %s\n", printer);
   } else {
     printf("printer: failed\n");
+    ok = 0;
+  }
+
+  if (KorvelGetPrinterNameW(printer_w) &&
+      WideCharToMultiByte(CP_UTF8, 0, printer_w, -1, printer_utf8, sizeof printer_utf8, NULL, NULL)) {
+    printf("printer (Unicode entry): %s\n", printer_utf8);
+  } else {
+    printf("printer (Unicode entry): failed\n");
     ok = 0;
   }
 

@@ -4,6 +4,9 @@
 // elsewhere, and a process loads only DLLs of its own bitness: put the 32-bit
 // Korvel.dll and Drubel.dll (the package's bin) next to the program and the
 // x64 ones (bin\x64) in its x64 folder; LibraryFolder loads the right pair.
+// The Unicode entries (the names with a W, CharSet.Unicode) pass .NET's
+// strings whole, in any script; the program uses them. PrintPage.cs prints a
+// page from a console program through them.
 // Build (Mono, in this folder):
 //   mcs -platform:anycpu Korvel.cs
 // The .NET Framework's csc.exe takes the same options (-platform:x86 makes
@@ -21,8 +24,10 @@ namespace PrintingSuite
         public static readonly string Path = System.IO.Path.Combine(
             AppDomain.CurrentDomain.BaseDirectory, Environment.Is64BitProcess ? "x64" : "");
 
-        [DllImport("kernel32", CharSet = CharSet.Ansi, ExactSpelling = true, SetLastError = true)]
-        static extern IntPtr LoadLibraryA(string path);
+        // The wide LoadLibrary: a folder whose name the system's code page
+        // cannot hold (a user's name in Greek) is found as well.
+        [DllImport("kernel32", CharSet = CharSet.Unicode, ExactSpelling = true, SetLastError = true)]
+        static extern IntPtr LoadLibraryW(string path);
 
         static bool loaded;
 
@@ -32,7 +37,7 @@ namespace PrintingSuite
             foreach (var dll in new[] { "Korvel.dll", "Drubel.dll" })
             {
                 var path = System.IO.Path.Combine(Path, dll);
-                if (LoadLibraryA(path) == IntPtr.Zero)
+                if (LoadLibraryW(path) == IntPtr.Zero)
                     throw new DllNotFoundException(path + " (error " + Marshal.GetLastWin32Error() + ")");
             }
             loaded = true;
@@ -92,6 +97,38 @@ namespace PrintingSuite
         [DllImport(Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern int KorvelDummy();
 
+        // The Unicode entries: the same exports with UTF-16 texts, so that a
+        // string reaches the library whole whatever its script (through the
+        // ANSI entries above, what the system's code page cannot hold is
+        // lost). The way for .NET hosts. The queries' StringBuilders take the
+        // same capacities, in characters.
+        [DllImport(Dll, EntryPoint = "KorvelExecWBPrintW", CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KorvelExecWBPrintW(string url, int show_print_dialog, string margins, string header, string footer, string paper_name, int orientation, int copies, string printer);
+
+        [DllImport(Dll, EntryPoint = "KorvelExecWBPreviewW", CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KorvelExecWBPreviewW(string url, string margins, string header, string footer, string paper_name, int orientation, string printer);
+
+        [DllImport(Dll, EntryPoint = "KorvelExecWBPrintListW", CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KorvelExecWBPrintListW(string url_list, int show_print_dialog, string margins, string header, string footer, string paper_name, int orientation, int copies, string printer);
+
+        [DllImport(Dll, EntryPoint = "KorvelExecWBPreviewListW", CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KorvelExecWBPreviewListW(string url_list, string margins, string header, string footer, string paper_name, int orientation, string printer);
+
+        [DllImport(Dll, EntryPoint = "KorvelExecWBPageSetupW", CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KorvelExecWBPageSetupW(string margins, string paper_name, int orientation, string printer);
+
+        [DllImport(Dll, EntryPoint = "KorvelGetMarginsW", CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KorvelGetMarginsW(int unit, StringBuilder buffer);
+
+        [DllImport(Dll, EntryPoint = "KorvelGetPaperSizeW", CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KorvelGetPaperSizeW(int unit, StringBuilder buffer);
+
+        [DllImport(Dll, EntryPoint = "KorvelGetPaperNameW", CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KorvelGetPaperNameW(StringBuilder buffer);
+
+        [DllImport(Dll, EntryPoint = "KorvelGetPrinterNameW", CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KorvelGetPrinterNameW(StringBuilder buffer);
+
         // The COM entry points (the library serves no class).
         [DllImport(Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern int DllGetClassObject(ref Guid rclsid, ref Guid riid, out IntPtr ppv);
@@ -113,8 +150,9 @@ namespace PrintingSuite
 
     public static class Program
     {
-        // Korvel's print and preview calls need a thread in a
-        // single-threaded apartment: the one that loads the DLL.
+        // The queries need no particular apartment; [STAThread] is what a
+        // Windows Forms or WPF program has. (PrintPage.cs: a console program
+        // without it.)
         [STAThread]
         public static int Main(string[] args)
         {
@@ -124,13 +162,13 @@ namespace PrintingSuite
             var paperSize = new StringBuilder(Korvel.PaperSizeCapacity + 1);
             var paperName = new StringBuilder(Korvel.PaperNameCapacity + 1);
             var printer = new StringBuilder(Korvel.PrinterNameCapacity + 1);
-            Korvel.KorvelGetMargins(Korvel.UnitHundredthsInch, margins);
+            Korvel.KorvelGetMarginsW(Korvel.UnitHundredthsInch, margins);
             Console.WriteLine("margins (1/100 inch): " + margins);
-            if (Korvel.KorvelGetPaperSize(Korvel.UnitTenthsMm, paperSize) == 1)
+            if (Korvel.KorvelGetPaperSizeW(Korvel.UnitTenthsMm, paperSize) == 1)
                 Console.WriteLine("paper size (1/10 mm): " + paperSize);
-            if (Korvel.KorvelGetPaperName(paperName) == 1)
+            if (Korvel.KorvelGetPaperNameW(paperName) == 1)
                 Console.WriteLine("paper name: " + paperName);
-            if (Korvel.KorvelGetPrinterName(printer) == 1)
+            if (Korvel.KorvelGetPrinterNameW(printer) == 1)
                 Console.WriteLine("printer: " + printer);
             Console.WriteLine("orientation: " + Korvel.KorvelGetOrientation());
             Console.WriteLine("copies: " + Korvel.KorvelGetCopies());

@@ -2,13 +2,18 @@
 
 A process loads only DLLs of its own bitness: put the 32-bit DLLs (the
 package's bin) next to this module and the x64 ones (bin/x64) in its x64
-folder, or set DLL_FOLDER below to the folder that holds the right pair. Run it to see which settings the next print request will use:
+folder, or set DLL_FOLDER below to the folder that holds the right pair.
+
+Python's str is Unicode: the functions at the end (print_page, margins, ...)
+call Korvel's Unicode entries, so a page, header or printer name in any
+script arrives whole. Run it to see which settings the next print request
+will use:
 python korvel.py [path-to-open]
 """
 import ctypes
 import os
 import sys
-from ctypes import POINTER, WinDLL, CDLL, c_char_p, c_int, c_void_p
+from ctypes import POINTER, WinDLL, CDLL, c_char_p, c_int, c_void_p, c_wchar_p
 
 # The DLLs are loaded by their full path: since Python 3.8, ctypes no longer
 # looks for a bare DLL name along the PATH (nor in the current folder).
@@ -22,7 +27,8 @@ drubel = CDLL(os.path.join(DLL_FOLDER, "Drubel.dll"))    # VediFile: cdecl
 
 # Units of KorvelGetMargins and KorvelGetPaperSize.
 UNIT_PIXELS, UNIT_HUNDREDTHS_INCH, UNIT_TENTHS_MM = 1, 2, 3
-# Smallest query buffers in bytes, terminating zero included.
+# Smallest query buffers, terminating zero included: bytes for the ANSI
+# entries, characters for the Unicode ones.
 MARGINS_BUFFER = 48      # any value; 28 for values from 0 to 999999
 PAPER_SIZE_BUFFER = 24   # any value; 14 for values from 0 to 999999
 PAPER_NAME_BUFFER = 19
@@ -76,6 +82,44 @@ KorvelDummy = korvel.KorvelDummy
 KorvelDummy.argtypes = []
 KorvelDummy.restype = c_int
 
+# The Unicode entries: the same exports with UTF-16 texts (c_wchar_p takes a
+# str; a query writes into a create_unicode_buffer of the sizes above).
+KorvelExecWBPrintW = korvel.KorvelExecWBPrintW
+KorvelExecWBPrintW.argtypes = [c_wchar_p, c_int, c_wchar_p, c_wchar_p, c_wchar_p, c_wchar_p, c_int, c_int, c_wchar_p]
+KorvelExecWBPrintW.restype = c_int
+
+KorvelExecWBPreviewW = korvel.KorvelExecWBPreviewW
+KorvelExecWBPreviewW.argtypes = [c_wchar_p, c_wchar_p, c_wchar_p, c_wchar_p, c_wchar_p, c_int, c_wchar_p]
+KorvelExecWBPreviewW.restype = c_int
+
+KorvelExecWBPrintListW = korvel.KorvelExecWBPrintListW
+KorvelExecWBPrintListW.argtypes = [c_wchar_p, c_int, c_wchar_p, c_wchar_p, c_wchar_p, c_wchar_p, c_int, c_int, c_wchar_p]
+KorvelExecWBPrintListW.restype = c_int
+
+KorvelExecWBPreviewListW = korvel.KorvelExecWBPreviewListW
+KorvelExecWBPreviewListW.argtypes = [c_wchar_p, c_wchar_p, c_wchar_p, c_wchar_p, c_wchar_p, c_int, c_wchar_p]
+KorvelExecWBPreviewListW.restype = c_int
+
+KorvelExecWBPageSetupW = korvel.KorvelExecWBPageSetupW
+KorvelExecWBPageSetupW.argtypes = [c_wchar_p, c_wchar_p, c_int, c_wchar_p]
+KorvelExecWBPageSetupW.restype = c_int
+
+KorvelGetMarginsW = korvel.KorvelGetMarginsW
+KorvelGetMarginsW.argtypes = [c_int, c_wchar_p]
+KorvelGetMarginsW.restype = c_int
+
+KorvelGetPaperSizeW = korvel.KorvelGetPaperSizeW
+KorvelGetPaperSizeW.argtypes = [c_int, c_wchar_p]
+KorvelGetPaperSizeW.restype = c_int
+
+KorvelGetPaperNameW = korvel.KorvelGetPaperNameW
+KorvelGetPaperNameW.argtypes = [c_wchar_p]
+KorvelGetPaperNameW.restype = c_int
+
+KorvelGetPrinterNameW = korvel.KorvelGetPrinterNameW
+KorvelGetPrinterNameW.argtypes = [c_wchar_p]
+KorvelGetPrinterNameW.restype = c_int
+
 # The COM entry points (the library serves no class).
 DllGetClassObject = korvel.DllGetClassObject
 DllGetClassObject.argtypes = [c_void_p, c_void_p, POINTER(c_void_p)]
@@ -96,42 +140,53 @@ VediFile.restype = c_void_p
 
 
 def _text(query, size, *args):
-    """Runs a query that writes into a buffer; its text, or None on failure."""
-    buffer = ctypes.create_string_buffer(size)
+    """Runs a Unicode query that writes into a buffer; its text, or None on failure."""
+    buffer = ctypes.create_unicode_buffer(size)
     if query(*args, buffer) != 1:
         return None
-    return buffer.value.decode("mbcs")
+    return buffer.value
 
 
 def margins(unit=UNIT_HUNDREDTHS_INCH):
     """'left|right|top|bottom' in the unit asked for."""
-    return _text(KorvelGetMargins, MARGINS_BUFFER, unit)
+    return _text(KorvelGetMarginsW, MARGINS_BUFFER, unit)
 
 
 def paper_size(unit=UNIT_HUNDREDTHS_INCH):
     """'width|height' in the unit asked for."""
-    return _text(KorvelGetPaperSize, PAPER_SIZE_BUFFER, unit)
+    return _text(KorvelGetPaperSizeW, PAPER_SIZE_BUFFER, unit)
 
 
 def paper_name():
-    return _text(KorvelGetPaperName, PAPER_NAME_BUFFER)
+    return _text(KorvelGetPaperNameW, PAPER_NAME_BUFFER)
 
 
 def printer_name():
-    return _text(KorvelGetPrinterName, PRINTER_NAME_BUFFER)
+    return _text(KorvelGetPrinterNameW, PRINTER_NAME_BUFFER)
 
 
 def print_page(url, margins="", header="", footer="", paper="", orientation=1, copies=1,
                printer="", show_print_dialog=False):
-    """Prints one page; True when the print run ended with OK."""
-    def a(text):
-        return text.encode("mbcs")
-    return KorvelExecWBPrint(a(url), 1 if show_print_dialog else 0, a(margins), a(header),
-                             a(footer), a(paper), orientation, copies, a(printer)) == 1
+    """Prints one page; True when the print run ended with OK. Give the
+    browser an absolute path or address (os.path.abspath for a file)."""
+    return KorvelExecWBPrintW(url, 1 if show_print_dialog else 0, margins, header, footer, paper,
+                              orientation, copies, printer) == 1
+
+
+def preview_page(url, margins="", header="", footer="", paper="", orientation=1, printer=""):
+    """Shows the print preview of one page; True once it was shown and closed."""
+    return KorvelExecWBPreviewW(url, margins, header, footer, paper, orientation, printer) == 1
+
+
+def page_setup(margins="", paper="", orientation=1, printer=""):
+    """Shows the page-setup dialog; True when the user confirmed it."""
+    return KorvelExecWBPageSetupW(margins, paper, orientation, printer) == 1
 
 
 def open_file(path):
-    """Opens a file with its associated program; the shell's result."""
+    """Opens a file with its associated program; the shell's result. VediFile
+    takes an ANSI path: for a name the code page cannot hold, pass the file's
+    short 8.3 name (ctypes.windll.kernel32.GetShortPathNameW)."""
     return VediFile(path.encode("mbcs")) or 0
 
 

@@ -5,6 +5,10 @@ Attribute VB_Name = "KorvelApi"
 ' Texts are passed ByVal As String (VB converts them to ANSI); a query writes
 ' into a String that the caller has filled beforehand, so give it the room
 ' that korvel.h asks for and cut it at its first null character afterwards.
+' VB's own strings are Unicode, and what the ANSI code page cannot hold (a
+' header in Greek on a Western system) is lost on the way: the Unicode
+' entries below take them whole. KorvelPrint, KorvelPrinterName and the other
+' functions at the end call them with ordinary Strings.
 Option Explicit
 
 Public Type GUID
@@ -36,35 +40,54 @@ Public Declare Function KorvelGetCopies Lib "Korvel.dll" () As Long
 Public Declare Function KorvelGetPrinterName Lib "Korvel.dll" (ByVal buffer As String) As Long
 Public Declare Function KorvelDummy Lib "Korvel.dll" () As Long
 
+' The Unicode entries: the same exports with UTF-16 texts. A Declare's
+' String parameter is always converted to ANSI, so each text is a ByVal Long
+' that takes StrPtr(text), the address of VB's own UTF-16 string; a query's
+' buffer is String$(n, vbNullChar) passed by StrPtr, n characters as above.
+Public Declare Function KorvelExecWBPrintW Lib "Korvel.dll" (ByVal url As Long, ByVal show_print_dialog As Long, ByVal margins As Long, ByVal header As Long, ByVal footer As Long, ByVal paper_name As Long, ByVal orientation As Long, ByVal copies As Long, ByVal printer As Long) As Long
+Public Declare Function KorvelExecWBPreviewW Lib "Korvel.dll" (ByVal url As Long, ByVal margins As Long, ByVal header As Long, ByVal footer As Long, ByVal paper_name As Long, ByVal orientation As Long, ByVal printer As Long) As Long
+Public Declare Function KorvelExecWBPrintListW Lib "Korvel.dll" (ByVal url_list As Long, ByVal show_print_dialog As Long, ByVal margins As Long, ByVal header As Long, ByVal footer As Long, ByVal paper_name As Long, ByVal orientation As Long, ByVal copies As Long, ByVal printer As Long) As Long
+Public Declare Function KorvelExecWBPreviewListW Lib "Korvel.dll" (ByVal url_list As Long, ByVal margins As Long, ByVal header As Long, ByVal footer As Long, ByVal paper_name As Long, ByVal orientation As Long, ByVal printer As Long) As Long
+Public Declare Function KorvelExecWBPageSetupW Lib "Korvel.dll" (ByVal margins As Long, ByVal paper_name As Long, ByVal orientation As Long, ByVal printer As Long) As Long
+Public Declare Function KorvelGetMarginsW Lib "Korvel.dll" (ByVal unit As Long, ByVal buffer As Long) As Long
+Public Declare Function KorvelGetPaperSizeW Lib "Korvel.dll" (ByVal unit As Long, ByVal buffer As Long) As Long
+Public Declare Function KorvelGetPaperNameW Lib "Korvel.dll" (ByVal buffer As Long) As Long
+Public Declare Function KorvelGetPrinterNameW Lib "Korvel.dll" (ByVal buffer As Long) As Long
+
 ' The COM entry points (the library serves no class).
 Public Declare Function DllGetClassObject Lib "Korvel.dll" (ByRef rclsid As GUID, ByRef riid As GUID, ByRef ppv As Long) As Long
 Public Declare Function DllCanUnloadNow Lib "Korvel.dll" () As Long
 Public Declare Function DllRegisterServer Lib "Korvel.dll" () As Long
 
 ' VediFile uses the cdecl calling convention, which Declare cannot call
-' (VB raises error 49, "Bad DLL calling convention"); the function below
-' calls it through DispCallFunc, which handles cdecl.
+' (VB raises error 49, "Bad DLL calling convention"); DrubelCall calls an
+' export of Drubel.dll that takes one pointer through DispCallFunc, which
+' handles cdecl.
 Private Declare Function LoadLibraryA Lib "kernel32" (ByVal lpLibFileName As String) As Long
 Private Declare Function GetProcAddress Lib "kernel32" (ByVal hModule As Long, ByVal lpProcName As String) As Long
 Private Declare Function DispCallFunc Lib "oleaut32" (ByVal pvInstance As Long, ByVal oVft As Long, ByVal cc As Long, ByVal vtReturn As Integer, ByVal cActuals As Long, ByRef prgvt As Integer, ByRef prgpvarg As Long, ByRef pvargResult As Variant) As Long
 Private Const CC_CDECL As Long = 1
 
-' Opens path with its associated program; above 32 means the shell started
-' the open, 32 or less is the shell's error (2: file not found).
-Public Function VediFile(ByVal path As String) As Long
+Private Function DrubelCall(ByVal entry_name As String, ByVal pointer As Long) As Long
     Dim module As Long, entry As Long
-    Dim ansi() As Byte
     Dim argument As Variant, result As Variant
     Dim types(0) As Integer, arguments(0) As Long
     module = LoadLibraryA("Drubel.dll")
-    entry = GetProcAddress(module, "VediFile")
-    If entry = 0 Then Err.Raise 453, , "VediFile not found in Drubel.dll"
-    ansi = StrConv(path & vbNullChar, vbFromUnicode)
-    argument = VarPtr(ansi(0))
+    entry = GetProcAddress(module, entry_name)
+    If entry = 0 Then Err.Raise 453, , entry_name & " not found in Drubel.dll"
+    argument = pointer
     types(0) = vbLong
     arguments(0) = VarPtr(argument)
     If DispCallFunc(0, entry, CC_CDECL, vbLong, 1, types(0), arguments(0), result) <> 0 Then Err.Raise 5
-    VediFile = result
+    DrubelCall = result
+End Function
+
+' Opens path with its associated program; above 32 means the shell started
+' the open, 32 or less is the shell's error (2: file not found).
+Public Function VediFile(ByVal path As String) As Long
+    Dim ansi() As Byte
+    ansi = StrConv(path & vbNullChar, vbFromUnicode)
+    VediFile = DrubelCall("VediFile", VarPtr(ansi(0)))
 End Function
 
 ' A query's text: the buffer up to its first null character.
@@ -89,3 +112,70 @@ Public Sub ShowKorvelSettings()
            "Orientation: " & KorvelGetOrientation() & vbCrLf & _
            "Copies: " & KorvelGetCopies()
 End Sub
+
+' The functions that follow call the Unicode entries with ordinary Strings,
+' so that every character of them arrives. Each returns the export's result.
+Public Function KorvelPrint(ByVal url As String, ByVal show_print_dialog As Long, ByVal margins As String, ByVal header As String, ByVal footer As String, ByVal paper_name As String, ByVal orientation As Long, ByVal copies As Long, ByVal printer As String) As Long
+    KorvelPrint = KorvelExecWBPrintW(StrPtr(url), show_print_dialog, StrPtr(margins), StrPtr(header), StrPtr(footer), StrPtr(paper_name), orientation, copies, StrPtr(printer))
+End Function
+
+Public Function KorvelPreview(ByVal url As String, ByVal margins As String, ByVal header As String, ByVal footer As String, ByVal paper_name As String, ByVal orientation As Long, ByVal printer As String) As Long
+    KorvelPreview = KorvelExecWBPreviewW(StrPtr(url), StrPtr(margins), StrPtr(header), StrPtr(footer), StrPtr(paper_name), orientation, StrPtr(printer))
+End Function
+
+Public Function KorvelPrintList(ByVal url_list As String, ByVal show_print_dialog As Long, ByVal margins As String, ByVal header As String, ByVal footer As String, ByVal paper_name As String, ByVal orientation As Long, ByVal copies As Long, ByVal printer As String) As Long
+    KorvelPrintList = KorvelExecWBPrintListW(StrPtr(url_list), show_print_dialog, StrPtr(margins), StrPtr(header), StrPtr(footer), StrPtr(paper_name), orientation, copies, StrPtr(printer))
+End Function
+
+Public Function KorvelPreviewList(ByVal url_list As String, ByVal margins As String, ByVal header As String, ByVal footer As String, ByVal paper_name As String, ByVal orientation As Long, ByVal printer As String) As Long
+    KorvelPreviewList = KorvelExecWBPreviewListW(StrPtr(url_list), StrPtr(margins), StrPtr(header), StrPtr(footer), StrPtr(paper_name), orientation, StrPtr(printer))
+End Function
+
+Public Function KorvelPageSetup(ByVal margins As String, ByVal paper_name As String, ByVal orientation As Long, ByVal printer As String) As Long
+    KorvelPageSetup = KorvelExecWBPageSetupW(StrPtr(margins), StrPtr(paper_name), orientation, StrPtr(printer))
+End Function
+
+' The queries: on success (1) text receives the answer; on failure (0) it
+' is left as it was.
+Public Function KorvelMargins(ByVal unit As Long, ByRef text As String) As Long
+    Dim buffer As String, result As Long
+    buffer = String$(48, vbNullChar)
+    result = KorvelGetMarginsW(unit, StrPtr(buffer))
+    If result = 1 Then text = KorvelText(buffer)
+    KorvelMargins = result
+End Function
+
+Public Function KorvelPaperSize(ByVal unit As Long, ByRef text As String) As Long
+    Dim buffer As String, result As Long
+    buffer = String$(24, vbNullChar)
+    result = KorvelGetPaperSizeW(unit, StrPtr(buffer))
+    If result = 1 Then text = KorvelText(buffer)
+    KorvelPaperSize = result
+End Function
+
+Public Function KorvelPaperName(ByRef text As String) As Long
+    Dim buffer As String, result As Long
+    buffer = String$(19, vbNullChar)
+    result = KorvelGetPaperNameW(StrPtr(buffer))
+    If result = 1 Then text = KorvelText(buffer)
+    KorvelPaperName = result
+End Function
+
+Public Function KorvelPrinterName(ByRef text As String) As Long
+    Dim buffer As String, result As Long
+    buffer = String$(1024, vbNullChar)
+    result = KorvelGetPrinterNameW(StrPtr(buffer))
+    If result = 1 Then text = KorvelText(buffer)
+    KorvelPrinterName = result
+End Function
+
+' Example: print a page with a header in Greek ("Report, page N of M"),
+' which no Western code page holds; ChrW makes the letters, as a VB source
+' file is ANSI. page: the page's full path or address.
+Public Function PrintWithGreekHeader(ByVal page As String) As Long
+    Dim header As String
+    header = ChrW(&H391) & ChrW(&H3BD) & ChrW(&H3B1) & ChrW(&H3C6) & ChrW(&H3BF) & ChrW(&H3C1) & ChrW(&H3AC) & _
+             ", " & ChrW(&H3C3) & ChrW(&H3B5) & ChrW(&H3BB) & ChrW(&H3AF) & ChrW(&H3B4) & ChrW(&H3B1) & " &p " & _
+             ChrW(&H3B1) & ChrW(&H3C0) & ChrW(&H3CC) & " &P"
+    PrintWithGreekHeader = KorvelPrint(page, 0, "75|75|75|75", header, "&u&b&d", "A4", 1, 1, "")
+End Function

@@ -25,6 +25,7 @@ struct Ole {
 // COM state is per thread on Windows.
 thread_local Ole t_ole;
 DWORD g_platform = VER_PLATFORM_WIN32_NT;
+std::function<void()> g_on_uninitialize;
 
 // A BSTR is preceded by its length in bytes, as on Windows.
 std::set<BSTR>& Strings() {
@@ -37,6 +38,7 @@ struct ResetHook {
     sim::RegisterReset([] {
       t_ole = Ole();
       g_platform = VER_PLATFORM_WIN32_NT;
+      g_on_uninitialize = nullptr;
       for (BSTR b : Strings()) delete[] reinterpret_cast<unsigned char*>(reinterpret_cast<UINT*>(b) - 1);
       Strings().clear();
     });
@@ -113,6 +115,7 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD flags) {
 
 void CoUninitialize(void) {
   sim::Enter("CoUninitialize");
+  if (g_on_uninitialize) g_on_uninitialize();
   Uninitialise("CoUninitialize");
 }
 
@@ -207,6 +210,7 @@ namespace ole {
 int ComDepth() { return t_ole.com; }
 int OleDepth() { return t_ole.ole; }
 void SetPlatform(DWORD platform_id) { g_platform = platform_id; }
+void OnUninitialize(std::function<void()> hook) { g_on_uninitialize = std::move(hook); }
 int LiveStrings() { return static_cast<int>(Strings().size()); }
 std::string Narrow(const OLECHAR* text) {
   std::string s;

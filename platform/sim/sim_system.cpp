@@ -15,6 +15,7 @@ struct System {
   std::vector<DWORD> languages;
   std::string user = "tester";
   DWORD user_error = 0;
+  std::function<void()> on_user_name;
   std::map<HMODULE, std::string> modules;
 };
 
@@ -103,6 +104,7 @@ BOOL GetUserNameA(LPSTR buffer, LPDWORD size) {
     sim::SetError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  if (S().on_user_name) S().on_user_name();
   if (S().user_error) {
     sim::SetError(S().user_error);
     return FALSE;
@@ -150,6 +152,7 @@ const std::vector<DWORD>& MessageLanguages() { return S().languages; }
 void SetUserName(const std::string& name) { S().user = name; }
 std::string CurrentUserName() { return S().user; }
 void FailUserName(DWORD error) { S().user_error = error; }
+void OnUserName(std::function<void()> hook) { S().on_user_name = std::move(hook); }
 HMODULE NewModule(const std::string& path) {
   HMODULE m = static_cast<HMODULE>(sim::NewHandle());
   S().modules[m] = path;

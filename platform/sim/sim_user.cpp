@@ -19,6 +19,8 @@ struct Window {
   HWND last_popup = nullptr;
   bool enabled = true;
   bool child = false;
+  LONG style = 0;  // a child window's
+  int id = 0;      // a child window's
 };
 
 struct User {
@@ -92,8 +94,10 @@ HWND GetParent(HWND wnd) {
 LONG GetWindowLongA(HWND wnd, int index) {
   if (sim::Enter("GetWindowLongA", std::to_string(index))) return 0;
   Window* w = Find(wnd);
-  if (!w || index != GWL_STYLE) return 0;
-  return static_cast<LONG>(w->child ? WS_CHILD | WS_VISIBLE : WS_POPUP | WS_VISIBLE);
+  if (!w) return 0;
+  if (index == GWL_STYLE) return w->child ? w->style : static_cast<LONG>(WS_POPUP | WS_VISIBLE);
+  if (index == GWL_ID) return w->child ? w->id : 0;
+  return 0;
 }
 
 HWND GetWindow(HWND wnd, UINT command) {
@@ -228,9 +232,12 @@ HWND CreateTopLevel(const RECT& frame, const RECT& client, HWND owner) {
   U().windows[h] = w;
   return h;
 }
-HWND CreateChild(const RECT& frame, HWND parent) {
+HWND CreateChild(const RECT& frame, HWND parent, LONG style, int id) {
   HWND h = CreateTopLevel(frame, frame, parent);
-  U().windows[h].child = true;
+  Window& w = U().windows[h];
+  w.child = true;
+  w.style = style;
+  w.id = id;
   return h;
 }
 void SetForeground(HWND wnd) { U().foreground = wnd; }

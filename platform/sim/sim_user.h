@@ -30,7 +30,9 @@ HWND GetLastActivePopup(HWND wnd);
 // A child window's parent, or a top-level window's owner.
 HWND GetParent(HWND wnd);
 #define GWL_STYLE (-16)
-// GWL_STYLE: WS_CHILD for a child window, WS_POPUP for a top-level one.
+#define GWL_ID (-12)
+// GWL_STYLE: a child window's style as it was created, WS_POPUP | WS_VISIBLE
+// for a top-level one; GWL_ID: a child window's identifier.
 LONG GetWindowLongA(HWND wnd, int index);
 #define GW_OWNER 4
 // GW_OWNER: a top-level window's owner (a child window has none).

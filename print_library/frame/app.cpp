@@ -1,10 +1,10 @@
 #include "print_library/frame/app.h"
 
-#include "print_library/exports/korvel_exports.h"
+#include "print_library/base/library_module.h"
+#include "include/korvel.h"  // the declaration of the export defined here
 #include "print_library/settings/process_state.h"
 
 namespace {
-HINSTANCE g_module = nullptr;
 long g_live_ole_objects = 0;
 
 // The one application object of the process.
@@ -38,7 +38,7 @@ int PrintLibraryApp::ExitInstance() {
 }
 
 bool LibraryProcessAttach(HINSTANCE module) {
-  g_module = module;
+  RememberLibraryModule(module);
   ResetProcessState();
   g_live_ole_objects = 0;
   return TheApp().InitInstance();
@@ -48,8 +48,6 @@ void LibraryProcessDetach() {
   TheApp().ExitInstance();
   ResetProcessState();
 }
-
-HINSTANCE LibraryModule() { return g_module; }
 
 void AddLiveOleObject() { ++g_live_ole_objects; }
 void ReleaseLiveOleObject() {

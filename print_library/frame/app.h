@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win.h"
+#include "print_library/base/library_module.h"
 
 class PrintLibraryApp {
  public:
@@ -20,9 +21,6 @@ class PrintLibraryApp {
 bool LibraryProcessAttach(HINSTANCE module);
 // Process detach: the shut-down, then the process state emptied.
 void LibraryProcessDetach();
-
-// The library's own module (null before attach).
-HINSTANCE LibraryModule();
 
 // Live OLE objects of the library (control sites); DllCanUnloadNow answers
 // S_FALSE while there are any.

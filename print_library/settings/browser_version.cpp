@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/owners.h"
-#include "print_library/frame/message_box.h"
+#include "print_library/base/message_box.h"
 #include "print_library/settings/key_walk.h"
 #include "print_library/settings/process_state.h"
 #include "print_library/settings/text_numbers.h"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/ascii.h"
-#include "print_library/frame/text_args.h"
+#include "print_library/base/text_args.h"
 
 int32_t TextToInt(const std::string& text) {
   size_t i = 0;

@@ -16,3 +16,7 @@ INSERT INTO `Condition` (`Feature_`, `Level`, `Condition`) VALUES ('GlimmoOption
 -- wixl schedules the registry actions only for registry rows of its own.
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveRegistryValues', 2600)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('WriteRegistryValues', 5000)
+-- The maker's folder is a folder of the installation (made, and taken out
+-- at removal when empty) only where the install folder lies inside it: a
+-- folder given on the command line elsewhere leaves Program Files alone.
+UPDATE `Component` SET `Condition` = 'INSTALLDIR ~<< CompanyFolder' WHERE `Component` = 'CompanyFolderEntry'

@@ -2,7 +2,7 @@
 // the trimming of every text argument.
 #include <string>
 
-#include "print_library/frame/text_args.h"
+#include "print_library/base/text_args.h"
 #include "print_library/exports/print_exports.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -11,7 +11,7 @@
 #include "print_command/addresses.h"
 #include "print_command/checks.h"
 #include "print_command/command_line.h"
-#include "print_library/frame/text_args.h"
+#include "print_library/base/text_args.h"
 #include "print_library/settings/paper_sizes.h"
 #include "tests/fuzz/fuzz_input.h"
 

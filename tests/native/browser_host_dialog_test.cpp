@@ -56,6 +56,9 @@ std::string EndingName(const ::testing::TestParamInfo<EndingMessage>& i) { retur
 // The printer whose queue the job watch looks at.
 std::string g_job_printer;
 
+// `n` periods of the job watch, in milliseconds.
+uint64_t Periods(double n) { return static_cast<uint64_t>(n * kJobWatchPeriodMs); }
+
 INT_PTR RunDialog(RequestMode mode, int32_t copies, const std::string& url = "http://host/page.html") {
   BrowserHostDialog dialog;
   dialog.SetJobPrinter(g_job_printer);
@@ -89,7 +92,9 @@ TEST_P(QuietPrintOnNt, IssuesOneWaitingPrintPerCopy) {
   EXPECT_EQ(RunDialog(PrintQuiet, copies), IDOK);
   std::vector<Command> expected(copies > 0 ? copies : 0, kQuietWaiting);
   EXPECT_EQ(Commands(), expected);
-  EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
+  // Each print waits for its job: the run ends at once, with no watch.
+  EXPECT_EQ(sim::Now(), 0u);
+  EXPECT_EQ(WaitCursorCount(), 0);
 }
 
 std::string CopiesName(const ::testing::TestParamInfo<int32_t>& i) {
@@ -177,13 +182,17 @@ TEST_P(PreviewClosedByTheUser, EndsWithOk) {
   BrowserHostDialog dialog;
   dialog.SetRequestMode(Preview);
   dialog.SetUrl("http://host/");
+  HWND capture_during = reinterpret_cast<HWND>(1);
+  sim::browser::OnExec([&](const ExecCall&) { capture_during = GetCapture(); });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(dialog.preview_open());
   EXPECT_EQ(Commands(), std::vector<Command>{kPreview});
   EXPECT_EQ(sim::browser::Log().back(), "preview-closed");
-  // The preview never runs the job watch.
-  EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
-  EXPECT_EQ(sim::CountCalls("SetCapture"), 0);
+  // The preview never runs the job watch: the mouse stays free, no
+  // hourglass is left, and the run waits for no tick.
+  EXPECT_EQ(capture_during, nullptr);
+  EXPECT_EQ(WaitCursorCount(), 0);
+  EXPECT_EQ(sim::Now(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BrowserHostTest, PreviewClosedByTheUser,
@@ -275,10 +284,15 @@ TEST_F(BrowserHostTest, TheDialogSitsOffTheScreenWithTheControlFillingIt) {
   dialog.SetUrl("http://host/");
   HWND dialog_window = nullptr;
   HWND control_window = nullptr;
+  HWND control_parent = nullptr;
+  LONG control_style = 0, control_id = 0;
   RECT control_placed = {-1, -1, -1, -1};
   sim::browser::OnExec([&](const ExecCall&) {
     dialog_window = dialog.Window();
     control_window = GetCapture();  // none on NT
+    control_parent = GetParent(dialog.ControlWindow());
+    control_style = GetWindowLongA(dialog.ControlWindow(), GWL_STYLE);
+    control_id = GetWindowLongA(dialog.ControlWindow(), GWL_ID);
     control_placed = sim::msg::Placement(dialog.ControlWindow());
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -289,10 +303,13 @@ TEST_F(BrowserHostTest, TheDialogSitsOffTheScreenWithTheControlFillingIt) {
   EXPECT_EQ(placed.top, -200);
   EXPECT_EQ(placed.right, 100);
   EXPECT_EQ(placed.bottom, 100);
-  std::vector<std::string> creations = sim::CallDetails("sim:CreateControl");
-  ASSERT_EQ(creations.size(), 1u);
-  EXPECT_EQ(creations[0], "8856f961 style 0x50000000 rect 0,0,0,0 id 999");
-  // The control is resized to the dialog's new client size and repainted.
+  // The browser control (the only class the simulation makes) sits in a
+  // visible child of the dialog, child 999.
+  EXPECT_EQ(control_parent, dialog_window);
+  EXPECT_EQ(control_style, static_cast<LONG>(WS_CHILD | WS_VISIBLE));
+  EXPECT_EQ(control_id, 999);
+  // The control is resized to the dialog's new client size and repainted
+  // (the simulation paints nothing: the call is the repaint).
   EXPECT_EQ((std::vector<LONG>{control_placed.left, control_placed.top, control_placed.right,
                                control_placed.bottom}),
             (std::vector<LONG>{0, 0, 100, 100}));
@@ -321,15 +338,24 @@ TEST_F(BrowserHostTest, OwnerIsTheActiveWindowsLastPopupAndStaysDisabledMeanwhil
   EXPECT_TRUE(IsWindowEnabled(main));
 }
 
+// The thread has no active window; the foreground window is another's.
 TEST_F(BrowserHostTest, WithoutAnActiveWindowTheDialogHasNoOwner) {
+  RECT r{0, 0, 400, 300};
+  HWND foreground = sim::user::CreateTopLevel(r, r);
+  sim::user::SetForeground(foreground);
   BrowserHostDialog dialog;
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   HWND parent_during = reinterpret_cast<HWND>(1);
-  sim::browser::OnExec([&](const ExecCall&) { parent_during = GetParent(dialog.Window()); });
+  bool foreground_enabled_during = false;
+  sim::browser::OnExec([&](const ExecCall&) {
+    parent_during = GetParent(dialog.Window());
+    foreground_enabled_during = IsWindowEnabled(foreground) != 0;
+  });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(parent_during, nullptr);
-  EXPECT_EQ(sim::CountCalls("EnableWindow"), 0);
+  EXPECT_TRUE(foreground_enabled_during) << "nothing is disabled";
+  EXPECT_TRUE(IsWindowEnabled(foreground));
 }
 
 TEST_F(BrowserHostTest, OneObjectRunsSeveralPagesAndComBracketsItsLife) {
@@ -337,19 +363,25 @@ TEST_F(BrowserHostTest, OneObjectRunsSeveralPagesAndComBracketsItsLife) {
     BrowserHostDialog dialog;
     EXPECT_EQ(sim::ole::ComDepth(), 1);
     dialog.SetRequestMode(PrintQuiet);
+    std::vector<IWebBrowser2*> controls;
     for (const char* page : {"http://a/", "http://b/", "http://c/"}) {
       dialog.SetUrl(page);
       dialog.SetCopies(1);
       EXPECT_EQ(dialog.DoModal(), IDOK) << page;
-      // Between runs only the dialog's own reference keeps a control alive.
+      // Between runs only the dialog's own reference keeps a control alive,
+      // and the thread's apartment is the one the object began.
       EXPECT_EQ(sim::browser::LiveObjects(), 1) << page;
+      EXPECT_EQ(sim::ole::ComDepth(), 1) << page;
+      controls.push_back(dialog.browser());
     }
-    EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 3);
+    // Each page in a control of its own.
+    EXPECT_NE(controls[0], controls[1]);
+    EXPECT_NE(controls[1], controls[2]);
   }
   EXPECT_EQ(sim::browser::Navigations(),
             (std::vector<std::string>{"http://a/", "http://b/", "http://c/"}));
-  EXPECT_EQ(sim::CountCalls("CoInitialize"), 1);
-  EXPECT_EQ(sim::CountCalls("CoUninitialize"), 1);
+  // The object's end ends the apartment it began.
+  EXPECT_EQ(sim::ole::ComDepth(), 0);
 }
 
 // ---- Windows 95/98 family: print, then watch the queue ----
@@ -378,12 +410,18 @@ class JobWatchTest : public BrowserHostTest {
     EXPECT_FALSE(sim::msg::IsWaitCursor(GetCursor()));
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(sim::msg::ActiveTimers(), 0);
-    EXPECT_EQ(sim::CallDetails("KillTimer").size(), 1u);
+    // A window's timers go with it, so only the calls show the watch's own
+    // stop: the timer it set ("<window> <id> <period>") killed, once.
+    const std::vector<std::string> set = sim::CallDetails("SetTimer");
+    const std::vector<std::string> killed = sim::CallDetails("KillTimer");
+    ASSERT_EQ(set.size(), 1u);
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_EQ(killed[0], set[0].substr(0, set[0].rfind(' ')));
   }
 };
 
 TEST_F(JobWatchTest, QuietPrintPrintsOnceThenEachFurtherCopyWhenTheQueueIsEmpty) {
-  PrintsSpoolFor(2500);
+  PrintsSpoolFor(Periods(2.5));
   BrowserHostDialog dialog;
   dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
@@ -392,18 +430,16 @@ TEST_F(JobWatchTest, QuietPrintPrintsOnceThenEachFurtherCopyWhenTheQueueIsEmpty)
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(Commands(), (std::vector<Command>{kQuiet, kQuietWaiting, kQuietWaiting}));
   EXPECT_EQ(dialog.printed_copies(), 3);
-  // Each job stays 2.5 s in the queue: the ticks at 1 s and 2 s find it, 3 s does not.
+  // Each job stays two and a half periods in the queue: the first two ticks
+  // find it, the third does not.
   const auto& execs = sim::browser::Execs();
-  EXPECT_EQ(execs[1].time - execs[0].time, 3000u);
-  EXPECT_EQ(execs[2].time - execs[1].time, 3000u);
-  std::vector<std::string> timers = sim::CallDetails("SetTimer");
-  ASSERT_EQ(timers.size(), 1u);
-  EXPECT_NE(timers[0].find(" 1 1000"), std::string::npos) << timers[0];
+  EXPECT_EQ(execs[1].time - execs[0].time, Periods(3));
+  EXPECT_EQ(execs[2].time - execs[1].time, Periods(3));
   ExpectWatchStopped();
 }
 
 TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
-  PrintsSpoolFor(1500);
+  PrintsSpoolFor(Periods(1.5));
   BrowserHostDialog dialog;
   dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
@@ -415,7 +451,7 @@ TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
   HWND control_window = nullptr;
   auto hook = [&](const ExecCall& c) {
     sim::spool::AddJob("Laser", "alice", JOB_STATUS_SPOOLING);
-    sim::msg::PostDelayed(1500, [] { sim::spool::ClearJobs("Laser"); });
+    sim::msg::PostDelayed(Periods(1.5), [] { sim::spool::ClearJobs("Laser"); });
     if (c.in_type == VT_I2) {  // the second copy, issued from a tick
       count_during = WaitCursorCount();
       hourglass_during = sim::msg::IsWaitCursor(GetCursor());
@@ -423,8 +459,9 @@ TEST_F(JobWatchTest, WhileWatchingTheMouseIsCapturedAndTheHourglassShows) {
     }
   };
   sim::browser::OnExec(hook);
-  // Something else sets the arrow; the dialog's cursor handler brings the hourglass back.
-  sim::msg::PostDelayed(1200, [&] {
+  // Something else sets the arrow between two ticks; the dialog's cursor
+  // handler brings the hourglass back.
+  sim::msg::PostDelayed(Periods(1.2), [&] {
     control_window = GetCapture();
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     PostMessageA(dialog.Window(), WM_SETCURSOR, 0, 0);
@@ -451,7 +488,7 @@ TEST_P(EndingTheWatch, ByEnterEscapeOrCloseEndsTheRunToo) {
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   dialog.SetCopies(2);
-  sim::msg::PostDelayed(2500, [&] { PostMessageA(dialog.Window(), c.message, c.command, 0); });
+  sim::msg::PostDelayed(Periods(2.5), [&] { PostMessageA(dialog.Window(), c.message, c.command, 0); });
   EXPECT_EQ(dialog.DoModal(), c.end);
   EXPECT_EQ(Commands(), std::vector<Command>{kQuiet});
   ExpectWatchStopped();
@@ -465,8 +502,9 @@ class QuietPrintCopies : public JobWatchTest, public ::testing::WithParamInterfa
 TEST_P(QuietPrintCopies, NoneOrOnePrintOnce) {
   EXPECT_EQ(RunDialog(PrintQuiet, GetParam()), IDOK);
   EXPECT_EQ(Commands(), std::vector<Command>{kQuiet});
-  // Nothing in the queue: the first tick ends the run.
-  EXPECT_EQ(sim::Now(), 1000u);
+  // Nothing in the queue: the first tick ends the run, a second after the print.
+  EXPECT_EQ(sim::Now(), Periods(1));
+  EXPECT_EQ(sim::Now(), 1000u) << "the queue is read once a second";
   ExpectWatchStopped();
 }
 
@@ -478,12 +516,12 @@ TEST_F(JobWatchTest, OtherUsersJobsAndPausedJobsDoNotHoldTheWatch) {
     sim::spool::AddJob("Laser", "ALICE", JOB_STATUS_PAUSED);
   });
   EXPECT_EQ(RunDialog(PrintQuiet, 1), IDOK);
-  EXPECT_EQ(sim::Now(), 1000u);
+  EXPECT_EQ(sim::Now(), Periods(1));
   ExpectWatchStopped();
 }
 
 TEST_F(JobWatchTest, FailingLaterCopyStopsTheWatchAndEndsWithCancel) {
-  PrintsSpoolFor(500);
+  PrintsSpoolFor(Periods(0.5));
   sim::browser::QueueExecResult(S_OK);
   sim::browser::QueueExecResult(E_FAIL);
   BrowserHostDialog dialog;
@@ -502,7 +540,8 @@ class FailingFirstPrint : public JobWatchTest, public ::testing::WithParamInterf
 TEST_P(FailingFirstPrint, EndsWithCancelWithoutWatching) {
   sim::browser::QueueExecResult(E_FAIL);
   EXPECT_EQ(RunDialog(GetParam(), 2), IDCANCEL);
-  EXPECT_EQ(sim::CountCalls("SetTimer"), 0);
+  // The run ends at once, no hourglass left.
+  EXPECT_EQ(sim::Now(), 0u);
   EXPECT_EQ(WaitCursorCount(), 0);
 }
 
@@ -512,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(JobWatchTest, FailingFirstPrint, ::testing::Values(Prin
                          });
 
 TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
-  PrintsSpoolFor(2500);
+  PrintsSpoolFor(Periods(2.5));
   BrowserHostDialog dialog;
   dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintPrompt);
@@ -521,7 +560,7 @@ TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(Commands(), std::vector<Command>{kPrompted});
   EXPECT_EQ(dialog.printed_copies(), 0);
-  EXPECT_EQ(sim::Now(), 3000u);
+  EXPECT_EQ(sim::Now(), Periods(3));
   ExpectWatchStopped();
 }
 
@@ -529,13 +568,13 @@ TEST_F(JobWatchTest, PromptedPrintWatchesTheQueueAndLeavesTheCountAlone) {
 // dialog (its parent) about the cursor, and nothing else of its reaches the
 // dialog's handlers.
 TEST_F(JobWatchTest, TheControlsWindowAsksTheDialogOnlyAboutTheCursor) {
-  PrintsSpoolFor(2500);
+  PrintsSpoolFor(Periods(2.5));
   BrowserHostDialog dialog;
   dialog.SetJobPrinter(g_job_printer);
   dialog.SetRequestMode(PrintQuiet);
   dialog.SetUrl("http://host/");
   bool hourglass_back = false;
-  sim::msg::PostDelayed(1200, [&] {
+  sim::msg::PostDelayed(Periods(1.2), [&] {
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     PostMessageA(dialog.ControlWindow(), WM_SETCURSOR, 0, 0);
     // An Enter for the control is not the dialog's.
@@ -544,16 +583,16 @@ TEST_F(JobWatchTest, TheControlsWindowAsksTheDialogOnlyAboutTheCursor) {
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(hourglass_back);
-  EXPECT_EQ(sim::Now(), 3000u) << "ended by the watch's tick, not by the control's Enter";
+  EXPECT_EQ(sim::Now(), Periods(3)) << "ended by the watch's tick, not by the control's Enter";
   ExpectWatchStopped();
 }
 
 TEST_F(JobWatchTest, AnUnreachablePrinterCountsAsAnEmptyQueue) {
   g_job_printer = "No Such Printer";
-  PrintsSpoolFor(5000);
+  PrintsSpoolFor(Periods(5));
   EXPECT_EQ(RunDialog(PrintQuiet, 2), IDOK);
   EXPECT_EQ(Commands(), (std::vector<Command>{kQuiet, kQuietWaiting}));
-  EXPECT_EQ(sim::Now(), 2000u);
+  EXPECT_EQ(sim::Now(), Periods(2));
   ExpectWatchStopped();
 }
 

@@ -10,8 +10,8 @@
 
 #include "platform/sim/control/all.h"
 #include "print_library/browser/browser_host_dialog.h"
-#include "print_library/frame/dialog_owner.h"
-#include "print_library/frame/message_box.h"
+#include "print_library/base/dialog_owner.h"
+#include "print_library/base/message_box.h"
 #include "print_library/exports/page_setup_export.h"
 #include "tests/native/korvel_fixture.h"
 

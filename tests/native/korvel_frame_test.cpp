@@ -8,8 +8,8 @@
 #include "platform/sim/frame/library_load.h"
 #include "platform/win.h"
 #include "print_library/frame/app.h"
-#include "print_library/frame/message_box.h"
-#include "print_library/frame/text_args.h"
+#include "print_library/base/message_box.h"
+#include "print_library/base/text_args.h"
 #include "print_library/exports/korvel_exports.h"
 #include "print_library/settings/process_state.h"
 

@@ -71,33 +71,39 @@ TEST_P(StatusMask, ByAttributesAndOwner) {
 INSTANTIATE_TEST_SUITE_P(KorvelJobs, StatusMask, ::testing::ValuesIn(kQueues),
                          korvel_test::CaseName<QueueCase>);
 
+// The default printer has a job of the user's: a name that opens no printer
+// (or no name) reads no other queue, and answers without waiting.
 TEST_F(KorvelJobs, UnopenablePrinterGivesZeroAtOnce) {
-  sim::ClearCalls();
+  Printer(PRINTER_ATTRIBUTE_QUEUED);
+  sim::spool::AddJob("Office", "Alice", JOB_STATUS_SPOOLING);
+  sim::profile::Set("windows", "device", "Office,winspool,LPT1:");
+  ASSERT_EQ(UserJobPending("Office"), 1);
   EXPECT_EQ(UserJobPending("Nowhere"), 0);
-  EXPECT_EQ(sim::Calls().size(), 1u);
-  EXPECT_EQ(sim::Calls()[0].name, "OpenPrinterA");
   EXPECT_EQ(UserJobPending(""), 0);
+  EXPECT_EQ(sim::Now(), 0u);
 }
 
+// The user's job anywhere in a long queue counts: every job is read, after a
+// first query made with no buffer to learn the size.
 TEST_F(KorvelJobs, AllJobsAreAskedFor) {
   Printer(PRINTER_ATTRIBUTE_QUEUED);
+  for (int i = 0; i < 40; ++i) sim::spool::AddJob("Office", "Bob", JOB_STATUS_SPOOLING);
   sim::spool::AddJob("Office", "Alice", JOB_STATUS_SPOOLING);
   sim::ClearCalls();
-  UserJobPending("Office");
+  EXPECT_EQ(UserJobPending("Office"), 1);
   auto details = sim::CallDetails("EnumJobsA");
   ASSERT_EQ(details.size(), 2u);
-  EXPECT_EQ(details[0], "first=0 count=4294967295 level=1 size=0");
+  EXPECT_NE(details[0].find(" size=0"), std::string::npos) << details[0];
 }
 
-TEST_F(KorvelJobs, PrinterIsClosedBeforeTheUserIsAsked) {
+TEST_F(KorvelJobs, NoPrinterIsHeldWhileTheUserIsAsked) {
   Printer(PRINTER_ATTRIBUTE_QUEUED);
   sim::spool::AddJob("Office", "Alice", JOB_STATUS_SPOOLING);
-  sim::ClearCalls();
-  UserJobPending("Office");
-  std::vector<std::string> seq;
-  for (const sim::Call& c : sim::Calls())
-    if (c.name == "ClosePrinter" || c.name == "GetUserNameA") seq.push_back(c.name);
-  EXPECT_EQ(seq, (std::vector<std::string>{"ClosePrinter", "GetUserNameA"}));
+  int printers_held = -1;
+  sim::sys::OnUserName([&] { printers_held = sim::Outstanding(sim::Res::Printer); });
+  EXPECT_EQ(UserJobPending("Office"), 1);
+  sim::sys::OnUserName(nullptr);
+  EXPECT_EQ(printers_held, 0);
 }
 
 TEST_F(KorvelJobs, UnreadableUserNameMatchesNoJob) {

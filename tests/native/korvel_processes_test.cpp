@@ -11,6 +11,7 @@
 
 #include "platform/sim/control/all.h"
 #include "platform/win.h"
+#include "print_library/browser/browser_host_dialog.h"
 #include "tests/native/korvel_fixture.h"
 
 namespace {
@@ -95,9 +96,9 @@ TEST(TwoProcesses, TheSecondWaitsBothPrintWithTheirOwnSettingsAndTheUsersComeBac
     const DEVMODEA dm = sim::spool::DefaultDevMode(printer);
     seen.push_back({sim::proc::Current(), sim::Now(), Text("header"), Text("margin_left"), device,
                     dm.dmOrientation, dm.dmPaperSize});
-    // The job leaves the spooler 1.5 s later.
+    // The job leaves the spooler one and a half periods of the job watch later.
     sim::spool::AddJob(printer, "alice", JOB_STATUS_SPOOLING);
-    sim::msg::PostDelayed(1500, [printer] { sim::spool::ClearJobs(printer); });
+    sim::msg::PostDelayed(kJobWatchPeriodMs * 3 / 2, [printer] { sim::spool::ClearJobs(printer); });
   });
 
   LoadedLibrary first("first"), second("second");

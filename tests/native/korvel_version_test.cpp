@@ -6,7 +6,7 @@
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "platform/sim/frame/library_load.h"
-#include "print_library/frame/message_box.h"
+#include "print_library/base/message_box.h"
 #include "print_library/settings/browser_version.h"
 #include "print_library/settings/text_numbers.h"
 

@@ -58,6 +58,14 @@ class PrintExportsTest : public ::testing::Test {
       printers_seen.push_back(PrinterNameFromDeviceEntry(sim::profile::Get("windows", "device")));
     });
   }
+  // WM_WININICHANGE broadcasts: other programs told of a change of the
+  // default printer.
+  static int SettingChangeBroadcasts() {
+    int n = 0;
+    for (const sim::broadcast::Sent& b : sim::broadcast::Log())
+      if (b.msg == WM_WININICHANGE) ++n;
+    return n;
+  }
   std::vector<std::string> headers_seen;
   std::vector<std::string> printers_seen;
 };
@@ -193,20 +201,13 @@ class EachRequest : public PrintExportsTest, public ::testing::WithParamInterfac
 
 TEST_P(EachRequest, RestoresTheSettingsBeforeTheDialogIsDestroyed) {
   sim::browser::OnExec([](const sim::browser::ExecCall&) {});
+  // The header as it is when the dialog's destructor ends its apartment.
+  std::vector<std::string> header_at_end;
+  sim::ole::OnUninitialize([&] { header_at_end.push_back(PageSetupText("header")); });
   EXPECT_EQ(GetParam().request(), 1);
+  sim::ole::OnUninitialize(nullptr);
   ExpectUserSettings();
-  // The last write of the header is the restore's; the dialog's destructor
-  // ends its apartment last of all.
-  int restored = -1, destroyed = -1;
-  const std::vector<sim::Call>& calls = sim::Calls();
-  for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
-    if (calls[i].name == "RegSetValueExA" && calls[i].detail.rfind("header ", 0) == 0)
-      restored = i;
-    if (calls[i].name == "CoUninitialize") destroyed = i;
-  }
-  ASSERT_NE(restored, -1);
-  ASSERT_NE(destroyed, -1);
-  EXPECT_LT(restored, destroyed);
+  EXPECT_EQ(header_at_end, std::vector<std::string>{"user header"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,11 +224,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PrintExportsTest, FailedVersionCheckTouchesNothing) {
   // The version key without its value: the check tells the user and fails.
   BreakBrowserVersion();
-  EXPECT_EQ(KorvelExecWBPrint("http://host/", 0, "", "new", "", "", 1, 1, ""), 0);
-  EXPECT_EQ(KorvelExecWBPreviewList("http://a/", "", "new", "", "", 1, ""), 0);
-  EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
-  EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
-  EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
+  EXPECT_EQ(KorvelExecWBPrint("http://host/", 0, "", "new", "", "", 1, 1, "Office"), 0);
+  EXPECT_EQ(KorvelExecWBPreviewList("http://a/", "", "new", "", "", 1, "Office"), 0);
+  // No page loaded, no other program told of another default printer, the
+  // user's settings as they were.
+  EXPECT_TRUE(sim::browser::Navigations().empty());
+  EXPECT_TRUE(sim::broadcast::Log().empty());
+  ExpectUserSettings();
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
   EXPECT_EQ(sim::user::MessageBoxes().size(), 2u);
 }
 
@@ -244,15 +248,16 @@ class PreviewBelow55 : public PreviewVersion {};
 
 TEST_P(PreviewBelow55, ShowsTheUpgradeMessageAndTouchesNothing) {
   InstallBrowser(GetParam());
-  EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "new", "", "", 1, ""), 0);
-  EXPECT_EQ(KorvelExecWBPreviewList("http://a/ http://b/", "", "new", "", "", 1, ""), 0);
+  EXPECT_EQ(KorvelExecWBPreview("http://host/", "", "new", "", "", 1, "Office"), 0);
+  EXPECT_EQ(KorvelExecWBPreviewList("http://a/ http://b/", "", "new", "", "", 1, "Office"), 0);
   ASSERT_EQ(sim::user::MessageBoxes().size(), 2u);
   for (const auto& box : sim::user::MessageBoxes()) {
     EXPECT_EQ(box.text, "Please upgrade your IE version to 5.5 or above to do preview function.");
     EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   }
-  EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
-  EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
+  EXPECT_TRUE(sim::browser::Navigations().empty());
+  EXPECT_TRUE(sim::broadcast::Log().empty());
+  ExpectUserSettings();
   EXPECT_EQ(sim::user::SleptMs(), 0u);
 }
 
@@ -314,8 +319,9 @@ TEST_F(PrintExportsTest, PrintListRunsOneDialogPerAddressThenWaitsAndRestores) {
   EXPECT_EQ(headers_seen, std::vector<std::string>(6, "list header"));
   EXPECT_EQ(sim::user::SleptMs(), 1000u);
   EXPECT_EQ(sim::Now() - last_print, 1000u);
-  // One set of settings for the whole list.
-  EXPECT_EQ(sim::CountCalls("CoInitialize"), 1);
+  // One set of settings for the whole list: other programs are told of the
+  // default printer's change once each way.
+  EXPECT_EQ(SettingChangeBroadcasts(), 2);
   ExpectUserSettings();
 }
 
@@ -341,17 +347,25 @@ class EmptyLists : public PrintExportsTest, public ::testing::WithParamInterface
 
 TEST_P(EmptyLists, RunNoDialogButStillWaitAndRestore) {
   const EmptyList& c = GetParam();
-  const int result = c.preview ? KorvelExecWBPreviewList(c.list, "", "x", "", "", 1, "Office")
-                               : KorvelExecWBPrintList(c.list, 0, "", "x", "", "", 1, 1, "Office");
+  int result = -1;
+  std::string default_meanwhile;
+  sim::proc::RunTogether({
+      [&] {
+        result = c.preview ? KorvelExecWBPreviewList(c.list, "", "x", "", "", 1, "Office")
+                           : KorvelExecWBPrintList(c.list, 0, "", "x", "", "", 1, 1, "Office");
+      },
+      [&] {
+        // Another program, half-way through the request's closing wait.
+        sim::proc::WaitUntil([] { return false; }, sim::Now() + 500);
+        default_meanwhile = PrinterNameFromDeviceEntry(sim::profile::Get("windows", "device"));
+      },
+  });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
+  EXPECT_TRUE(sim::browser::Navigations().empty());
   EXPECT_EQ(sim::user::SleptMs(), 1000u);
-  // Applied and restored, in that order: the request's printer became the
-  // default and then gave way.
-  std::vector<std::string> writes = sim::CallDetails("WriteProfileStringA");
-  ASSERT_EQ(writes.size(), 2u);
-  EXPECT_EQ(writes[0].substr(0, 22), "windows/device=Office,");
-  EXPECT_EQ(writes[1].substr(0, 21), "windows/device=Laser,");
+  // Applied, then restored: the request's printer was the default meanwhile,
+  // then gave way.
+  EXPECT_EQ(default_meanwhile, "Office");
   ExpectUserSettings();
 }
 
@@ -391,36 +405,69 @@ const Entry kExports[] = {
 // The request made while another runs.
 class Overlap : public PrintExportsTest, public ::testing::WithParamInterface<Entry> {};
 
-// Refused untouched: the refused request makes no platform call at all.
+// What the running request has applied, read while it prints.
+struct Applied {
+  std::string header;
+  std::string default_printer;
+  uint64_t time = 0;
+  bool operator==(const Applied& o) const {
+    return header == o.header && default_printer == o.default_printer && time == o.time;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const Applied& a) {
+  return out << a.header << " on " << a.default_printer << " at " << a.time;
+}
+Applied ReadApplied() {
+  return {PageSetupText("header"), PrinterNameFromDeviceEntry(sim::profile::Get("windows", "device")),
+          sim::Now()};
+}
+
+// Refused untouched: the running request's settings stay as they are, the
+// refusal comes at once, the user is shown nothing. And the refused request
+// makes no platform call at all: the simulation's mutexes belong to
+// processes, not threads, so a refusal that came only after the machine's
+// lock would show nothing else here, where on Windows another thread would
+// wait for that lock.
 TEST_P(Overlap, ARequestFromInsideTheModalLoopIsRefusedUntouched) {
   int inner_result = -1;
-  size_t calls_before = 0;
-  size_t calls_after = 0;
+  Applied before, after;
+  size_t calls_before = 0, calls_after = 0;
   sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    before = ReadApplied();
     calls_before = sim::Calls().size();
     inner_result = GetParam().call();
     calls_after = sim::Calls().size();
+    after = ReadApplied();
   });
   EXPECT_EQ(KorvelExecWBPrint("http://outer/", 0, "", "outer header", "", "", 1, 1, "Office"), 1);
   EXPECT_EQ(inner_result, 0);
+  EXPECT_EQ(before, (Applied{"outer header", "Office", before.time}));
+  EXPECT_EQ(after, before);
   EXPECT_EQ(calls_after, calls_before);
+  EXPECT_TRUE(sim::user::MessageBoxes().empty());
   EXPECT_EQ(sim::browser::Navigations(), std::vector<std::string>{"http://outer/"});
   ExpectUserSettings();
 }
 
 TEST_P(Overlap, ARequestFromAnotherThreadIsRefusedUntouched) {
   int other_result = -1;
-  size_t calls_before = 0;
-  size_t calls_after = 0;
+  Applied before, after;
+  size_t calls_before = 0, calls_after = 0;
   sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    before = ReadApplied();
     calls_before = sim::Calls().size();
     std::thread t([&] { other_result = GetParam().call(); });
     t.join();
     calls_after = sim::Calls().size();
+    after = ReadApplied();
   });
   EXPECT_EQ(KorvelExecWBPreview("http://outer/", "", "outer", "", "", 1, ""), 1);
   EXPECT_EQ(other_result, 0);
+  EXPECT_EQ(before, (Applied{"outer", "Laser", before.time}));
+  EXPECT_EQ(after, before);
   EXPECT_EQ(calls_after, calls_before);
+  EXPECT_TRUE(sim::user::MessageBoxes().empty());
+  EXPECT_EQ(sim::browser::Navigations(), std::vector<std::string>{"http://outer/"});
   ExpectUserSettings();
 }
 

@@ -73,11 +73,11 @@ void ArrangeMachine(DWORD platform) {
   SetPageSetupValue("orientation", "1");
   SetPageSetupValue("paper_size", "1");
   // On the 95/98 family each print leaves a job of the user's that the
-  // spooler finishes after 1.5 s.
+  // spooler finishes after one and a half periods of the job watch.
   sim::browser::OnExec([](const sim::browser::ExecCall& c) {
     if (c.command != OLECMDID_PRINT) return;
     sim::spool::AddJob("Office", "alice", JOB_STATUS_SPOOLING);
-    sim::msg::PostDelayed(1500, [] { sim::spool::ClearJobs("Office"); });
+    sim::msg::PostDelayed(kJobWatchPeriodMs * 3 / 2, [] { sim::spool::ClearJobs("Office"); });
   });
 }
 

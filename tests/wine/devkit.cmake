@@ -99,6 +99,18 @@ set_tests_properties(devkit.example_binds_by_name PROPERTIES
   FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 200 LABELS wine
   ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
 
+# The same example printing a page through the Unicode entry, with the
+# stand-in browser control (32-bit build).
+if(NOT SUITE_ARCH STREQUAL "x64")
+  add_test(NAME devkit.example_prints_through_the_unicode_entry
+           COMMAND bash ${DEVKIT_TEST_DIR}/example_print_test.sh ${SUITE_ENV_SCRIPT}
+                   $<TARGET_FILE:devkit_browser_version> $<TARGET_FILE:devkit_bind_by_name>
+                   $<TARGET_FILE:standin_browser> ${CMAKE_SOURCE_DIR}/examples/sample_report.html)
+  set_tests_properties(devkit.example_prints_through_the_unicode_entry PROPERTIES
+    FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 200 LABELS wine
+    ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=120")
+endif()
+
 # The x64 build tries the package of the 32-bit build (SUITE_WIN32_BUILD):
 # its x64 libraries and import libraries, with the C examples built by their
 # x64 build lines and run under 64-bit Wine.
@@ -117,6 +129,21 @@ if(SUITE_ARCH STREQUAL "x64")
     set_tests_properties(devkit.package_x64_builds_and_runs_its_examples PROPERTIES
       FIXTURES_REQUIRED "wine_env;devkit_package_x64" RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
       ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=60")
+    # The 32-bit MSI on 64-bit Windows: where it installs without a folder
+    # given, and that removal leaves none behind (Glimmo, a 32-bit program,
+    # is tried by the 32-bit build's MSI test).
+    if(SUITE_WIXL)
+      add_executable(devkit_msi_host ${DEVKIT_TEST_DIR}/msi_host.cpp)
+      target_link_libraries(devkit_msi_host PRIVATE wtest_harness advapi32)
+      add_test(NAME devkit.package_msi_on_64_bit_windows_installs_and_removes
+               COMMAND bash ${DEVKIT_TEST_DIR}/msi_test.sh ${SUITE_ENV_SCRIPT} $<TARGET_FILE:devkit_msi_host>
+                       ${SUITE_WIN32_BUILD}/package/PrintingSuite-${SUITE_VERSION_TEXT}.zip
+                       ${SUITE_WIN32_BUILD}/package/PrintingSuite-${SUITE_VERSION_TEXT}.msi
+                       ${CMAKE_CURRENT_BINARY_DIR}/devkit_msi_x64_test msi_without_a_folder)
+      set_tests_properties(devkit.package_msi_on_64_bit_windows_installs_and_removes PROPERTIES
+        FIXTURES_REQUIRED "wine_env;devkit_package_x64" RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
+        ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=280")
+    endif()
   endif()
   return()
 endif()

@@ -3,6 +3,7 @@
 // simulation use).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/sim/control/test_only.h"
@@ -17,6 +18,8 @@ int OleDepth();
 void SetPlatform(DWORD platform_id);
 // Strings allocated with SysAllocString and not yet freed.
 int LiveStrings();
+// Runs inside every CoUninitialize, before it takes effect.
+void OnUninitialize(std::function<void()> hook);
 // The ANSI text of a wide one ('?' for what Windows-1252 lacks).
 std::string Narrow(const OLECHAR* text);
 }  // namespace ole

@@ -3,6 +3,7 @@
 // simulation use).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ void SetUserName(const std::string& name);
 std::string CurrentUserName();
 // Make GetUserNameA fail with this error (0: succeed again).
 void FailUserName(DWORD error);
+// Runs inside every GetUserNameA, before its answer.
+void OnUserName(std::function<void()> hook);
 // A fresh module handle for a library a test pretends to load.
 HMODULE NewModule(const std::string& path);
 }  // namespace sys

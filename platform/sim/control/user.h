@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sim/control/test_only.h"
+#include "platform/sim/sim_msgloop.h"
 #include "platform/sim/sim_user.h"
 
 namespace sim {
@@ -25,8 +26,9 @@ void SetScreen(int width, int height);
 // A top-level window: its frame rectangle and client rectangle, both in screen
 // coordinates.
 HWND CreateTopLevel(const RECT& frame, const RECT& client, HWND owner = nullptr);
-// A child window of `parent` (its rectangles in screen coordinates).
-HWND CreateChild(const RECT& frame, HWND parent);
+// A child window of `parent` (its rectangles in screen coordinates), with its
+// style and child identifier.
+HWND CreateChild(const RECT& frame, HWND parent, LONG style = WS_CHILD | WS_VISIBLE, int id = 0);
 void SetForeground(HWND wnd);
 // The calling thread's active window; null for none.
 void SetActive(HWND wnd);

@@ -6,7 +6,7 @@
 
 #include "platform/sim/control/all.h"
 #include "platform/win.h"
-#include "print_library/frame/dialog_owner.h"
+#include "print_library/base/dialog_owner.h"
 #include "print_library/frame/host_dialog.h"
 
 struct HostDialog::Platform {
@@ -124,7 +124,7 @@ bool HostDialog::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, in
       !unknown)
     return false;
   p.control = static_cast<IUnknown*>(unknown);
-  p.control_window = sim::user::CreateChild(rect, p.dialog);
+  p.control_window = sim::user::CreateChild(rect, p.dialog, static_cast<LONG>(style), child_id);
   sim::Acquire(sim::Res::Window, p.control_window, "control host " + std::to_string(child_id));
   HostDialog* self = this;
   HRESULT hr = sim::browser::Attach(p.control, p.control_window,

@@ -6,7 +6,7 @@
 #include "platform/owners.h"
 #include "platform/win.h"
 #include "print_library/frame/app.h"
-#include "print_library/frame/dialog_owner.h"
+#include "print_library/base/dialog_owner.h"
 #include "print_library/frame/host_dialog.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs examples/c/bind_by_name and checks what it prints against the
 # environment: the default printer, its CUPS default paper (name and size in
-# tenths of a millimetre, portrait), one copy, portrait. (The margins query is
+# tenths of a millimetre, portrait), one copy, portrait; the printer and the
+# paper name again through the Unicode entries. (The margins query is
 # checked against set page-setup values by the link host.)
 #   example_test.sh <suite_env.sh> <browser_version.exe> <bind_by_name.exe>
 set -u
@@ -30,5 +31,7 @@ expect "paper size (1/10 mm): $size"
 expect "printer: $PRINTER"
 expect "orientation: 1"
 expect "copies: 1"
+expect "paper name (Unicode entry): $paper"
+expect "printer (Unicode entry): $PRINTER"
 rm -f "$out"
 [ $failures = 0 ]

@@ -12,12 +12,17 @@
 #include <olectl.h>
 
 typedef int(WINAPI *PaperNameFn)(LPSTR);
+typedef int(WINAPI *PaperNameWFn)(LPWSTR);
+typedef int(WINAPI *PrintWFn)(LPCWSTR, int, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, int, int, LPCWSTR);
 typedef HINSTANCE(__cdecl *VediFileFn)(LPCSTR);
 
 /* The header's declarations are the functions' types. */
 PaperNameFn devkit_header_paper_name = KorvelGetPaperName;
+PaperNameWFn devkit_header_paper_name_w = KorvelGetPaperNameW;
+PrintWFn devkit_header_print_w = KorvelExecWBPrintW;
 VediFileFn devkit_header_vedi_file = VediFile;
 char devkit_header_margins[KORVEL_MARGINS_BUFFER];
 char devkit_header_paper_size[KORVEL_PAPER_SIZE_BUFFER];
 char devkit_header_paper[KORVEL_PAPER_NAME_BUFFER];
 char devkit_header_printer[KORVEL_PRINTER_NAME_BUFFER];
+WCHAR devkit_header_printer_w[KORVEL_PRINTER_NAME_BUFFER];

@@ -1,7 +1,8 @@
 /* A C host linked against libKorvel.a and libDrubel.a (no GetProcAddress for
  * the exports it calls): the import libraries bind the header's decorated
- * stdcall names and VediFile's cdecl name to the DLLs' plain exports. The
- * expected values come from the platform itself: the profile's default
+ * stdcall names, those of the Unicode entries (the same @N as their ANSI
+ * twins) among them, and VediFile's cdecl name to the DLLs' plain exports.
+ * The expected values come from the platform itself: the profile's default
  * printer and that printer's device mode. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,6 +37,21 @@ static int failures;
     if (strcmp(e_, a_) != 0) {                                              \
       printf("  FAILED %s:%d: %s is \"%s\", expected \"%s\"\n", __FILE__,    \
              __LINE__, #actual, a_, e_);                                    \
+      failures++;                                                           \
+    }                                                                       \
+  } while (0)
+
+/* A UTF-16 text against the expected text in the code page. */
+#define CHECK_WIDE(expected, actual)                                        \
+  do {                                                                      \
+    const char *e_ = (expected);                                            \
+    WCHAR wide_[1024];                                                      \
+    char shown_[3072];                                                      \
+    MultiByteToWideChar(CP_ACP, 0, e_, -1, wide_, 1024);                    \
+    if (lstrcmpW(wide_, (actual)) != 0) {                                   \
+      WideCharToMultiByte(CP_UTF8, 0, (actual), -1, shown_, sizeof shown_, NULL, NULL); \
+      printf("  FAILED %s:%d: %s is \"%s\" (UTF-8), expected \"%s\"\n", __FILE__, \
+             __LINE__, #actual, shown_, e_);                                \
       failures++;                                                           \
     }                                                                       \
   } while (0)
@@ -130,12 +146,27 @@ static int guards_intact(const char *block, size_t size) {
     if ((unsigned char)block[i] != 0xCC || (unsigned char)block[size + 8 + i] != 0xCC) return 0;
   return 1;
 }
+/* The same for the Unicode entries: a buffer of the header's size in WCHARs. */
+#define GUARDED_W(name, size) \
+  WCHAR name##_block[(size) + 16]; \
+  WCHAR *name = name##_block + 8; \
+  memset(name##_block, 0xCC, sizeof name##_block)
+static int guards_intact_w(const WCHAR *block, size_t size) {
+  size_t i;
+  for (i = 0; i < 8; i++)
+    if (block[i] != 0xCCCC || block[size + 8 + i] != 0xCCCC) return 0;
+  return 1;
+}
 
 static void printer_name_is_the_default_printer(void) {
   GUARDED(name, KORVEL_PRINTER_NAME_BUFFER);
   CHECK_INT(1, KorvelGetPrinterName(name));
   CHECK_STR(default_printer, name);
   CHECK(guards_intact(name_block, KORVEL_PRINTER_NAME_BUFFER));
+  GUARDED_W(wide, KORVEL_PRINTER_NAME_BUFFER);
+  CHECK_INT(1, KorvelGetPrinterNameW(wide));
+  CHECK_WIDE(default_printer, wide);
+  CHECK(guards_intact_w(wide_block, KORVEL_PRINTER_NAME_BUFFER));
 }
 
 static void paper_name_is_the_default_printers_paper(void) {
@@ -146,6 +177,10 @@ static void paper_name_is_the_default_printers_paper(void) {
   CHECK_INT(1, KorvelGetPaperName(name));
   CHECK_STR(paper->name, name);
   CHECK(guards_intact(name_block, KORVEL_PAPER_NAME_BUFFER));
+  GUARDED_W(wide, KORVEL_PAPER_NAME_BUFFER);
+  CHECK_INT(1, KorvelGetPaperNameW(wide));
+  CHECK_WIDE(paper->name, wide);
+  CHECK(guards_intact_w(wide_block, KORVEL_PAPER_NAME_BUFFER));
 }
 
 static void paper_size_is_the_papers_in_its_orientation(void) {
@@ -160,6 +195,10 @@ static void paper_size_is_the_papers_in_its_orientation(void) {
   CHECK_INT(1, KorvelGetPaperSize(KORVEL_UNIT_HUNDREDTHS_INCH, size));
   CHECK_STR(expected, size);
   CHECK(guards_intact(size_block, KORVEL_PAPER_SIZE_BUFFER));
+  GUARDED_W(wide, KORVEL_PAPER_SIZE_BUFFER);
+  CHECK_INT(1, KorvelGetPaperSizeW(KORVEL_UNIT_HUNDREDTHS_INCH, wide));
+  CHECK_WIDE(expected, wide);
+  CHECK(guards_intact_w(wide_block, KORVEL_PAPER_SIZE_BUFFER));
 }
 
 static void orientation_and_copies_are_the_printers(void) {
@@ -190,6 +229,12 @@ static void margins_come_from_the_browsers_page_setup(void) {
   CHECK(guards_intact(margins_block, KORVEL_MARGINS_BUFFER));
   CHECK_INT(1, KorvelGetMargins(KORVEL_UNIT_TENTHS_MM, margins));
   CHECK_STR("000190|000190|000127|000254", margins);
+  {
+    GUARDED_W(wide, KORVEL_MARGINS_BUFFER);
+    CHECK_INT(1, KorvelGetMarginsW(KORVEL_UNIT_HUNDREDTHS_INCH, wide));
+    CHECK_WIDE("000075|000075|000050|000100", wide);
+    CHECK(guards_intact_w(wide_block, KORVEL_MARGINS_BUFFER));
+  }
   for (i = 0; i < 4; i++) {
     if (existed[i]) RegSetValueExA(key, margin_names[i], 0, REG_SZ, (const BYTE *)saved[i], saved_size[i]);
     else RegDeleteValueA(key, margin_names[i]);

@@ -3,9 +3,12 @@
 // Glimmo's "&Ok" has created its options key, and with it the maker's key,
 // volatile. In both the MSI must install the four binaries and remove them
 // again; on a fresh machine it creates Glimmo's options key lasting, so that
-// the options Glimmo stores there survive a restart.
+// the options Glimmo stores there survive a restart. Without a folder given
+// it installs into the maker's folder under the folder for 32-bit programs
+// (Program Files (x86) on 64-bit Windows), and removal leaves no folder of
+// its own behind.
 //
-//   msi_host <msi> <folder with the package's binaries>     (Windows paths)
+//   msi_host <msi> <folder with the package's binaries> [test filter]   (Windows paths)
 #include <windows.h>
 
 #include <cstdio>
@@ -110,8 +113,11 @@ std::string Msiexec() {
   return std::string(system) + "\\msiexec.exe";
 }
 
+// Installs into folder, or where the package puts it when folder is empty.
 int Install(const std::string& folder, const std::string& more = "") {
-  return Run(Msiexec(), "/i \"" + g_msi + "\" /qn \"INSTALLDIR=" + folder + "\" " + more, 120000);
+  std::string line = "/i \"" + g_msi + "\" /qn ";
+  if (!folder.empty()) line += "\"INSTALLDIR=" + folder + "\" ";
+  return Run(Msiexec(), line + more, 120000);
 }
 
 int Remove() { return Run(Msiexec(), "/x \"" + g_msi + "\" /qn", 120000); }
@@ -150,6 +156,29 @@ bool NothingLeftIn(const std::string& folder) {
   return true;
 }
 
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool MachineIs64Bit() {
+#ifdef _WIN64
+  return true;
+#else
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+#endif
+}
+
+// "C:\Program Files" on the system's drive, with " (x86)" for the folder of
+// 32-bit programs on 64-bit Windows.
+std::string ProgramFiles(bool x86) {
+  char drive[MAX_PATH] = "C:";
+  GetEnvironmentVariableA("SystemDrive", drive, sizeof drive);
+  return std::string(drive) + (x86 ? "\\Program Files (x86)" : "\\Program Files");
+}
+
+// The maker's folder where the package installs by default: the 32-bit
+// package goes where 32-bit programs go.
+std::string DefaultCompanyFolder() { return ProgramFiles(MachineIs64Bit()) + "\\Ostrova Quenby"; }
+
 std::string InstallFolder(const char* which) {
   return "C:\\devkit-msi-" + std::string(which) + "-" + std::to_string(GetCurrentProcessId());
 }
@@ -159,8 +188,11 @@ std::string InstallFolder(const char* which) {
 TEST(msi_on_a_fresh_machine_installs_creates_glimmos_key_lasting_and_removes_it) {
   ForgetMaker();
   const std::string folder = InstallFolder("fresh");
+  RemoveDirectoryA(DefaultCompanyFolder().c_str());  // (only when empty)
   REQUIRE_EQ(0, Install(folder));
   CHECK(Installed(folder));
+  // A folder given elsewhere: nothing is made in Program Files.
+  CHECK(!Exists(DefaultCompanyFolder()));
   CHECK_STR("lasting", KindName(KeyKind(kMakerKey)));
   CHECK_STR("lasting", KindName(KeyKind(kGlimmoKey)));
   CHECK_EQ(0u, Facts(kGlimmoKey).values);
@@ -211,6 +243,27 @@ TEST(msi_after_glimmo_made_the_makers_key_volatile_installs_removes_and_adds_the
   CHECK_EQ(0, Remove());
   CHECK(NothingLeftIn(folder));
   CHECK_STR("absent", KindName(KeyKind(kGlimmoKey)));
+  ForgetMaker();
+}
+
+TEST(msi_without_a_folder_installs_under_the_32_bit_programs_folder_and_removal_leaves_no_folder) {
+  ForgetMaker();
+  const std::string company = DefaultCompanyFolder();
+  const std::string folder = company + "\\Printing Suite";
+  RemoveDirectoryA(company.c_str());  // (only when empty)
+  REQUIRE(!Exists(company));
+  REQUIRE_EQ(0, Install(""));
+  wtest::Note("installed into " + folder);
+  CHECK(Installed(folder));
+  // On 64-bit Windows nothing of it is in the 64-bit programs' folder.
+  if (MachineIs64Bit()) CHECK(!Exists(ProgramFiles(false) + "\\Ostrova Quenby"));
+
+  CHECK_EQ(0, Remove());
+  CHECK(NothingLeftIn(folder));
+  CHECK(!Exists(folder + "\\x64"));
+  CHECK(!Exists(folder));
+  // The maker's folder, made by the installation, goes with it.
+  CHECK(!Exists(company));
   ForgetMaker();
 }
 

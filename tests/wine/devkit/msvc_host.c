@@ -24,6 +24,15 @@ static void check(int ok, const char *what) {
   if (!ok) failures++;
 }
 
+/* Whether a UTF-16 text is the given ASCII text. */
+static int is_ascii_text(const WCHAR *wide, const char *ascii) {
+  while (*ascii && *wide == (WCHAR)(unsigned char)*ascii) {
+    wide++;
+    ascii++;
+  }
+  return *wide == 0 && *ascii == 0;
+}
+
 /* The first argument of the command line, or an empty text. */
 static const char *first_argument(void) {
   const char *p = GetCommandLineA();
@@ -54,6 +63,14 @@ void __stdcall devkit_entry(void) {
       say("\r\n");
       check(*expected && lstrcmpA(name, expected) == 0, "the paper name is the one expected");
     }
+  }
+  {
+    /* The Unicode entry, bound by Korvel.lib's _KorvelGetPaperNameW@4. */
+    WCHAR name[KORVEL_PAPER_NAME_BUFFER];
+    int result = KorvelGetPaperNameW(name);
+    check(result == 1, "KorvelGetPaperNameW gives 1");
+    if (result == 1)
+      check(is_ascii_text(name, first_argument()), "KorvelGetPaperNameW gives the paper name expected");
   }
   ExitProcess(failures);
 }

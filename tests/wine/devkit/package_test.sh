@@ -4,11 +4,12 @@
 # - the zip matches its .sha256, every file in it matches SHA256SUMS, and it
 #   holds the binaries, headers, import libraries, examples and guide;
 # - the bindings (C, VB6, C#, Python) agree with the package's headers and
-#   export lists, and the Python module loads the DLLs by their full path;
+#   export lists, the Python module loads the DLLs by their full path and its
+#   functions call the Unicode entries;
 # - every build line that the C and C# examples carry is run as written, in
 #   the example's folder; the C programs then run under Wine with the DLLs
-#   next to them and give the environment's paper, printer and the shell's 2
-#   for a missing file;
+#   next to them and give the environment's paper, printer (through the ANSI
+#   and the Unicode entries) and the shell's 2 for a missing file;
 # - the guide's commands that make the import libraries again from the .def
 #   files are run as written, and a host links against what they made;
 # - the package's Korvel.lib and Drubel.lib link a host with lld-link;
@@ -50,7 +51,8 @@ for f in bin/Korvel.dll bin/Drubel.dll bin/Glimmo.exe bin/KorvelPrint.exe includ
          bin/x64/Korvel.dll bin/x64/Drubel.dll lib/x64/libKorvel.a lib/x64/libDrubel.a lib/x64/Korvel.lib \
          lib/x64/Drubel.lib lib/x64/Korvel.def lib/x64/Drubel.def examples/vb6/Korvel64.bas \
          examples/c/bind_by_name.c examples/c/link_time.c examples/vb6/Korvel.bas \
-         examples/csharp/Korvel.cs examples/python/korvel.py examples/sample_report.html \
+         examples/csharp/Korvel.cs examples/csharp/PrintPage.cs examples/python/korvel.py \
+         examples/sample_report.html \
          docs/user_guide.md; do
   [ -s "$pkg/$f" ] || fail "the package lacks $f"
 done
@@ -64,6 +66,9 @@ python3 "$root/tests/devkit/check_bindings.py" --package --root "$pkg" \
 python3 "$root/tests/devkit/python_example_loads.py" "$pkg/examples/python/korvel.py" \
   && pass "the Python module loads both DLLs by their full path" \
   || fail "the Python module does not load the DLLs by their full path"
+python3 "$root/tests/devkit/test_python_example.py" "$pkg/examples/python/korvel.py" >"$work/python.log" 2>&1 \
+  && pass "the Python module's functions pass str whole to the Unicode entries" \
+  || { sed 's/^/     | /' "$work/python.log"; fail "the Python module's functions do not call the Unicode entries as they should"; }
 
 paper=$(bash "$here/expected_paper.sh") || { fail "no expected paper"; paper="(unknown)"; }
 
@@ -82,9 +87,12 @@ while IFS=$'\t' read -r folder command; do
     fail "$folder: $command"
   fi
 done <<<"$lines"
-# (No .NET runtime in the Wine prefix: the C# program is built, not run.)
-[ -s "$pkg/examples/csharp/Korvel.exe" ] && pass "the C# example builds into Korvel.exe" \
-  || fail "the C# example's build line made no Korvel.exe"
+# (No .NET runtime in the Wine prefix: the C# programs are built, not run
+# here; the native build runs them under Mono against a recorder.)
+for exe in Korvel.exe PrintPage.exe; do
+  [ -s "$pkg/examples/csharp/$exe" ] && pass "the C# examples build into $exe" \
+    || fail "the C# examples' build lines made no $exe"
+done
 
 # The C examples as a host developer runs them: the DLLs next to the program.
 cp "$pkg"/bin/Korvel.dll "$pkg"/bin/Drubel.dll "$pkg/examples/c/"

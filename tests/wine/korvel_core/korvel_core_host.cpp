@@ -16,6 +16,7 @@
 #include "print_library/printers/printers.h"
 #include "print_library/settings/settings_texts.h"
 #include "tests/wine/harness/dialog_answer.h"
+#include "tests/wine/harness/held_job.h"
 #include "tests/wine/harness/host_util.h"
 #include "tests/wine/harness/wtest.h"
 #include "tests/wine/korvel_core/print_probe.h"
@@ -363,11 +364,22 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     CHECK_EQ(1, after.paper);
 }
 
-TEST(job_watch_finds_nothing_pending_on_idle_or_unknown_printers) {
+// The job watch on the real spooler, with a job of the user held in printer
+// A's queue (A is the default printer): pending on A while it is held, on no
+// other printer, not for a name that opens no printer nor for an empty one,
+// and no longer once it has left the queue.
+TEST(job_watch_sees_the_users_held_job_until_it_leaves_the_queue) {
+    wtest::JobQueueAsWindows queue(GetModuleHandleA(nullptr));
+    REQUIRE(queue.ok());
+    CHECK_EQ(0, UserJobPending(wtest::PrinterA()));
+    wtest::HeldJob job(wtest::PrinterA(), "Korvel held job");
+    REQUIRE(job.held());
+    CHECK_EQ(1, UserJobPending(wtest::PrinterA()));
+    CHECK_EQ(0, UserJobPending(wtest::PrinterB()));
     CHECK_EQ(0, UserJobPending("No Such Printer Anywhere"));
     CHECK_EQ(0, UserJobPending(""));
+    job.End();
     CHECK_EQ(0, UserJobPending(wtest::PrinterA()));
-    CHECK_EQ(0, UserJobPending(wtest::PrinterB()));
 }
 
 int main(int argc, char** argv) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "print_library/browser/browser_host_dialog.h"
 #include "tests/wine/harness/dialog_answer.h"
 #include "tests/wine/harness/host_util.h"
 #include "tests/wine/harness/import_patch.h"
@@ -289,9 +290,9 @@ TEST(print_on_b_a4_landscape_two_copies_and_restore) {
 #ifdef PRINT_HOST_98
   // Printed once without waiting, the second copy when the job watch's first
   // tick found no job of the user's left in the real queue, the end at the
-  // second tick.
+  // second tick (less a tenth of a second for the clock's coarseness).
   CHECK(commands[0].find("input=none") != std::string::npos);
-  CHECK(elapsed >= 1900);
+  CHECK(elapsed >= 2 * kJobWatchPeriodMs - 100);
   CHECK(g_queue_reads >= 2);
 #else
   // Each copy printed waiting for its end; no queue is read.

@@ -1,4 +1,4 @@
-#include "print_library/frame/text_args.h"
+#include "print_library/base/text_args.h"
 
 bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

@@ -1,4 +1,4 @@
-#include "print_library/frame/dialog_owner.h"
+#include "print_library/base/dialog_owner.h"
 
 HWND ChooseDialogOwner() {
   HWND active = GetActiveWindow();

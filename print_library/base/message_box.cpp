@@ -1,7 +1,7 @@
-#include "print_library/frame/message_box.h"
+#include "print_library/base/message_box.h"
 
-#include "print_library/frame/app.h"
-#include "print_library/frame/dialog_owner.h"
+#include "print_library/base/dialog_owner.h"
+#include "print_library/base/library_module.h"
 #include "platform/owners.h"
 
 std::string CaptionFromModulePath(const std::string& path) {
