@@ -149,18 +149,18 @@ int main(int argc, char** argv) {
       if (!slot.held() || !lock.held() || RecoverJournal() != JournalState::Clear) ++guard_failures;
       // Written whole and made durable, as a request writes it (six page-setup
       // values, the default printer, the printer's defaults), then removed
-      // record by record, as its end does.
+      // record by record and settled, as its end does.
       const RequestId id = NewRequestId();
       std::vector<SettingRecord> records;
       for (const char* name : {"header", "footer", "margin_left", "margin_right", "margin_top",
                                "margin_bottom"})
         records.push_back({SettingKind::PageSetupValue, name, id, false, RegistryData::Sz("0.500000"),
-                           RegistryData::Sz("0.750000"), std::nullopt});
+                           RegistryData::Sz("0.750000"), {}});
       records.push_back({SettingKind::DefaultPrinter, "", id, false, EntryValue(former_entry),
-                         EntryValue(printer + ",winspool,LPT1:"), std::nullopt});
+                         EntryValue(printer + ",winspool,LPT1:"), {}});
       records.push_back({SettingKind::PrinterDefaults, printer, id, false,
-                         DefaultsValue(OrientationAndPaper{1, 1}), DefaultsValue(OrientationAndPaper{2, 9}),
-                         std::nullopt});
+                         DefaultsValue(OrientationAndPaperFields(1, 1)), DefaultsValue(OrientationAndPaperFields(2, 9)),
+                         {}});
       JournalKey journal;
       bool ok = JournalKey::Create(&journal) && journal.SetRunning(id);
       for (const SettingRecord& r : records) ok = ok && journal.Write(r);
@@ -168,9 +168,7 @@ int main(int argc, char** argv) {
       journal.Close();
       if (JournalKey::Open(&journal) != JournalRead::Read) ok = false;
       for (const SettingRecord& r : records) ok = journal.Remove(r) && ok;
-      ok = journal.ClearRunning() && ok;
-      journal.Close();
-      RemoveJournalKey();
+      ok = SettleJournal(&journal, ok) && ok;
       if (!ok) ++guard_failures;
     }
     guard_times.push_back(now_ms() - t0);

@@ -5,7 +5,7 @@
 namespace {
 
 const char kUnreadable[] =
-    "KorvelPrint: journal: the library's journal (HKEY_CURRENT_USER\\Software\\Ostrova Quenby\\Korvel\\Journal) "
+    "KorvelPrint: journal: the library's journal (HKEY_CURRENT_USER\\Software\\Ostrova Quenby\\Korvel\\Journal v3) "
     "cannot be read now; give your account read and write access to it again\n";
 
 int List(RequestOutput* output) {

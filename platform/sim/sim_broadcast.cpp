@@ -18,6 +18,7 @@ struct Receiver {
   HWND window;
   bool frozen = false;
   uint64_t frozen_at = 0;
+  std::vector<UINT> received;  // the messages it answered, in order
 };
 std::vector<Receiver>& R() {
   static std::vector<Receiver> receivers;
@@ -41,8 +42,11 @@ struct ResetHook {
 // One window's share of a send: true when it answered. A frozen window is
 // waited for until the timeout, unless the caller asked to skip a hung one
 // and its thread has taken no message for longer than the system allows.
-bool Deliver(const Receiver& r, UINT flags, UINT timeout) {
-  if (!r.frozen) return true;
+bool Deliver(Receiver& r, UINT msg, UINT flags, UINT timeout) {
+  if (!r.frozen) {
+    r.received.push_back(msg);
+    return true;
+  }
   if ((flags & SMTO_ABORTIFHUNG) && sim::Now() - r.frozen_at > sim::broadcast::kHungAfterMs)
     return false;
   // Other processes run meanwhile; alone, the clock moves on.
@@ -62,11 +66,11 @@ LRESULT SendMessageTimeoutA(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UI
   if (result) *result = 0;
   if (wnd == HWND_BROADCAST) {
     // Each top-level window in turn; the broadcast itself does not fail.
-    for (const Receiver& r : std::vector<Receiver>(R())) Deliver(r, flags, timeout);
+    for (size_t i = 0; i < R().size(); ++i) Deliver(R()[i], msg, flags, timeout);
     return 1;
   }
-  const Receiver* r = Find(wnd);
-  if (r && !Deliver(*r, flags, timeout)) {
+  Receiver* r = Find(wnd);
+  if (r && !Deliver(*r, msg, flags, timeout)) {
     sim::SetError(ERROR_TIMEOUT);
     return 0;
   }
@@ -81,6 +85,10 @@ HWND AddReceiver() {
   HWND w = sim::user::CreateTopLevel(frame, frame);
   R().push_back({w});
   return w;
+}
+std::vector<UINT> Received(HWND receiver) {
+  const Receiver* r = Find(receiver);
+  return r ? r->received : std::vector<UINT>();
 }
 void Freeze(HWND receiver) {
   if (Receiver* r = Find(receiver)) {

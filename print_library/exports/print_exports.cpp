@@ -30,7 +30,7 @@ constexpr DWORD kListSettleMs = 1000;
 class AppliedSettings {
  public:
   AppliedSettings(const PageSettings& settings, const std::vector<SettingRecord>& pending)
-      : request_(ApplyPageSettings(settings, pending)) {}
+      : request_(ApplyPageSettings(settings, ProcessRequestContext(), pending)) {}
   ~AppliedSettings() {
     try {
       Restore();
@@ -159,6 +159,15 @@ std::string PrintPrinterNameOf(const Char* printer) {
 }
 
 }  // namespace
+
+RequestContext ProcessRequestContext() {
+  RequestContext c;
+  c.browser_version = BrowserVersion;
+  c.remembered_margins = RememberedMargins;
+  c.remembered_paper_code = RememberedDeviceSettings.paper_code;
+  c.remembered_printer = RememberedPrinterName;
+  return c;
+}
 
 std::string PrintPrinterName(const char* printer) { return PrintPrinterNameOf(printer); }
 

@@ -172,8 +172,61 @@ size_t StoredDevModeBytes(const DEVMODEA* dm, size_t available, bool* has_driver
   return public_size;
 }
 
-PreparedDefaults PreparePrinterDefaults(const std::string& name, int32_t orientation,
-                                        int32_t paper_code) {
+bool DevModeFields::operator==(const DevModeFields& o) const {
+  if (mask != o.mask) return false;
+  for (const DevModeMember& m : kDevModeMembers)
+    if ((mask & m.flag) && this->*m.field != o.*m.field) return false;
+  return true;
+}
+
+DWORD KnownDevModeMembers() {
+  DWORD known = 0;
+  for (const DevModeMember& m : kDevModeMembers) known |= m.flag;
+  return known;
+}
+
+DevModeFields OrientationAndPaperFields(int32_t orientation, int32_t paper) {
+  DevModeFields f;
+  f.mask = DM_ORIENTATION | DM_PAPERSIZE;
+  f.orientation = static_cast<short>(static_cast<uint16_t>(orientation & 0xFFFF));
+  f.paper = static_cast<short>(static_cast<uint16_t>(paper & 0xFFFF));
+  return f;
+}
+
+std::string DevModeFieldsText(const DevModeFields& f) {
+  std::string text;
+  for (const DevModeMember& m : kDevModeMembers) {
+    if (!(f.mask & m.flag)) continue;
+    if (!text.empty()) text += ", ";
+    text += std::string(m.name) + " " + std::to_string(f.*m.field);
+  }
+  return text;
+}
+
+namespace {
+
+// The members of `mask` as the device mode of `size` bytes holds them: false
+// when it does not hold every one of them in its public part.
+bool ReadMembers(const DEVMODEA* dm, size_t size, DWORD mask, DevModeFields* out) {
+  DevModeFields f;
+  f.mask = mask;
+  for (const DevModeMember& m : kDevModeMembers) {
+    if (!(mask & m.flag)) continue;
+    if (!DevModeHasMember(dm, size, m.offset)) return false;
+    std::memcpy(&(f.*m.field), reinterpret_cast<const BYTE*>(dm) + m.offset, sizeof(short));
+  }
+  *out = f;
+  return true;
+}
+
+void WriteMembers(DEVMODEA* dm, const DevModeFields& f) {
+  for (const DevModeMember& m : kDevModeMembers)
+    if (f.mask & m.flag) std::memcpy(reinterpret_cast<BYTE*>(dm) + m.offset, &(f.*m.field), sizeof(short));
+}
+
+}  // namespace
+
+PreparedDefaults PreparePrinterDefaults(const std::string& name, const DevModeFields& wanted) {
   using Status = PreparedDefaults::Status;
   PreparedDefaults p;
   p.name_ = name;
@@ -201,14 +254,15 @@ PreparedDefaults PreparePrinterDefaults(const std::string& name, int32_t orienta
     stored = BlockAs<DEVMODEA>(driver_devmode);
     stored_bytes = StoredDevModeBytes(stored, size, &has_driver_part);
   }
-  // A device mode that does not hold both members has nothing to read or set.
-  if (!DevModeHasMember(stored, stored_bytes, offsetof(DEVMODEA, dmOrientation)) ||
-      !DevModeHasMember(stored, stored_bytes, offsetof(DEVMODEA, dmPaperSize))) {
+  // A device mode that does not hold every member asked for has nothing to
+  // read or set.
+  DevModeFields before;
+  if (!ReadMembers(stored, stored_bytes, wanted.mask, &before)) {
     p.status_ = Status::NotHeld;
     return p;
   }
-  p.before_ = OrientationAndPaper{stored->dmOrientation, stored->dmPaperSize};
-  if (!(stored->dmFields & DM_ORIENTATION) || !(stored->dmFields & DM_PAPERSIZE)) {
+  p.before_ = before;
+  if ((stored->dmFields & wanted.mask) != wanted.mask) {
     p.status_ = Status::NotHeld;
     return p;
   }
@@ -220,10 +274,9 @@ PreparedDefaults PreparePrinterDefaults(const std::string& name, int32_t orienta
   std::memcpy(input, stored, stored_bytes);
   input->dmSize = static_cast<WORD>(has_driver_part ? stored->dmSize : stored_bytes);
   if (!has_driver_part) input->dmDriverExtra = 0;
-  // Only these two members are taken from the input in the merge.
-  input->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
-  input->dmOrientation = static_cast<short>(static_cast<uint16_t>(orientation & 0xFFFF));
-  input->dmPaperSize = static_cast<short>(static_cast<uint16_t>(paper_code & 0xFFFF));
+  // Only the members asked for are taken from the input in the merge.
+  input->dmFields = wanted.mask;
+  WriteMembers(input, wanted);
 
   // The driver's output: a block of the size it asks for.
   const LONG merged_size = DocumentPropertiesA(nullptr, p.printer_.get(), device, nullptr, nullptr, 0);
@@ -235,10 +288,7 @@ PreparedDefaults PreparePrinterDefaults(const std::string& name, int32_t orienta
   if (DocumentPropertiesA(nullptr, p.printer_.get(), device, merged, input,
                           DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
     return p;
-  if (!DevModeHasMember(merged, static_cast<size_t>(merged_size), offsetof(DEVMODEA, dmOrientation)) ||
-      !DevModeHasMember(merged, static_cast<size_t>(merged_size), offsetof(DEVMODEA, dmPaperSize)))
-    return p;
-  p.merged_ = OrientationAndPaper{merged->dmOrientation, merged->dmPaperSize};
+  if (!ReadMembers(merged, static_cast<size_t>(merged_size), wanted.mask, &p.merged_)) return p;
   p.status_ = Status::Ready;
   return p;
 }
@@ -254,8 +304,8 @@ int PreparedDefaults::Commit() {
 }
 
 int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code,
-                                  std::optional<OrientationAndPaper>* before) {
-  PreparedDefaults prepared = PreparePrinterDefaults(name, orientation, paper_code);
+                                  std::optional<DevModeFields>* before) {
+  PreparedDefaults prepared = PreparePrinterDefaults(name, OrientationAndPaperFields(orientation, paper_code));
   if (before && prepared.before()) *before = *prepared.before();
   return prepared.Commit();
 }

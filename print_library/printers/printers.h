@@ -2,6 +2,7 @@
 // printer's default device mode in the spooler.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,15 +67,38 @@ UniqueGlobal GetPrinterDeviceMode(const std::string& name, HANDLE printer, DWORD
 // a driver keeps its private bytes.
 bool DevModeHasMember(const DEVMODEA* dm, size_t size, size_t offset);
 
-// A printer's default orientation and paper code (dmOrientation, dmPaperSize).
-struct OrientationAndPaper {
-  int32_t orientation = 0;
-  int32_t paper = 0;
-  bool operator==(const OrientationAndPaper& o) const {
-    return orientation == o.orientation && paper == o.paper;
-  }
-  bool operator!=(const OrientationAndPaper& o) const { return !(*this == o); }
+// A printer's default device-mode members as a request reads and sets them:
+// each known by its DM_ flag, and holding a value only where `mask` has that
+// flag. Equal when both hold the same members with the same values.
+struct DevModeFields {
+  DWORD mask = 0;
+  short orientation = 0;  // dmOrientation
+  short paper = 0;        // dmPaperSize
+
+  bool operator==(const DevModeFields& o) const;
+  bool operator!=(const DevModeFields& o) const { return !(*this == o); }
 };
+
+// The members DevModeFields knows, in the order of their flags: a new one is
+// its field above and its line here.
+struct DevModeMember {
+  DWORD flag;
+  short DevModeFields::*field;
+  size_t offset;     // in DEVMODEA
+  const char* name;  // as the journal's listing shows it
+};
+inline constexpr DevModeMember kDevModeMembers[] = {
+    {DM_ORIENTATION, &DevModeFields::orientation, offsetof(DEVMODEA, dmOrientation), "orientation"},
+    {DM_PAPERSIZE, &DevModeFields::paper, offsetof(DEVMODEA, dmPaperSize), "paper"},
+};
+// The flags of every member above.
+DWORD KnownDevModeMembers();
+
+// Orientation and paper, each cut to 16 bits as a device mode holds them.
+DevModeFields OrientationAndPaperFields(int32_t orientation, int32_t paper);
+
+// "orientation 2, paper 9": the members held, in the order of their flags.
+std::string DevModeFieldsText(const DevModeFields& f);
 
 // The pure step: how many bytes of a stored device mode at the start of
 // `available` bytes are really there: its public part (dmSize, as far as the
@@ -83,7 +107,7 @@ struct OrientationAndPaper {
 // driver part is among them.
 size_t StoredDevModeBytes(const DEVMODEA* dm, size_t available, bool* has_driver_part);
 
-// A change of a printer's default orientation and paper made ready and not
+// A change of a printer's default device-mode members made ready and not
 // yet made: the printer open, its level-2 record as the spooler gave it, and
 // the driver's merge of the new values in a block of the size the driver asks
 // for. What the driver is given is only what the stored device mode really
@@ -94,7 +118,7 @@ class PreparedDefaults {
     Ready,       // the merge is made: Commit() stores it
     NoPrinter,   // the printer could not be opened
     Unreadable,  // its record or device mode could not be had
-    NotHeld,     // its device mode does not hold both members (or their flags)
+    NotHeld,     // its device mode does not hold every member asked for (or their flags)
     Refused,     // the driver refused the merge
   };
   PreparedDefaults() = default;
@@ -102,30 +126,30 @@ class PreparedDefaults {
   PreparedDefaults& operator=(PreparedDefaults&&) = default;
 
   Status status() const { return status_; }
-  // The printer's own values (known from NotHeld's flags check on, and for Refused and Ready).
-  const std::optional<OrientationAndPaper>& before() const { return before_; }
+  // The printer's own values of the members asked for (known from NotHeld's
+  // flags check on, and for Refused and Ready).
+  const std::optional<DevModeFields>& before() const { return before_; }
   // What the driver made of the values asked for (Ready only).
-  const OrientationAndPaper& merged() const { return merged_; }
+  const DevModeFields& merged() const { return merged_; }
   // Stores the merged device mode as the printer's defaults, every other
   // member of its level-2 record as read (its security left as it is), and
   // announces the change: 1, or 0 with the printer unchanged.
   int Commit();
 
  private:
-  friend PreparedDefaults PreparePrinterDefaults(const std::string&, int32_t, int32_t);
+  friend PreparedDefaults PreparePrinterDefaults(const std::string&, const DevModeFields&);
   Status status_ = Status::NoPrinter;
   std::string name_;
   UniquePrinter printer_;
   UniqueGlobal info_;
   UniqueGlobal merged_block_;
-  std::optional<OrientationAndPaper> before_;
-  OrientationAndPaper merged_;
+  std::optional<DevModeFields> before_;
+  DevModeFields merged_;
 };
 
-// Reads the printer's defaults and has the driver merge the new orientation
-// and paper (cut to 16 bits) into them; nothing is changed.
-PreparedDefaults PreparePrinterDefaults(const std::string& name, int32_t orientation,
-                                        int32_t paper_code);
+// Reads the printer's defaults and has the driver merge the members `wanted`
+// holds into them; nothing is changed.
+PreparedDefaults PreparePrinterDefaults(const std::string& name, const DevModeFields& wanted);
 
 int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code,
-                                  std::optional<OrientationAndPaper>* before = nullptr);
+                                  std::optional<DevModeFields>* before = nullptr);

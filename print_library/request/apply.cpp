@@ -1,12 +1,11 @@
 #include "print_library/request/apply.h"
 
 #include "platform/owners.h"
-#include "print_library/settings/browser_version.h"
-#include "print_library/settings/process_state.h"
-#include "print_library/settings/page_setup_store.h"
 #include "print_library/printers/printers.h"
 #include "print_library/request/journal.h"
 #include "print_library/request/put_back.h"
+#include "print_library/settings/browser_version.h"
+#include "print_library/settings/page_setup_store.h"
 #include "print_library/settings/settings_texts.h"
 #include "print_library/settings/text_numbers.h"
 
@@ -14,15 +13,17 @@ namespace {
 
 bool PrinterExists(const std::string& name) { return static_cast<bool>(OpenPrinterByName(name)); }
 
+// The record of the setting, whatever the case its target is spelled in.
 const SettingRecord* FindRecord(const std::vector<SettingRecord>& records, SettingKind kind,
                                 const std::string& target) {
   for (const SettingRecord& r : records)
-    if (r.kind == kind && RecordName(r.kind, r.target) == RecordName(kind, target)) return &r;
+    if (IsRecordOf(r, kind, target)) return &r;
   return nullptr;
 }
 
 // The request's record of a change: the value the setting holds now was the
-// user's, unless an earlier request's pending record says what the user had.
+// user's, unless an earlier request's pending record says what the user had
+// (and what requests wrote since).
 SettingRecord NewRecord(const AppliedRequest& request, SettingKind kind, const std::string& target,
                         const SettingValue& now, const SettingValue& written,
                         const std::vector<SettingRecord>& pending) {
@@ -32,15 +33,14 @@ SettingRecord NewRecord(const AppliedRequest& request, SettingKind kind, const s
   r.request = request.id;
   r.before = now;
   r.written = written;
-  if (const SettingRecord* earlier = FindRecord(pending, kind, target)) {
-    r.before = earlier->before;
-    r.adopted = earlier->written;
-  }
+  if (const SettingRecord* earlier = FindRecord(pending, kind, target)) r.TakeOver(*earlier);
   return r;
 }
 
 // The journal written whole and made durable: the running request's id, then
-// every record. False, with the journal as it was, when any of it failed.
+// every record. False when any of it failed, with the journal as it was: the
+// records go, a pending one taken over is written back as it was, and the
+// journal is settled as at any request's end.
 bool WriteJournal(const AppliedRequest& request, const std::vector<SettingRecord>& pending) {
   JournalKey journal;
   if (!JournalKey::Create(&journal)) return false;
@@ -48,18 +48,18 @@ bool WriteJournal(const AppliedRequest& request, const std::vector<SettingRecord
   for (const SettingRecord& r : request.records) whole = whole && journal.Write(r);
   whole = whole && journal.Flush();
   if (whole) return true;
-  // Nothing has changed yet: the records go, a pending one taken over is
-  // kept as it was.
+  // A record that cannot be removed is harmless (nothing has changed, and it
+  // outlives the request); one taken over that cannot be written back keeps
+  // this request's records live, since this one stands in for it.
+  bool undone = true;
   for (const SettingRecord& r : request.records) {
     if (const SettingRecord* earlier = FindRecord(pending, r.kind, r.target)) {
-      journal.Write(*earlier);
+      undone = journal.Write(*earlier) && undone;
     } else {
       journal.Remove(r);
     }
   }
-  journal.ClearRunning();
-  journal.Close();
-  if (pending.empty()) RemoveJournalKey();
+  SettleJournal(&journal, undone);
   return false;
 }
 
@@ -79,18 +79,19 @@ const SettingRecord* AppliedRequest::Find(SettingKind kind, const std::string& t
   return FindRecord(records, kind, target);
 }
 
-AppliedRequest ApplyPageSettings(const PageSettings& settings, const std::vector<SettingRecord>& pending) {
-  const MarginParts margins = MarginTexts(settings.margins, RememberedMargins);
+AppliedRequest ApplyPageSettings(const PageSettings& settings, const RequestContext& context,
+                                 const std::vector<SettingRecord>& pending) {
+  const MarginParts margins = MarginTexts(settings.margins, context.remembered_margins);
   const std::string orientation = OrientationText(settings.orientation);
-  const std::string paper = PaperText(settings.paper_name, RememberedDeviceSettings.paper_code);
-  std::string printer = settings.printer.empty() && !RememberedPrinterName.empty()
-                            ? RememberedPrinterName
+  const std::string paper = PaperText(settings.paper_name, context.remembered_paper_code);
+  std::string printer = settings.printer.empty() && !context.remembered_printer.empty()
+                            ? context.remembered_printer
                             : settings.printer;
   if (!PrinterExists(printer)) printer.clear();
 
   AppliedRequest request;
   request.id = NewRequestId();
-  request.five_five_route = IsExactly55(BrowserVersion);
+  request.five_five_route = IsExactly55(context.browser_version);
 
   // The page-setup values the request writes, by name, in the order they are
   // written. Header and footer are written even empty; an empty margin,
@@ -145,7 +146,8 @@ AppliedRequest ApplyPageSettings(const PageSettings& settings, const std::vector
                                           pending));
     }
     if (!request.printer.empty()) {
-      defaults = PreparePrinterDefaults(request.printer, TextToInt(orientation), TextToInt(paper));
+      defaults = PreparePrinterDefaults(request.printer,
+                                        OrientationAndPaperFields(TextToInt(orientation), TextToInt(paper)));
       if (defaults.status() == PreparedDefaults::Status::Ready && defaults.merged() != *defaults.before()) {
         set_defaults = true;
         request.records.push_back(NewRecord(request, SettingKind::PrinterDefaults, request.printer,
@@ -176,16 +178,7 @@ bool RestorePageSettings(const AppliedRequest& request) {
   // A journal that cannot be opened now: the settings are put back all the
   // same, and its records, still live, are found done by the next call.
   JournalKey::Open(&journal);
-  PutBackOutcome outcome = PutBackRecords(journal, request.records);
-  const bool settled = outcome.settled && EndRunningRequest(journal);
-  if (settled && outcome.pending.empty() && !outcome.left_over) {
-    // The key goes once nothing else is left in it (an earlier request's
-    // pending record stays, and so does the key).
-    JournalContents rest;
-    if (journal.ReadAll(&rest) == JournalRead::Read && rest.Empty()) {
-      journal.Close();
-      RemoveJournalKey();
-    }
-  }
+  const PutBackOutcome outcome = PutBackRecords(journal, request.records);
+  SettleJournal(&journal, outcome.settled);
   return outcome.pending.empty();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "print_library/request/setting_record.h"
+#include "print_library/settings/values.h"
 
 struct PageSettings {
   std::string margins;  // left|right|top|bottom, hundredths of an inch
@@ -17,6 +18,16 @@ struct PageSettings {
   std::string paper_name;
   int32_t orientation;  // 2 landscape, anything else portrait
   std::string printer;  // empty: the remembered or the default printer
+};
+
+// What a request starts from beyond its own settings: the browser's version,
+// as the version check found it, and what the page-setup dialog and the
+// queries remembered in the process.
+struct RequestContext {
+  double browser_version = 0.0;
+  MarginRect remembered_margins = {0, 0, 0, 0};
+  int32_t remembered_paper_code = 0;
+  std::string remembered_printer;
 };
 
 // What a request changed, as a value its end takes.
@@ -39,9 +50,9 @@ struct AppliedRequest {
 // Writes the request's settings into the browser's page setup, the default
 // printer and the printer's defaults. `pending` are the records earlier
 // requests left that could not be put back: a setting this request changes
-// takes its former value from such a record, so the user's value is the one
-// put back in the end.
-AppliedRequest ApplyPageSettings(const PageSettings& settings,
+// takes such a record over (its former value, and every value the requests
+// before wrote), so the user's value is the one put back in the end.
+AppliedRequest ApplyPageSettings(const PageSettings& settings, const RequestContext& context,
                                  const std::vector<SettingRecord>& pending = {});
 
 // Puts back what the request changed, by the one way back. True when every

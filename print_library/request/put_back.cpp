@@ -1,11 +1,12 @@
 #include "print_library/request/put_back.h"
 
-#include "print_library/settings/page_setup_store.h"
 #include "print_library/printers/printers.h"
-
-namespace {
+#include "print_library/settings/page_setup_store.h"
 
 PutBackResult PageSetupValueBack(const SettingRecord& r) {
+  // Read and written through the ANSI functions: a value kept as stored in
+  // UTF-16 waits for a build that reads and writes it so.
+  if (r.before.form != ValueForm::CodePage) return PutBackResult::Pending;
   UniqueKey key = OpenPageSetupKey();
   if (!key) return PutBackResult::Pending;
   RegistryData now;
@@ -20,6 +21,7 @@ PutBackResult PageSetupValueBack(const SettingRecord& r) {
 }
 
 PutBackResult DefaultPrinterBack(const SettingRecord& r) {
+  if (r.before.form != ValueForm::CodePage) return PutBackResult::Pending;
   std::string now;
   if (!ReadDeviceEntry(&now)) return PutBackResult::Pending;
   if (!r.HeldByRequest(EntryValue(now))) return PutBackResult::Done;
@@ -32,9 +34,9 @@ PutBackResult DefaultPrinterBack(const SettingRecord& r) {
 }
 
 PutBackResult PrinterDefaultsBack(const SettingRecord& r) {
-  OrientationAndPaper before;
+  DevModeFields before;
   if (!DefaultsFromValue(r.before, &before)) return PutBackResult::Done;
-  PreparedDefaults prepared = PreparePrinterDefaults(r.target, before.orientation, before.paper);
+  PreparedDefaults prepared = PreparePrinterDefaults(r.target, before);
   using Status = PreparedDefaults::Status;
   switch (prepared.status()) {
     case Status::NoPrinter:
@@ -59,25 +61,18 @@ PutBackResult PrinterDefaultsBack(const SettingRecord& r) {
   return prepared.Commit() == 1 ? PutBackResult::Done : PutBackResult::Pending;
 }
 
-}  // namespace
-
 PutBackResult PutBack(const SettingRecord& r) {
-  switch (r.kind) {
-    case SettingKind::PageSetupValue:
-      return PageSetupValueBack(r);
-    case SettingKind::DefaultPrinter:
-      return DefaultPrinterBack(r);
-    case SettingKind::PrinterDefaults:
-      return PrinterDefaultsBack(r);
-  }
-  return PutBackResult::Done;
+  const SettingKindInfo* kind = FindSettingKind(r.kind);
+  return kind ? kind->put_back(r) : PutBackResult::Pending;
 }
 
 PutBackOutcome PutBackRecords(const JournalKey& journal, const std::vector<SettingRecord>& records) {
   PutBackOutcome outcome;
   for (const SettingRecord& r : records) {
     if (PutBack(r) == PutBackResult::Done) {
-      if (!journal.Remove(r)) outcome.left_over = true;
+      // One that cannot be removed outlives its request's end: never put
+      // back again once no request's records are live.
+      journal.Remove(r);
       continue;
     }
     SettingRecord kept = r;
@@ -86,8 +81,4 @@ PutBackOutcome PutBackRecords(const JournalKey& journal, const std::vector<Setti
     if (!r.pending && !journal.Write(kept)) outcome.settled = false;
   }
   return outcome;
-}
-
-bool EndRunningRequest(const JournalKey& journal) {
-  return journal.ClearRunning() || journal.SetRunning(RequestId());
 }

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "print_library/request/journal.h"
-#include "print_library/request/setting_record.h"
+#include "print_library/request/setting_kinds.h"
 
-enum class PutBackResult {
-  Done,     // back, or no longer the request's (changed since, removed, its printer gone)
-  Pending,  // cannot be told or written now: to be tried again later
-};
+// Each kind's way back, as its entry in the table of kinds names it.
+PutBackResult PageSetupValueBack(const SettingRecord& r);
+PutBackResult DefaultPrinterBack(const SettingRecord& r);
+PutBackResult PrinterDefaultsBack(const SettingRecord& r);
 
+// The record's own way back.
 PutBackResult PutBack(const SettingRecord& r);
 
 struct PutBackOutcome {
@@ -23,17 +24,9 @@ struct PutBackOutcome {
   // (false: the journal could not be brought up to date, and its records must
   // stay the running request's).
   bool settled = true;
-  // A record put back could not be removed: it stays, never to be put back
-  // again once no request's records are live.
-  bool left_over = false;
 };
 
 // Puts each record back; a record that is done is removed from the journal,
 // one that is not is kept there as pending. `journal` may be closed: the
 // settings are put back all the same, and the outcome is not settled.
 PutBackOutcome PutBackRecords(const JournalKey& journal, const std::vector<SettingRecord>& records);
-
-// Once the outcome is settled, no request's records are live any more: the
-// value naming the running request goes (or, where it cannot be removed, names
-// none). False when neither could be done.
-bool EndRunningRequest(const JournalKey& journal);

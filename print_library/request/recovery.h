@@ -15,10 +15,12 @@ enum class JournalState {
   Unreadable,   // a journal is there but cannot be read (or brought up to date) now
 };
 
-// Puts back every live record of the journal (see JournalContents::Live),
-// removes what was put back, what outlived a request that ended and what is
-// not a record of ours, and keeps the rest as pending, given in `pending`
-// (optional). Only to be called with the request lock held.
+// Takes an earlier build's journal into today's (where no earlier build's
+// request can be running), then puts back every live record of the journal
+// (see JournalContents::Live), removes what was put back, what outlived a
+// request that ended and what is no record, and keeps the rest as pending,
+// given in `pending` (optional); a later build's records stay. Only to be
+// called with the request lock held.
 JournalState RecoverJournal(std::vector<SettingRecord>* pending = nullptr);
 
 // For the exports that are not requests: a journal that no running request

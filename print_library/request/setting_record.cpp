@@ -1,81 +1,38 @@
 #include "print_library/request/setting_record.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "platform/ascii.h"
 #include "platform/win.h"
+#include "print_library/request/record_bytes.h"
+#include "print_library/request/setting_kinds.h"
 
 const char kRunningRequestValue[] = "Running request";
 
 namespace {
 
-// The records' layout: a mark and a version, so that data of another kind (or
-// of a later layout) are never taken for a record.
+// The records' layout: a mark and a version, so that data of another kind are
+// never taken for a record, and a later layout is known for one.
 constexpr uint32_t kRecordMark = 0x524A4B51;  // "QKJR"
-constexpr uint32_t kRecordVersion = 2;
-constexpr uint32_t kPending = 1;
-constexpr uint32_t kAdopted = 2;
+constexpr uint32_t kRecordVersion = 3;
+constexpr uint32_t kPending = 1;  // the one flag every later layout keeps
+constexpr uint32_t kKnownFlags = kPending;
 
-class Writer {
- public:
-  Writer& Number(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return *this;
-  }
-  Writer& Text(const std::string& t) {
-    Number(static_cast<uint32_t>(t.size()));
-    bytes_ += t;
-    return *this;
-  }
-  Writer& Value(const SettingValue& v) { return Number(v.type).Text(v.bytes); }
-  RegistryData Data() const {
-    RegistryData d;
-    d.type = REG_BINARY;
-    d.bytes = bytes_;
-    return d;
-  }
+RecordWriter& PutValue(RecordWriter& w, const SettingValue& v) {
+  return w.Number(static_cast<uint32_t>(v.form)).Number(v.type).Text(v.bytes);
+}
 
- private:
-  std::string bytes_;
-};
+void GetValue(RecordReader& rd, SettingValue* v) {
+  uint32_t form = 0, type = 0;
+  rd.Number(&form).Number(&type).Text(&v->bytes);
+  v->form = static_cast<ValueForm>(form);
+  v->type = type;
+}
 
-class Reader {
- public:
-  explicit Reader(const RegistryData& d) : bytes_(d.bytes), ok_(d.type == REG_BINARY) {}
-  Reader& Number(uint32_t* v) {
-    *v = 0;
-    if (!ok_ || bytes_.size() - at_ < 4) {
-      ok_ = false;
-      return *this;
-    }
-    for (int i = 0; i < 4; ++i)
-      *v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
-    at_ += 4;
-    return *this;
-  }
-  Reader& Text(std::string* t) {
-    uint32_t n = 0;
-    Number(&n);
-    if (!ok_ || bytes_.size() - at_ < n) {
-      ok_ = false;
-      return *this;
-    }
-    t->assign(bytes_, at_, n);
-    at_ += n;
-    return *this;
-  }
-  Reader& Value(SettingValue* v) {
-    uint32_t type = 0;
-    Number(&type).Text(&v->bytes);
-    v->type = type;
-    return *this;
-  }
-  bool ok() const { return ok_; }
-  // Every field read, and nothing left over.
-  bool Whole() const { return ok_ && at_ == bytes_.size(); }
+bool KnownForm(const SettingValue& v) { return v.form == ValueForm::CodePage || v.form == ValueForm::Utf16; }
 
- private:
-  const std::string& bytes_;
-  size_t at_ = 0;
-  bool ok_;
-};
+char HexDigit(unsigned v) { return static_cast<char>(v < 10 ? '0' + v : 'A' + (v - 10)); }
 
 }  // namespace
 
@@ -89,51 +46,86 @@ RequestId NewRequestId() {
 }
 
 SettingValue EntryValue(const std::string& entry) {
-  SettingValue v;
-  v.type = REG_SZ;
-  v.bytes = entry;
-  return v;
-}
-
-SettingValue FormerPrinterOnly(const std::string& printer) {
-  SettingValue v;
-  v.type = REG_NONE;
-  v.bytes = printer;
-  return v;
-}
-
-SettingValue DefaultsValue(const OrientationAndPaper& v) {
-  RegistryData d = Writer()
-                       .Number(static_cast<uint32_t>(v.orientation))
-                       .Number(static_cast<uint32_t>(v.paper))
-                       .Data();
+  RegistryData d;
+  d.type = REG_SZ;
+  d.bytes = entry;
   return d;
 }
 
-bool DefaultsFromValue(const SettingValue& v, OrientationAndPaper* out) {
-  uint32_t orientation = 0, paper = 0;
-  Reader r(v);
-  r.Number(&orientation).Number(&paper);
-  if (!r.Whole()) return false;
-  out->orientation = static_cast<int32_t>(orientation);
-  out->paper = static_cast<int32_t>(paper);
+SettingValue FormerPrinterOnly(const std::string& printer) {
+  RegistryData d;
+  d.type = REG_NONE;
+  d.bytes = printer;
+  return d;
+}
+
+SettingValue DefaultsValue(const DevModeFields& v) {
+  RecordWriter w;
+  w.Number(v.mask);
+  for (const DevModeMember& m : kDevModeMembers)
+    if (v.mask & m.flag) w.Number(static_cast<uint32_t>(static_cast<int32_t>(v.*m.field)));
+  return w.Data();
+}
+
+bool DefaultsFromValue(const SettingValue& v, DevModeFields* out) {
+  if (v.form != ValueForm::CodePage) return false;
+  RecordReader rd(v);
+  DevModeFields f;
+  uint32_t mask = 0;
+  rd.Number(&mask);
+  f.mask = mask;
+  if (!rd.ok() || (f.mask & ~KnownDevModeMembers())) return false;
+  for (const DevModeMember& m : kDevModeMembers) {
+    if (!(f.mask & m.flag)) continue;
+    uint32_t raw = 0;
+    rd.Number(&raw);
+    const int32_t value = static_cast<int32_t>(raw);
+    if (value < SHRT_MIN || value > SHRT_MAX) return false;
+    f.*m.field = static_cast<short>(value);
+  }
+  if (!rd.Whole()) return false;
+  *out = f;
   return true;
 }
 
+bool SettingRecord::HeldByRequest(const SettingValue& now) const {
+  return now == written || std::find(adopted.begin(), adopted.end(), now) != adopted.end();
+}
+
+void SettingRecord::TakeOver(const SettingRecord& earlier) {
+  before = earlier.before;
+  adopted = earlier.adopted;
+  if (std::find(adopted.begin(), adopted.end(), earlier.written) == adopted.end())
+    adopted.push_back(earlier.written);
+}
+
 std::string RecordName(SettingKind kind, const std::string& target) {
-  switch (kind) {
-    case SettingKind::PageSetupValue:
-      return "PageSetup " + target;
-    case SettingKind::DefaultPrinter:
-      return "DefaultPrinter";
-    case SettingKind::PrinterDefaults:
-      return "PrinterDefaults " + target;
+  const SettingKindInfo* info = FindSettingKind(kind);
+  if (!info) return std::string();
+  std::string name = info->record_name;
+  if (!info->has_target) return name;
+  name += ' ';
+  for (char c : target) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || c == '%') {
+      name += '%';
+      name += HexDigit(b >> 4);
+      name += HexDigit(b & 0xF);
+    } else {
+      name += c;
+    }
   }
-  return std::string();
+  return name;
+}
+
+bool SameRecordName(const std::string& a, const std::string& b) { return EqualsIgnoringAsciiCase(a, b); }
+
+bool IsRecordOf(const SettingRecord& r, SettingKind kind, const std::string& target) {
+  return r.kind == kind && SameRecordName(RecordName(r.kind, r.target), RecordName(kind, target));
 }
 
 RegistryData EncodeRecord(const SettingRecord& r) {
-  Writer w;
+  RecordWriter w;
   w.Number(kRecordMark)
       .Number(kRecordVersion)
       .Number(static_cast<uint32_t>(r.kind))
@@ -141,83 +133,90 @@ RegistryData EncodeRecord(const SettingRecord& r) {
       .Number(r.request.process)
       .Number(r.request.tick)
       .Number(r.request.serial)
-      .Number((r.pending ? kPending : 0) | (r.adopted ? kAdopted : 0))
-      .Value(r.before)
-      .Value(r.written);
-  if (r.adopted) w.Value(*r.adopted);
+      .Number(r.pending ? kPending : 0);
+  PutValue(w, r.before);
+  PutValue(w, r.written);
+  w.Number(static_cast<uint32_t>(r.adopted.size()));
+  for (const SettingValue& v : r.adopted) PutValue(w, v);
   return w.Data();
 }
 
-bool DecodeRecord(const RegistryData& data, SettingRecord* out) {
-  Reader rd(data);
-  uint32_t mark = 0, version = 0, kind = 0, flags = 0;
+bool RecordEnvelope::pending() const { return (flags & kPending) != 0; }
+
+namespace {
+
+// The envelope, read from the data's start: false when the data do not begin
+// with one of today's or a later layout.
+bool GetEnvelope(RecordReader& rd, RecordEnvelope* e) {
+  uint32_t mark = 0;
+  rd.Number(&mark).Number(&e->version).Number(&e->kind);
+  if (!rd.ok() || mark != kRecordMark || e->version < kRecordVersion) return false;
+  rd.Text(&e->target)
+      .Number(&e->request.process)
+      .Number(&e->request.tick)
+      .Number(&e->request.serial)
+      .Number(&e->flags);
+  return rd.ok();
+}
+
+}  // namespace
+
+RecordData ReadRecordData(const RegistryData& data, SettingRecord* record, RecordEnvelope* envelope) {
+  RecordReader rd(data);
+  RecordEnvelope e;
+  if (!GetEnvelope(rd, &e)) return RecordData::Foreign;
+  if (envelope) *envelope = e;
+  const SettingKindInfo* info = FindSettingKind(e.kind);
+  if (e.version != kRecordVersion || !info || (e.flags & ~kKnownFlags)) return RecordData::Later;
   SettingRecord r;
-  rd.Number(&mark).Number(&version).Number(&kind);
-  if (!rd.ok() || mark != kRecordMark || version != kRecordVersion) return false;
-  if (kind < static_cast<uint32_t>(SettingKind::PageSetupValue) ||
-      kind > static_cast<uint32_t>(SettingKind::PrinterDefaults))
-    return false;
-  r.kind = static_cast<SettingKind>(kind);
-  rd.Text(&r.target)
-      .Number(&r.request.process)
-      .Number(&r.request.tick)
-      .Number(&r.request.serial)
-      .Number(&flags)
-      .Value(&r.before)
-      .Value(&r.written);
-  if (flags & ~(kPending | kAdopted)) return false;
-  r.pending = (flags & kPending) != 0;
-  if (flags & kAdopted) {
-    SettingValue adopted;
-    rd.Value(&adopted);
-    r.adopted = adopted;
-  }
-  if (!rd.Whole()) return false;
-  *out = r;
+  r.kind = info->kind;
+  r.target = e.target;
+  r.request = e.request;
+  r.pending = e.pending();
+  GetValue(rd, &r.before);
+  GetValue(rd, &r.written);
+  uint32_t adopted = 0;
+  rd.Number(&adopted);
+  // Each adopted value takes at least its three numbers: a count the data
+  // cannot hold is no record, and no room is made for it.
+  if (!rd.ok() || adopted > rd.left() / 12) return RecordData::Foreign;
+  r.adopted.resize(adopted);
+  for (SettingValue& v : r.adopted) GetValue(rd, &v);
+  if (!rd.Whole()) return RecordData::Foreign;
+  // A value this build does not know the form or the members of is a later
+  // build's, and so is a target on a kind that has none.
+  bool known = !(!info->has_target && !r.target.empty());
+  for (const SettingValue* v : {&r.before, &r.written}) known = known && KnownForm(*v) && info->in_range(*v);
+  for (const SettingValue& v : r.adopted) known = known && KnownForm(v) && info->in_range(v);
+  if (!known) return RecordData::Later;
+  if (record) *record = r;
+  return RecordData::Ours;
+}
+
+bool DecodeRecord(const RegistryData& data, SettingRecord* r) {
+  SettingRecord got;
+  if (ReadRecordData(data, &got) != RecordData::Ours) return false;
+  *r = got;
   return true;
 }
 
-bool DecodeEarlierRecord(const std::string& name, const RegistryData& data, SettingRecord* out) {
-  SettingRecord r;
-  r.pending = true;
-  const std::string page_setup = "PageSetup ";
-  if (name.compare(0, page_setup.size(), page_setup) == 0) {
-    uint32_t type = 0;
-    std::string written;
-    Reader rd(data);
-    if (!rd.Number(&type).Text(&r.before.bytes).Text(&written).Whole()) return false;
-    r.kind = SettingKind::PageSetupValue;
-    r.target = name.substr(page_setup.size());
-    r.before.type = type;
-    r.written = RegistryData::Sz(written);
-  } else if (name == "DefaultPrinter") {
-    std::string previous, before, written;
-    uint32_t entry_known = 0;
-    Reader rd(data);
-    if (!rd.Text(&previous).Number(&entry_known).Text(&before).Text(&written).Whole()) return false;
-    r.kind = SettingKind::DefaultPrinter;
-    r.before = entry_known ? EntryValue(before) : FormerPrinterOnly(previous);
-    r.written = EntryValue(written);
-  } else if (name == "PrinterDefaults") {
-    uint32_t bo = 0, bp = 0, wo = 0, wp = 0;
-    Reader rd(data);
-    if (!rd.Text(&r.target).Number(&bo).Number(&bp).Number(&wo).Number(&wp).Whole()) return false;
-    r.kind = SettingKind::PrinterDefaults;
-    r.before = DefaultsValue(OrientationAndPaper{static_cast<int32_t>(bo), static_cast<int32_t>(bp)});
-    r.written = DefaultsValue(OrientationAndPaper{static_cast<int32_t>(wo), static_cast<int32_t>(wp)});
-  } else {
-    return false;
-  }
-  *out = r;
-  return true;
+RegistryData MarkedPending(const RegistryData& later) {
+  RecordReader rd(later);
+  RecordEnvelope e;
+  if (!GetEnvelope(rd, &e)) return later;
+  // The flags are the envelope's last field: the four bytes before the rest.
+  const size_t flags_at = rd.at() - 4;
+  RegistryData marked = later;
+  marked.bytes[flags_at] = static_cast<char>(marked.bytes[flags_at] | kPending);
+  return marked;
 }
 
 RegistryData EncodeRequestId(const RequestId& id) {
-  return Writer().Number(kRecordMark).Number(id.process).Number(id.tick).Number(id.serial).Data();
+  return RecordWriter().Number(kRecordMark).Number(id.process).Number(id.tick).Number(id.serial).Data();
 }
 
 bool DecodeRequestId(const RegistryData& data, RequestId* id) {
-  Reader r(data);
+  RecordReader r(data);
   uint32_t mark = 0;
   RequestId got;
   r.Number(&mark).Number(&got.process).Number(&got.tick).Number(&got.serial);

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/registry_value.h"
 #include "print_library/printers/printers.h"
@@ -26,42 +26,65 @@ struct RequestId {
 // A new id for a request of this process.
 RequestId NewRequestId();
 
+// The kinds of setting a request changes; each has its entry in the table of
+// kinds (setting_kinds.h), and its number in the records.
 enum class SettingKind : uint32_t {
   PageSetupValue = 1,   // a browser page-setup value; target: its name
   DefaultPrinter = 2,   // the profile's "device" entry; no target
-  PrinterDefaults = 3,  // a printer's default orientation and paper; target: the printer
+  PrinterDefaults = 3,  // a printer's global default device mode (level 2); target: the printer
 };
 
-// A setting's value as a record holds it. A page-setup value: its type and
-// bytes as read. The default printer: the "device" entry's text (REG_SZ, no
-// zero; empty: no entry), or only the former default's name (REG_NONE) when
-// its entry could not be read. A printer's defaults: REG_BINARY, orientation
-// and paper as four bytes each, lowest first.
-using SettingValue = RegistryData;
+// How a value's bytes were read, and so how they are written back.
+enum class ValueForm : uint32_t {
+  CodePage = 0,  // through the ANSI functions: in the system's code page
+  Utf16 = 1,     // through the wide functions: as stored, in UTF-16
+};
+
+// A setting's value as a record holds it: the data as read and their form.
+// A page-setup value: its type and bytes. The default printer: the "device"
+// entry's text (REG_SZ, no zero; empty: no entry), or only the former
+// default's name (REG_NONE) when its entry could not be read. A printer's
+// defaults: REG_BINARY, the device-mode members it holds (see DefaultsValue).
+struct SettingValue : RegistryData {
+  ValueForm form = ValueForm::CodePage;
+
+  SettingValue() = default;
+  // Data as read are a value: in the code page's form unless said otherwise.
+  SettingValue(const RegistryData& data, ValueForm value_form = ValueForm::CodePage)
+      : RegistryData(data), form(value_form) {}
+  bool operator==(const SettingValue& o) const { return form == o.form && RegistryData::operator==(o); }
+  bool operator!=(const SettingValue& o) const { return !(*this == o); }
+};
 
 SettingValue EntryValue(const std::string& entry);
 SettingValue FormerPrinterOnly(const std::string& printer);
-SettingValue DefaultsValue(const OrientationAndPaper& v);
-// The orientation and paper a defaults value holds: false when it holds none.
-bool DefaultsFromValue(const SettingValue& v, OrientationAndPaper* out);
+// A printer's defaults as a value: the mask, then each member it holds in the
+// order of their flags, four bytes each, lowest first.
+SettingValue DefaultsValue(const DevModeFields& v);
+// The members a defaults value holds: false when it is not one (another type,
+// cut short, a member this build does not know, a value no device mode holds).
+bool DefaultsFromValue(const SettingValue& v, DevModeFields* out);
 
 struct SettingRecord {
   SettingKind kind = SettingKind::PageSetupValue;
-  std::string target;
+  std::string target;  // UTF-8
   RequestId request;
   // Outlived its request's end (the setting could not be put back then): it
   // is put back by whoever finds it, whichever request wrote it.
   bool pending = false;
   SettingValue before;   // what the user had
   SettingValue written;  // what the request wrote
-  // What an earlier request, whose pending record this one took over, had
-  // written: the setting holding it is still a request's, not the user's.
-  std::optional<SettingValue> adopted;
+  // What earlier requests, whose pending records this one took over (each
+  // the one before it), wrote: a setting holding any of them still holds a
+  // request's value, not the user's.
+  std::vector<SettingValue> adopted;
 
   // Whether the setting, holding `now`, still holds a request's value.
-  bool HeldByRequest(const SettingValue& now) const {
-    return now == written || (adopted && now == *adopted);
-  }
+  bool HeldByRequest(const SettingValue& now) const;
+  // Takes over `earlier`, a pending record of the same setting: the user's
+  // value is the one it kept, and what it and the requests before it wrote
+  // are still requests' values.
+  void TakeOver(const SettingRecord& earlier);
   bool operator==(const SettingRecord& o) const {
     return kind == o.kind && target == o.target && request == o.request && pending == o.pending &&
            before == o.before && written == o.written && adopted == o.adopted;
@@ -69,20 +92,52 @@ struct SettingRecord {
 };
 
 // The registry value's name a record is kept under: one per setting, so a
-// later request's record of the same setting takes the place of an earlier one.
+// later request's record of the same setting takes the place of an earlier
+// one. Plain ASCII whatever the target: its bytes of 0x80 and above and the
+// escape character '%' are written "%XX". The registry compares value names
+// without regard to case, and keeps the case a value was made with: names are
+// compared so too (SameRecordName), as targets are (a printer's name, which
+// the spooler opens in any case).
 std::string RecordName(SettingKind kind, const std::string& target);
+bool SameRecordName(const std::string& a, const std::string& b);
+// Whether the record is of this setting.
+bool IsRecordOf(const SettingRecord& r, SettingKind kind, const std::string& target);
 
-// A record as its registry value's data (REG_BINARY): fixed-size fields, four
-// bytes each, lowest first, so the records read the same whatever program wrote them.
+// A record as its registry value's data (REG_BINARY), in today's layout:
+// fixed-size fields, four bytes each, lowest first, so the records read the
+// same whatever program wrote them. First the envelope, which every later
+// layout keeps: the mark, the layout's version, the kind, the target, the
+// request's three numbers and the flags (bit 0: pending); then the former and
+// the written value and the values adopted, each as its form, its type and
+// its bytes.
 RegistryData EncodeRecord(const SettingRecord& r);
-// The record the data hold: false when they are not a whole record of ours
-// (another type, cut short, bytes left over, an unknown kind).
-bool DecodeRecord(const RegistryData& data, SettingRecord* r);
 
-// A record in the layout of the library's first journal (no request, no
-// mark), kept by a request of an earlier version that did not end: `name` is
-// the value it was found under. It counts as pending, whoever finds it.
-bool DecodeEarlierRecord(const std::string& name, const RegistryData& data, SettingRecord* r);
+// What data under a record's name are to this build.
+enum class RecordData {
+  Ours,     // a whole record of today's layout, of a kind this build puts back
+  Later,    // a record of a later build (a later version, kind or flag, a value
+            // this build does not know): kept as it is, never put back here
+  Foreign,  // no record (another type or mark, cut short, bytes left over)
+};
+
+// The envelope of a record of today's or a later layout.
+struct RecordEnvelope {
+  uint32_t version = 0;
+  uint32_t kind = 0;
+  std::string target;
+  RequestId request;
+  uint32_t flags = 0;
+  bool pending() const;
+};
+
+// `record` receives the record when it is Ours, `envelope` (optional) the
+// envelope when it is Ours or Later.
+RecordData ReadRecordData(const RegistryData& data, SettingRecord* record,
+                          RecordEnvelope* envelope = nullptr);
+// True and the record when the data are a whole record of ours.
+bool DecodeRecord(const RegistryData& data, SettingRecord* r);
+// A later build's record marked pending, every other byte as it was.
+RegistryData MarkedPending(const RegistryData& later);
 
 // The value that names the request whose records are live (its process may
 // have died running it); absent while no request runs.

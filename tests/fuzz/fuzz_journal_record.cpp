@@ -1,11 +1,14 @@
 // Journal records and stored device modes from any bytes at all: a record
 // read from data is written back as the very same data and reads back the
-// same; a record of the first layout or the running request's id never reads
-// past its data; of a stored device mode no more is taken than the bytes hold.
+// same; a later build's record marked pending stays one, every other byte as
+// it was; a printer's defaults value reads back as written; a record of the
+// earlier layouts or the running request's id never reads past its data; of
+// a stored device mode no more is taken than the bytes hold.
 #include <cstring>
 #include <vector>
 
 #include "print_library/printers/printers.h"
+#include "print_library/request/earlier_layouts.h"
 #include "print_library/request/setting_record.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -15,14 +18,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d.bytes.assign(reinterpret_cast<const char*>(data), size);
 
   SettingRecord r;
-  if (DecodeRecord(d, &r)) {
-    FUZZ_CHECK(EncodeRecord(r) == d);
-    SettingRecord again;
-    FUZZ_CHECK(DecodeRecord(EncodeRecord(r), &again) && again == r);
+  RecordEnvelope envelope;
+  switch (ReadRecordData(d, &r, &envelope)) {
+    case RecordData::Ours: {
+      FUZZ_CHECK(EncodeRecord(r) == d);
+      SettingRecord again;
+      FUZZ_CHECK(DecodeRecord(EncodeRecord(r), &again) && again == r);
+      break;
+    }
+    case RecordData::Later: {
+      const RegistryData marked = MarkedPending(d);
+      RecordEnvelope after;
+      FUZZ_CHECK(ReadRecordData(marked, nullptr, &after) == RecordData::Later);
+      FUZZ_CHECK(after.pending() && after.request == envelope.request && after.kind == envelope.kind);
+      FUZZ_CHECK(marked.bytes.size() == d.bytes.size());
+      break;
+    }
+    case RecordData::Foreign:
+      break;
   }
-  for (const char* name : {"PageSetup header", "DefaultPrinter", "PrinterDefaults", "other"}) {
-    SettingRecord earlier;
-    if (DecodeEarlierRecord(name, d, &earlier)) FUZZ_CHECK(earlier.pending);
+  DevModeFields fields;
+  if (DefaultsFromValue(d, &fields)) FUZZ_CHECK(DefaultsValue(fields) == d);
+  // A record of an earlier layout becomes a whole record of today's.
+  for (const char* name :
+       {"PageSetup header", "DefaultPrinter", "PrinterDefaults", "PrinterDefaults x", "other"}) {
+    SettingRecord earlier, again;
+    if (DecodeFirstLayoutRecord(name, d, &earlier)) {
+      FUZZ_CHECK(earlier.pending);
+      FUZZ_CHECK(DecodeRecord(EncodeRecord(earlier), &again) && again == earlier);
+    }
+    if (DecodeSecondLayoutRecord(name, d, &earlier))
+      FUZZ_CHECK(DecodeRecord(EncodeRecord(earlier), &again) && again == earlier);
   }
   RequestId id;
   if (DecodeRequestId(d, &id)) FUZZ_CHECK(EncodeRequestId(id) == d);

@@ -15,6 +15,7 @@
 
 #include "platform/sim/control/all.h"
 #include "platform/win.h"
+#include "print_library/printers/printers.h"
 #include "print_library/settings/process_state.h"
 #include "tests/native/fault_injection.h"
 
@@ -23,12 +24,19 @@ inline std::ostream& operator<<(std::ostream& out, const MarginRect& m) {
   return out << "{" << m.left << ", " << m.top << ", " << m.right << ", " << m.bottom << "}";
 }
 
+// How a printer's defaults show in a failing check.
+inline std::ostream& operator<<(std::ostream& out, const DevModeFields& f) {
+  return out << "{mask 0x" << std::hex << f.mask << std::dec << ": " << DevModeFieldsText(f) << "}";
+}
+
 namespace korvel_test {
 
 constexpr const char* kVersionKey = "Software\\Microsoft\\Internet Explorer\\Version Vector";
 constexpr const char* kPageSetupKey = "Software\\Microsoft\\Internet Explorer\\PageSetup";
 // The library's own key: a request's journal while it runs.
-constexpr const char* kJournalKey = "Software\\Ostrova Quenby\\Korvel\\Journal";
+constexpr const char* kJournalKey = "Software\\Ostrova Quenby\\Korvel\\Journal v3";
+// The earlier builds' journal, a sibling of today's.
+constexpr const char* kEarlierJournalKey = "Software\\Ostrova Quenby\\Korvel\\Journal";
 
 using fault_test::ForEachInjectedFailure;
 using fault_test::InjectedCall;

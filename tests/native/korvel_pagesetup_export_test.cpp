@@ -11,6 +11,7 @@
 #include "tests/native/korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "print_library/settings/process_state.h"
+#include "print_library/exports/print_exports.h"
 #include "print_library/request/apply.h"
 #include "print_library/exports/page_setup_export.h"
 #include "print_library/exports/query_exports.h"
@@ -293,7 +294,7 @@ TEST_F(PageSetupExport, NextRequestWithNothingOfItsOwnUsesWhatCancelLeft) {
   ASSERT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B"), 0);
 
   PageSettings request{"", "", "", "", 1, ""};
-  const AppliedRequest backup = ApplyPageSettings(request);
+  const AppliedRequest backup = ApplyPageSettings(request, ProcessRequestContext());
   EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_left"),
             std::string("0.500000", 9));
   EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_top"),
@@ -322,7 +323,7 @@ TEST_F(PageSetupExport, SizeQueryAfterACancelReplacesThePassedPaper) {
   EXPECT_STREQ(text, "A4");
 
   PageSettings request{"", "", "", "", 1, ""};
-  const AppliedRequest backup = ApplyPageSettings(request);
+  const AppliedRequest backup = ApplyPageSettings(request, ProcessRequestContext());
   EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmPaperSize, DMPAPER_A4);
   EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmOrientation, DMORIENT_PORTRAIT);
   RestorePageSettings(backup);

@@ -1580,10 +1580,10 @@ TEST_F(KorvelPrintCalls, JournalListsThePendingRecordsAndDropsThemWhenConfirmed)
   r.target = "Ghost";
   r.request = RequestId{7, 8, 9};
   r.pending = true;
-  r.before = DefaultsValue(OrientationAndPaper{1, 9});
-  r.written = DefaultsValue(OrientationAndPaper{2, 8});
+  r.before = DefaultsValue(OrientationAndPaperFields(1, 9));
+  r.written = DefaultsValue(OrientationAndPaperFields(2, 8));
   const RegistryData data = EncodeRecord(r);
-  sim::reg::SetValue(HKEY_CURRENT_USER, "Software\\Ostrova Quenby\\Korvel\\Journal", "PrinterDefaults Ghost",
+  sim::reg::SetValue(HKEY_CURRENT_USER, "Software\\Ostrova Quenby\\Korvel\\Journal v3", "PrinterDefaults Ghost",
                      data.type, data.bytes);
   const std::string line =
       "defaults of printer Ghost (pending): yours orientation 1, paper 9, the request's orientation 2, paper 8";
@@ -1597,7 +1597,7 @@ TEST_F(KorvelPrintCalls, JournalListsThePendingRecordsAndDropsThemWhenConfirmed)
   ASSERT_EQ(1u, g_calls.size());
   EXPECT_EQ("KorvelGetCopies", g_calls[0].name);  // the library puts back what it can first
   EXPECT_EQ("discarded " + line + "\n", discarded.out);
-  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, "Software\\Ostrova Quenby\\Korvel\\Journal"));
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, "Software\\Ostrova Quenby\\Korvel\\Journal v3"));
   EXPECT_EQ(sim::Leaks(), "");
 }
 

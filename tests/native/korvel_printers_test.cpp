@@ -245,10 +245,10 @@ TEST_F(KorvelPrinters, DeviceModeFailingAtEachCall) {
 TEST_F(KorvelPrinters, SetPaperAndOrientationGivesTheFormerValuesThenSets) {
   AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
   sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmCopies = 3; });
-  std::optional<OrientationAndPaper> before;
+  std::optional<DevModeFields> before;
   EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3, &before), 1);
   ASSERT_TRUE(before.has_value());
-  EXPECT_EQ(*before, (OrientationAndPaper{1, 9}));
+  EXPECT_EQ(*before, OrientationAndPaperFields(1, 9));
   EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
   EXPECT_EQ(Paper("Office"), DMPAPER_A3);
   EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmCopies, 3);  // other members kept
@@ -265,7 +265,7 @@ TEST_F(KorvelPrinters, SetPaperAndOrientationGivesTheFormerValuesThenSets) {
 
   // A second call gives what the first one set.
   EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 1, DMPAPER_LETTER, &before), 1);
-  EXPECT_EQ(*before, (OrientationAndPaper{2, DMPAPER_A3}));
+  EXPECT_EQ(*before, OrientationAndPaperFields(2, DMPAPER_A3));
   EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("Office"), DMPAPER_LETTER);
 }
@@ -279,10 +279,10 @@ TEST_F(KorvelPrinters, APreparedChangeShowsBothAndChangesNothingUntilCommitted) 
     const size_t sets = sim::CallDetails("SetPrinterA").size();
     int result = 0;
     {
-      PreparedDefaults prepared = PreparePrinterDefaults("Office", 0x10002, DMPAPER_A3);
+      PreparedDefaults prepared = PreparePrinterDefaults("Office", OrientationAndPaperFields(0x10002, DMPAPER_A3));
       ASSERT_EQ(prepared.status(), PreparedDefaults::Status::Ready);
-      EXPECT_EQ(prepared.before(), (OrientationAndPaper{1, 9}));
-      EXPECT_EQ(prepared.merged(), (OrientationAndPaper{2, DMPAPER_A3}));  // cut to 16 bits, as set
+      EXPECT_EQ(prepared.before(), OrientationAndPaperFields(1, 9));
+      EXPECT_EQ(prepared.merged(), OrientationAndPaperFields(2, DMPAPER_A3));  // cut to 16 bits, as set
       // Nothing is set yet.
       EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
       if (go_on) result = prepared.Commit();
@@ -299,14 +299,14 @@ TEST_F(KorvelPrinters, NegativeDeviceModeValuesAreRecordedWithTheirSign) {
     d.dmOrientation = -3;
     d.dmPaperSize = 256;
   });
-  std::optional<OrientationAndPaper> before;
+  std::optional<DevModeFields> before;
   SetPrinterPaperAndOrientation("Odd", 1, 1, &before);
   ASSERT_TRUE(before.has_value());
-  EXPECT_EQ(*before, (OrientationAndPaper{-3, 256}));
+  EXPECT_EQ(*before, OrientationAndPaperFields(-3, 256));
   // As a journal record keeps them.
-  OrientationAndPaper kept;
+  DevModeFields kept;
   ASSERT_TRUE(DefaultsFromValue(DefaultsValue(*before), &kept));
-  EXPECT_EQ(kept, (OrientationAndPaper{-3, 256}));
+  EXPECT_EQ(kept, OrientationAndPaperFields(-3, 256));
 }
 
 TEST_F(KorvelPrinters, ValuesAreCutToSixteenBits) {
@@ -345,11 +345,11 @@ TEST_P(PrinterThatRefuses, KeepsItsSettings) {
   const Refusal& c = GetParam();
   AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
   c.arrange();
-  std::optional<OrientationAndPaper> before;
+  std::optional<DevModeFields> before;
   EXPECT_EQ(SetPrinterPaperAndOrientation("Office", c.orientation, c.paper, &before), 0);
   EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("Office"), DMPAPER_A4);
-  EXPECT_EQ(before, (OrientationAndPaper{1, 9}));  // read before the refusal
+  EXPECT_EQ(before, OrientationAndPaperFields(1, 9));  // read before the refusal
   EXPECT_TRUE(sim::broadcast::Log().empty());
 }
 
@@ -362,7 +362,7 @@ TEST_F(KorvelPrinters, LevelTwoWithoutDeviceModeAsksTheDriver) {
   wanted.info_has_devmode = false;
   wanted.orientation = DMORIENT_LANDSCAPE;
   sim::spool::AddPrinter(wanted);
-  std::optional<OrientationAndPaper> before;
+  std::optional<DevModeFields> before;
   EXPECT_EQ(SetPrinterPaperAndOrientation("Bare", 1, DMPAPER_A4, &before), 1);
   ASSERT_TRUE(before.has_value());
   EXPECT_EQ(before->orientation, DMORIENT_LANDSCAPE);
@@ -390,7 +390,7 @@ TEST_P(ShortDeviceModeWithoutBothMembers, ChangesNothing) {
   wanted.public_size = public_size;
   wanted.driver_extra = driver_extra;
   sim::spool::AddPrinter(wanted);
-  std::optional<OrientationAndPaper> before;
+  std::optional<DevModeFields> before;
   EXPECT_EQ(SetPrinterPaperAndOrientation("Old", 1, DMPAPER_A4, &before), 0);
   EXPECT_FALSE(before.has_value());
   EXPECT_EQ(Orientation("Old"), DMORIENT_LANDSCAPE);
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(KorvelPrinters, UnknownPrinterChangesNothing) {
-  std::optional<OrientationAndPaper> before;
+  std::optional<DevModeFields> before;
   EXPECT_EQ(SetPrinterPaperAndOrientation("Nowhere", 2, 9, &before), 0);
   EXPECT_EQ(SetPrinterPaperAndOrientation(",,,", 2, 9, &before), 0);
   EXPECT_FALSE(before.has_value());
@@ -472,9 +472,9 @@ TEST_P(StoredDeviceMode, IsChangedWithTheRestOfTheRecordAsItWas) {
   sim::spool::SetStoredDevMode("Office", stored);
   const sim::spool::LevelTwoTexts before = sim::spool::Texts("Office");
 
-  std::optional<OrientationAndPaper> former;
+  std::optional<DevModeFields> former;
   EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3, &former), 1);
-  EXPECT_EQ(former, (OrientationAndPaper{DMORIENT_PORTRAIT, DMPAPER_A4}));
+  EXPECT_EQ(former, OrientationAndPaperFields(DMORIENT_PORTRAIT, DMPAPER_A4));
   EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
   EXPECT_EQ(Paper("Office"), DMPAPER_A3);
   const sim::spool::LevelTwoTexts after = sim::spool::Texts("Office");

@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values("Office", "")));
 
 // A journal left by a request of the library's first version, in its layout
-// (no request, no mark), is put back all the same.
+// (no request, no mark) and under its key, is put back all the same.
 std::string Le(uint32_t v) {
   std::string s;
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -541,37 +541,47 @@ TEST_F(RequestGuard, AJournalOfTheFirstLayoutIsPutBack) {
     d.dmOrientation = DMORIENT_PORTRAIT;
     d.dmPaperSize = DMPAPER_A5;
   });
-  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PageSetup header", REG_BINARY,
+  sim::reg::SetValue(HKEY_CURRENT_USER, kEarlierJournalKey, "PageSetup header", REG_BINARY,
                      Le(REG_SZ) + LenText(std::string("user header\0", 12)) + LenText("request header"));
-  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "DefaultPrinter", REG_BINARY,
+  sim::reg::SetValue(HKEY_CURRENT_USER, kEarlierJournalKey, "DefaultPrinter", REG_BINARY,
                      LenText("Laser") + Le(1) + LenText("Laser,winspool,LPT1:") +
                          LenText("Office,winspool,Ne01:"));
-  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PrinterDefaults", REG_BINARY,
+  sim::reg::SetValue(HKEY_CURRENT_USER, kEarlierJournalKey, "PrinterDefaults", REG_BINARY,
                      LenText("Office") + Le(DMORIENT_LANDSCAPE) + Le(DMPAPER_A4) + Le(DMORIENT_PORTRAIT) +
                          Le(DMPAPER_A5));
   EXPECT_EQ(KorvelGetMargins(2, g_buffer), 1);
   EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
   EXPECT_FALSE(JournalExists());
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kEarlierJournalKey));
 }
 
 // Records that do not read whole (cut short, of another type, or holding
-// nonsense) were never completed: they put nothing back and go.
-TEST_F(RequestGuard, AJournalOfBrokenRecordsChangesNothingAndGoes) {
+// nonsense) were never completed: they put nothing back and go, from
+// today's journal and from the earlier builds'.
+class AJournalOfBrokenRecords : public RequestGuard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AJournalOfBrokenRecords, ChangesNothingAndGoes) {
+  const char* key = GetParam();
   const std::string cut("\x01\x00\x00\x00\x05\x00\x00", 7);
   const std::string long_text("\x01\x00\x00\x00\xff\xff\xff\x7f", 8);
-  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PageSetup header", REG_BINARY, cut);
-  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PageSetup footer", REG_SZ, "user footer");
-  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PageSetup margin_left", REG_BINARY, long_text);
-  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "DefaultPrinter", REG_BINARY, "");
-  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "PrinterDefaults", REG_BINARY, cut + cut);
+  sim::reg::SetValue(HKEY_CURRENT_USER, key, "PageSetup header", REG_BINARY, cut);
+  sim::reg::SetValue(HKEY_CURRENT_USER, key, "PageSetup footer", REG_SZ, "user footer");
+  sim::reg::SetValue(HKEY_CURRENT_USER, key, "PageSetup margin_left", REG_BINARY, long_text);
+  sim::reg::SetValue(HKEY_CURRENT_USER, key, "DefaultPrinter", REG_BINARY, "");
+  sim::reg::SetValue(HKEY_CURRENT_USER, key, "PrinterDefaults", REG_BINARY, cut + cut);
   sim::ClearCalls();
   EXPECT_EQ(KorvelGetMargins(2, g_buffer), 1);
   EXPECT_TRUE(UserSettings::Read() == user_);
   EXPECT_EQ(sim::CountCalls("RegSetValueExA") + sim::CountCalls("WriteProfileStringA") +
                 sim::CountCalls("SetPrinterA"),
             0);
-  EXPECT_FALSE(JournalExists());
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, key));
 }
+
+INSTANTIATE_TEST_SUITE_P(RequestGuard, AJournalOfBrokenRecords, ::testing::Values(kJournalKey, kEarlierJournalKey),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.index == 0 ? "Todays" : "TheEarlierBuilds");
+                         });
 
 // The restore takes the route its apply took, even when a query from inside
 // the request's modal loop finds another browser version meanwhile.

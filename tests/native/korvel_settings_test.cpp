@@ -22,6 +22,10 @@ namespace {
 
 using namespace korvel_test;
 
+// What the requests of a test start from: the browser's version and what was
+// remembered, as the exports would pass them.
+RequestContext g_context;
+
 const char* const kAllNames[9] = {"header",      "footer",     "margin_left",
                                   "margin_right", "margin_top", "margin_bottom",
                                   "orientation",  "paper_size", "printer"};
@@ -38,7 +42,7 @@ void StandardMachine() {
   SetPageSetupValue("margin_right", "0.750000");
   SetPageSetupValue("margin_top", "0.750000");
   SetPageSetupValue("margin_bottom", "0.750000");
-  BrowserVersion = 6.0;
+  g_context.browser_version = 6.0;
 }
 
 PageSettings Request(const std::string& margins = "", const std::string& printer = "",
@@ -101,16 +105,19 @@ std::vector<std::string> Formers(const AppliedRequest& r) {
   return all;
 }
 // A printer's former orientation and paper as the record keeps them.
-std::optional<OrientationAndPaper> FormerDefaults(const AppliedRequest& r, const std::string& printer) {
+std::optional<DevModeFields> FormerDefaults(const AppliedRequest& r, const std::string& printer) {
   const SettingRecord* record = r.Find(SettingKind::PrinterDefaults, printer);
-  OrientationAndPaper v;
+  DevModeFields v;
   if (!record || !DefaultsFromValue(record->before, &v)) return std::nullopt;
   return v;
 }
 
 class KorvelSettings : public ::testing::Test {
  protected:
-  void SetUp() override { ResetProcessState(); }
+  void SetUp() override {
+    ResetProcessState();
+    g_context = RequestContext();
+  }
   void TearDown() override { EXPECT_EQ(sim::Leaks(), ""); }
 };
 
@@ -190,7 +197,7 @@ TEST_F(KorvelSettings, ApplyWritesExistingValuesAndSavesWhatTheyHeld) {
   SetPageSetupValue("orientation", "1");
   SetPageSetupValue("paper_size", "1");
   SetPageSetupValue("printer", "A");
-  const AppliedRequest b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A3"));
+  const AppliedRequest b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A3"), g_context);
   EXPECT_EQ(PageSetupText("header"), "H");
   EXPECT_EQ(PageSetupText("footer"), "F");
   for (const char* m : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
@@ -205,7 +212,7 @@ TEST_F(KorvelSettings, ApplyWritesExistingValuesAndSavesWhatTheyHeld) {
   EXPECT_EQ(b.printer, "B");
   ASSERT_NE(b.Find(SettingKind::DefaultPrinter), nullptr);
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter)->before, EntryValue("A,Sim Driver,LPT1:"));
-  EXPECT_EQ(FormerDefaults(b, "B"), (OrientationAndPaper{DMORIENT_LANDSCAPE, DMPAPER_A4}));
+  EXPECT_EQ(FormerDefaults(b, "B"), OrientationAndPaperFields(DMORIENT_LANDSCAPE, DMPAPER_A4));
   EXPECT_FALSE(b.five_five_route);
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
@@ -218,7 +225,7 @@ TEST_F(KorvelSettings, MissingValuesAreNeverCreated) {
   sim::reg::DeleteKey(HKEY_CURRENT_USER, kPageSetupKey);
   SetPageSetupValue("header", "old");
   SetPageSetupValue("margin_left", "0.1");
-  const AppliedRequest b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A4"));
+  const AppliedRequest b = ApplyPageSettings(Request("75|75|75|75", "B", 2, "A4"), g_context);
   EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kPageSetupKey),
             (std::vector<std::string>{"header", "margin_left"}));
   EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
@@ -235,7 +242,7 @@ TEST_F(KorvelSettings, EmptyHeaderClearsAndEmptyMarginLeavesAlone) {
   PageSettings r = Request("|20||");
   r.header = "";
   r.footer = "";
-  ApplyPageSettings(r);
+  ApplyPageSettings(r, g_context);
   EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "header"), std::string("\0", 1));
   EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "footer"), std::string("\0", 1));
   EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
@@ -271,8 +278,8 @@ TEST_P(PrinterChoice, TheRequestsPrinterBecomesTheDefaultWithItsSettings) {
     wanted.can_open = false;
     sim::spool::AddPrinter(wanted);
   }
-  RememberedPrinterName = c.remembered;
-  const AppliedRequest b = ApplyPageSettings(Request("", c.requested, 2, "A5"));
+  g_context.remembered_printer = c.remembered;
+  const AppliedRequest b = ApplyPageSettings(Request("", c.requested, 2, "A5"), g_context);
   EXPECT_EQ(b.printer, c.active);
   // A printer that already is the default is not switched to.
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter) != nullptr, c.active != c.previous);
@@ -287,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(KorvelSettings, PrinterChoice, ::testing::ValuesIn(kPri
 TEST_F(KorvelSettings, NoDefaultPrinter) {
   StandardMachine();
   sim::profile::Remove("windows", "device");
-  const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "A4"));
+  const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "A4"), g_context);
   EXPECT_EQ(b.printer, ",,,");
   EXPECT_EQ(Orientation("A"), DMORIENT_PORTRAIT);
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter), nullptr);
@@ -300,10 +307,10 @@ TEST_F(KorvelSettings, NoDefaultPrinter) {
 
 TEST_F(KorvelSettings, FiveFiveRouteTouchesOnlyTheValues) {
   StandardMachine();
-  BrowserVersion = 5.5;
+  g_context.browser_version = 5.5;
   SetPageSetupValue("printer", "B");
   sim::ClearCalls();
-  const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "A3"));
+  const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "A3"), g_context);
   EXPECT_EQ(b.printer, "B");  // from the page-setup value
   EXPECT_TRUE(b.five_five_route);
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter), nullptr);
@@ -319,17 +326,17 @@ TEST_F(KorvelSettings, FiveFiveRouteTouchesOnlyTheValues) {
 
 TEST_F(KorvelSettings, FiveFiveWithoutPrinterValue) {
   StandardMachine();
-  BrowserVersion = 5.5;
-  EXPECT_EQ(ApplyPageSettings(Request()).printer, "");
+  g_context.browser_version = 5.5;
+  EXPECT_EQ(ApplyPageSettings(Request(), g_context).printer, "");
   // Named and existing: taken as it is.
-  EXPECT_EQ(ApplyPageSettings(Request("", "B")).printer, "B");
+  EXPECT_EQ(ApplyPageSettings(Request("", "B"), g_context).printer, "B");
   EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
 }
 
 TEST_F(KorvelSettings, NearlyFiveFiveTakesTheOtherRoute) {
   StandardMachine();
-  BrowserVersion = 5.50001;
-  ApplyPageSettings(Request("", "B"));
+  g_context.browser_version = 5.50001;
+  ApplyPageSettings(Request("", "B"), g_context);
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
 }
 
@@ -344,9 +351,9 @@ class UnreachableKey : public KorvelSettings, public ::testing::WithParamInterfa
 TEST_P(UnreachableKey, ChangesOnlyThePrinters) {
   StandardMachine();
   GetParam().block();
-  const AppliedRequest b = ApplyPageSettings(Request("75|75|75|75", "B", 1, "A3"));
+  const AppliedRequest b = ApplyPageSettings(Request("75|75|75|75", "B", 1, "A3"), g_context);
   EXPECT_EQ(Formers(b), std::vector<std::string>(9, "<unchanged>"));
-  EXPECT_EQ(FormerDefaults(b, "B"), (OrientationAndPaper{DMORIENT_LANDSCAPE, DMPAPER_A4}));
+  EXPECT_EQ(FormerDefaults(b, "B"), OrientationAndPaperFields(DMORIENT_LANDSCAPE, DMPAPER_A4));
   EXPECT_EQ(Paper("B"), DMPAPER_A3);
   EXPECT_TRUE(RestorePageSettings(b));
   EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
@@ -374,7 +381,7 @@ TEST_F(KorvelSettings, RestoreSkipsTheDeviceModeWhenItWasNeverRead) {
   b_spec.info_has_devmode = false;
   b_spec.devmode_size_zero = true;
   sim::spool::AddPrinter(b_spec);
-  const AppliedRequest b = ApplyPageSettings(Request("", "B", 2, "A3"));
+  const AppliedRequest b = ApplyPageSettings(Request("", "B", 2, "A3"), g_context);
   ASSERT_FALSE(FormerDefaults(b, "B").has_value());
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   sim::ClearCalls();
@@ -390,10 +397,10 @@ TEST_F(KorvelSettings, PrinterGetsItsOwnValuesBackEvenWithPageSetupTextsOfTheSam
   StandardMachine();
   SetPageSetupValue("orientation", "1");  // the browser's, not B's (landscape)
   SetPageSetupValue("paper_size", "5");
-  const AppliedRequest b = ApplyPageSettings(Request("", "B", 1, "A3"));
+  const AppliedRequest b = ApplyPageSettings(Request("", "B", 1, "A3"), g_context);
   EXPECT_EQ(Former(b, "orientation"), "<unchanged>");  // it held "1" already
   EXPECT_EQ(Former(b, "paper_size"), "5");
-  EXPECT_EQ(FormerDefaults(b, "B"), (OrientationAndPaper{DMORIENT_LANDSCAPE, DMPAPER_A4}));
+  EXPECT_EQ(FormerDefaults(b, "B"), OrientationAndPaperFields(DMORIENT_LANDSCAPE, DMPAPER_A4));
   RestorePageSettings(b);
   EXPECT_EQ(PageSetupText("orientation"), "1");
   EXPECT_EQ(PageSetupText("paper_size"), "5");
@@ -403,7 +410,7 @@ TEST_F(KorvelSettings, PrinterGetsItsOwnValuesBackEvenWithPageSetupTextsOfTheSam
 
 TEST_F(KorvelSettings, RestoreOnTheOtherRoute) {
   StandardMachine();
-  const AppliedRequest b = ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
+  const AppliedRequest b = ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"), g_context);
   const size_t broadcasts = sim::broadcast::Log().size();
   EXPECT_TRUE(RestorePageSettings(b));
   EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
@@ -422,7 +429,7 @@ TEST_F(KorvelSettings, RestoreOnTheOtherRoute) {
 TEST_F(KorvelSettings, RestoreWithoutNamedPrinterLeavesTheUnchangedDefaultAlone) {
   StandardMachine();
   SetDefaultEntry("A,old driver,old port");
-  const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "Legal"));
+  const AppliedRequest b = ApplyPageSettings(Request("", "", 2, "Legal"), g_context);
   EXPECT_EQ(DefaultEntry(), "A,old driver,old port");
   EXPECT_EQ(Orientation("A"), DMORIENT_LANDSCAPE);
   const size_t broadcasts = sim::broadcast::Log().size();
@@ -439,7 +446,7 @@ TEST_F(KorvelSettings, RestoreWithoutNamedPrinterLeavesTheUnchangedDefaultAlone)
 TEST_F(KorvelSettings, UnreadableValueIsNeitherReplacedNorOverwrittenLater) {
   StandardMachine();
   sim::FailCall("RegQueryValueExA", 2);  // the header's text
-  const AppliedRequest b = ApplyPageSettings(Request());
+  const AppliedRequest b = ApplyPageSettings(Request(), g_context);
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
   EXPECT_EQ(PageSetupText("footer"), "F");
   RestorePageSettings(b);
@@ -450,7 +457,7 @@ TEST_F(KorvelSettings, UnreadableValueIsNeitherReplacedNorOverwrittenLater) {
 TEST_F(KorvelSettings, KeyUnreachableAtApplyIsNotWrittenAtRestore) {
   StandardMachine();
   sim::FailCall("RegOpenKeyExA");
-  RestorePageSettings(ApplyPageSettings(Request("1|2|3|4")));
+  RestorePageSettings(ApplyPageSettings(Request("1|2|3|4"), g_context));
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
   EXPECT_EQ(PageSetupText("margin_left"), "0.750000");
   EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
@@ -461,7 +468,7 @@ TEST_F(KorvelSettings, KeyUnreachableAtApplyIsNotWrittenAtRestore) {
 TEST_F(KorvelSettings, ValueDeletedDuringTheRequestIsNotCreatedAgain) {
   StandardMachine();
   SetPageSetupValue("orientation", "1");
-  const AppliedRequest b = ApplyPageSettings(Request("50|50|50|50", "B", 2));
+  const AppliedRequest b = ApplyPageSettings(Request("50|50|50|50", "B", 2), g_context);
   for (const char* name : {"footer", "margin_top", "orientation"})
     sim::reg::DeleteValue(HKEY_CURRENT_USER, kPageSetupKey, name);
   RestorePageSettings(b);
@@ -530,14 +537,14 @@ class ApplyThenRestore
 TEST_P(ApplyThenRestore, GivesBackEverything) {
   const auto& [version, start, request, remembered] = GetParam();
   Arrange(start);
-  BrowserVersion = version;
+  g_context.browser_version = version;
   if (remembered) {
-    RememberedMargins = {500, 1000, 750, 250};
-    RememberedPrinterName = "B";
-    RememberedDeviceSettings.paper_code = DMPAPER_A5;
+    g_context.remembered_margins = {500, 1000, 750, 250};
+    g_context.remembered_printer = "B";
+    g_context.remembered_paper_code = DMPAPER_A5;
   }
   const Snapshot before = Snapshot::Take();
-  EXPECT_TRUE(RestorePageSettings(ApplyPageSettings(request)));
+  EXPECT_TRUE(RestorePageSettings(ApplyPageSettings(request, g_context)));
   const Snapshot after = Snapshot::Take();
   SCOPED_TRACE(std::string(start.what) + " / printer " + request.printer + " margins " +
                request.margins + " version " + std::to_string(version));
@@ -551,8 +558,8 @@ INSTANTIATE_TEST_SUITE_P(KorvelSettings, ApplyThenRestore,
 
 TEST_F(KorvelSettings, RequestIsInPlaceBetweenApplyAndRestore) {
   Arrange(kStarts[0]);
-  BrowserVersion = 6.0;
-  const AppliedRequest b = ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"));
+  g_context.browser_version = 6.0;
+  const AppliedRequest b = ApplyPageSettings(Request("50|50|50|50", "B", 1, "A3"), g_context);
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   EXPECT_EQ(Orientation("B"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("B"), DMPAPER_A3);
@@ -564,7 +571,7 @@ TEST_F(KorvelSettings, RequestIsInPlaceBetweenApplyAndRestore) {
 // The starting state of the failure runs, and the request they make.
 void FailureMachine() {
   Arrange(kStarts[0]);
-  BrowserVersion = 6.0;
+  g_context.browser_version = 6.0;
 }
 const PageSettings kFailureRequest = Request("50|50|50|50", "B", 1, "A3");
 
@@ -577,7 +584,7 @@ TEST_F(KorvelSettings, FailureAtEachCallOfApplyIsUndoneByRestore) {
         before = Snapshot::Take();
       },
       [] {
-        const AppliedRequest b = ApplyPageSettings(kFailureRequest);
+        const AppliedRequest b = ApplyPageSettings(kFailureRequest, g_context);
         sim::ClearFailures();
         EXPECT_EQ(sim::Leaks(), "");
         EXPECT_TRUE(RestorePageSettings(b));
@@ -610,7 +617,7 @@ TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) 
         ResetProcessState();
         FailureMachine();
         before = Snapshot::Take();
-        backup = ApplyPageSettings(kFailureRequest);
+        backup = ApplyPageSettings(kFailureRequest, g_context);
       },
       [&] { all_back = RestorePageSettings(backup); },
       [&](const InjectedCall& call) {
@@ -660,7 +667,7 @@ TEST_P(FormerDefaultEntry, NamingNoPrinterComesBackAsItWas) {
   } else {
     sim::profile::Remove("windows", "device");
   }
-  const AppliedRequest b = ApplyPageSettings(Request("", "B", 1, "Letter"));
+  const AppliedRequest b = ApplyPageSettings(Request("", "B", 1, "Letter"), g_context);
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   EXPECT_EQ(Orientation("B"), DMORIENT_PORTRAIT);
   EXPECT_TRUE(RestorePageSettings(b));
@@ -701,7 +708,7 @@ TEST_P(FormerEntryUnreadable, IsNeverGuessed) {
   SetDefaultEntry(c.former_entry);
   // The read of the entry word for word (the second read of it) fails.
   sim::FailCall("GetProfileStringA", 2);
-  const AppliedRequest b = ApplyPageSettings(Request("", "B", 2, "A4"));
+  const AppliedRequest b = ApplyPageSettings(Request("", "B", 2, "A4"), g_context);
   ASSERT_NE(b.Find(SettingKind::DefaultPrinter), nullptr);
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter)->before.type, static_cast<DWORD>(REG_NONE));
   EXPECT_TRUE(RestorePageSettings(b));

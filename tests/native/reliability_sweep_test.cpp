@@ -239,10 +239,12 @@ bool StopsThePage(const InjectedCall& call) {
 }
 
 // A call that makes a request's journal before its first change (or finds
-// the journal at its start): failing it, the request changes nothing and gives 0.
+// the journal at its start, today's or an earlier build's): failing it, the
+// request changes nothing and gives 0.
 bool MakesTheJournal(const InjectedCall& call) {
   const std::string& d = call.detail;
-  const bool journal_key = d.rfind(kJournalKey, 0) == 0;
+  const bool journal_key =
+      d.rfind(std::string(kJournalKey) + " ", 0) == 0 || d.rfind(std::string(kEarlierJournalKey) + " ", 0) == 0;
   if (call.name == "RegOpenKeyExA") return journal_key;
   // A lasting key that cannot be made is made volatile instead.
   if (call.name == "RegCreateKeyExA")

@@ -31,3 +31,17 @@ foreach(script interrupted two_hosts safety_net)
     FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
     ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};BUILD_WIN=${CMAKE_BINARY_DIR}")
 endforeach()
+
+# Two builds on one machine: between the kill and the next call, a call of
+# the build of the library's first journal layout, made from the project's
+# history (skipped where that history cannot be had). That build is 32-bit:
+# in the x64 build its host is the 32-bit build's.
+if(SUITE_WIN32_BUILD)
+  set(earlier_host_build ${SUITE_WIN32_BUILD})
+else()
+  set(earlier_host_build ${CMAKE_BINARY_DIR})
+endif()
+add_test(NAME reliability_earlier_build COMMAND bash ${RELIABILITY_DIR}/earlier_build.sh)
+set_tests_properties(reliability_earlier_build PROPERTIES
+  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 600 LABELS wine SKIP_RETURN_CODE 77
+  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};BUILD_WIN=${CMAKE_BINARY_DIR};EARLIER_HOST_BUILD=${earlier_host_build}")

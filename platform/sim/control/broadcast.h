@@ -32,5 +32,7 @@ constexpr uint64_t kHungAfterMs = 5000;
 // it at once.
 HWND AddReceiver();
 void Freeze(HWND receiver);
+// The messages a receiver answered (sent to it, or broadcast), in order.
+std::vector<UINT> Received(HWND receiver);
 }  // namespace broadcast
 }  // namespace sim

@@ -284,7 +284,7 @@ TEST(setting_orientation_and_paper_changes_the_printer_defaults) {
     const wtest::PrinterDefaults before = wtest::ReadPrinterDefaults(a);
     REQUIRE(before.ok);
     REQUIRE_EQ(1, SwitchDefaultPrinter(a));
-    std::optional<OrientationAndPaper> former;
+    std::optional<DevModeFields> former;
     CHECK_EQ(1, SetPrinterPaperAndOrientation(a, 2, 9, &former));
     REQUIRE(former.has_value());
     CHECK_EQ(before.orientation, former->orientation);
@@ -317,7 +317,8 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     const std::string entry_before = DeviceEntry();
 
     ResetProcessState();
-    BrowserVersion = 6.0;
+    RequestContext context;
+    context.browser_version = 6.0;
     PageSettings s;
     s.margins = "50|50|50|50";
     s.header = "Korvel request header";
@@ -325,7 +326,7 @@ TEST(a_request_is_in_place_during_it_and_gone_after) {
     s.paper_name = "A4";
     s.orientation = 2;
     s.printer = b;
-    const AppliedRequest backup = ApplyPageSettings(s);
+    const AppliedRequest backup = ApplyPageSettings(s, context);
 
     CHECK_STR("Korvel request header", Text("header"));
     CHECK_STR("", Text("footer"));

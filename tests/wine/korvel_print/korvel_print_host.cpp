@@ -689,7 +689,7 @@ std::string Le(uint32_t v) {
   return s;
 }
 std::string LenText(const std::string& t) { return Le(static_cast<uint32_t>(t.size())) + t; }
-const char kJournalPath[] = "Software\\Ostrova Quenby\\Korvel\\Journal";
+const char kJournalPath[] = "Software\\Ostrova Quenby\\Korvel\\Journal v3";
 
 bool JournalKeyExists() {
   HKEY key = nullptr;
@@ -704,9 +704,12 @@ TEST(kp_journal_lists_a_pending_record_and_drops_it_when_confirmed) {
   CHECK_EQ(0u, empty.exit_code);
   CHECK_STR("journal: nothing to put back\n", empty.out);
   WriteProfileStringA("devices", "Ghost Printer", "winspool,Ne09:");
-  const std::string record = Le(0x524A4B51) + Le(2) + Le(3) + LenText("Ghost Printer") + Le(7) + Le(8) + Le(9) +
-                             Le(1) + Le(REG_BINARY) + LenText(Le(1) + Le(9)) + Le(REG_BINARY) +
-                             LenText(Le(2) + Le(8));
+  // Today's layout: the envelope (mark, version 3, kind 3, the printer, the
+  // request, pending), the user's and the request's orientation and paper
+  // (form, type, the mask and the two members), no value adopted.
+  const std::string record = Le(0x524A4B51) + Le(3) + Le(3) + LenText("Ghost Printer") + Le(7) + Le(8) + Le(9) +
+                             Le(1) + Le(0) + Le(REG_BINARY) + LenText(Le(3) + Le(1) + Le(9)) + Le(0) +
+                             Le(REG_BINARY) + LenText(Le(3) + Le(2) + Le(8)) + Le(0);
   HKEY key = nullptr;
   CHECK_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kJournalPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                           &key, nullptr));

@@ -15,6 +15,10 @@
 # the next call (default: the build's one for both); a 32-bit and a 64-bit
 # host there, in a 64-bit prefix, show that the journal one left is put back
 # by the other.
+#
+# BETWEEN_HOST (optional) names a host whose library is another build (one
+# of the library's first journal layout, see earlier_build.sh): its query
+# runs between the kill and the next call, and must leave today's journal.
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BUILD_WIN:-${SUITE_BUILD:-$root/build}/win}
@@ -59,6 +63,33 @@ kill -KILL "$host_pid"
 wait "$runner" 2>/dev/null
 grep -q 'request-ended' "$out" && { echo "the request ended by itself; nothing was interrupted"; exit 1; }
 rm -f "$out"
+
+# A call of another build's library in between: it reads and removes only
+# its own journal, so today's is still there after it.
+# A value there that no build reads shows the other build's own cleaning:
+# its key must be gone after the call.
+earlier_key='HKCU\Software\Ostrova Quenby\Korvel\Journal'
+if [ -n "${BETWEEN_HOST:-}" ]; then
+    wine reg add "$earlier_key" /v "PageSetup header" /t REG_BINARY /d 00 /f >/dev/null 2>&1 ||
+        { echo "the earlier builds' journal key could not be written"; exit 1; }
+    # The browser's version as a 32-bit program reads it in a 64-bit prefix
+    # too: the earlier build shows a box where it finds none.
+    wine reg add 'HKLM\Software\Microsoft\Internet Explorer\Version Vector' /v IE /d 6.0000 /f /reg:32 \
+        >/dev/null 2>&1 || { echo "the browser's version could not be written for 32-bit programs"; exit 1; }
+    between=$(BARE_HOST=$BETWEEN_HOST bare query)
+    echo "a call of the library beside $BETWEEN_HOST in between:"
+    echo "$between" | sed 's/^/  /'
+    if ! echo "$between" | grep -q '^after journal=present$'; then
+        echo "the call in between removed today's journal"
+        bare restore >/dev/null
+        exit 1
+    fi
+    if wine reg query "$earlier_key" >/dev/null 2>&1; then
+        echo "the call in between left its own journal key: it is not the build that cleans it"
+        bare restore >/dev/null
+        exit 1
+    fi
+fi
 
 # The new process's first call of the library.
 after=$(BARE_HOST=$next_host bare query | grep '^after ' | sed 's/^after //')

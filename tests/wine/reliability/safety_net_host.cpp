@@ -65,7 +65,7 @@ const char kMakerStash[] = "Software\\SuiteTests\\MakerKeyAside";
 const char kPrintersKey[] = "System\\CurrentControlSet\\Control\\Print\\Printers";
 const char kPrinterStash[] = "Software\\SuiteTests\\PrinterAside";
 const char kPrinterSaved[] = "Software\\SuiteTests\\PrinterAsMade";
-const char kUserSubkey[] = "Software\\Ostrova Quenby\\Korvel\\Journal\\Kept By The User";
+const char kUserSubkey[] = "Software\\Ostrova Quenby\\Korvel\\Journal v3\\Kept By The User";
 
 std::string PrinterOf(const char* letter) {
   return std::string(letter ? letter : "") == "A" ? wtest::PrinterA() : wtest::PrinterB();

@@ -17,7 +17,9 @@ namespace reliability {
 const char kPageSetupKey[] = "Software\\Microsoft\\Internet Explorer\\PageSetup";
 const char kVersionKey[] = "Software\\Microsoft\\Internet Explorer\\Version Vector";
 const char kStandInKey[] = "Software\\SuiteTests\\StandIn";
-const char kJournalKey[] = "Software\\Ostrova Quenby\\Korvel\\Journal";
+const char kJournalKey[] = "Software\\Ostrova Quenby\\Korvel\\Journal v3";
+// The earlier builds' journal, a sibling of today's.
+const char kEarlierJournalKey[] = "Software\\Ostrova Quenby\\Korvel\\Journal";
 const char* const kPageSetupNames[] = {"header", "footer", "margin_left", "margin_right",
                                        "margin_top", "margin_bottom"};
 

@@ -1,0 +1,30 @@
+#!/bin/bash
+# Two builds of the library on one machine: a request of today's Korvel.dll
+# is killed while it prints, then a host that carries the build of the
+# library's first journal layout makes one call (a query) of its own library,
+# then a new process of today's build makes its first call. The earlier
+# build's call must leave today's journal where it is, and today's call must
+# give the user back every setting (interrupted.sh, with BETWEEN_HOST).
+#
+#   tests/wine/reliability/earlier_build.sh   (product build in $BUILD_WIN, default build/win)
+#
+# The earlier build is a 32-bit library: its host is the 32-bit build's
+# (EARLIER_HOST_BUILD, default $BUILD_WIN), so an x64 build's test has a
+# 64-bit request killed and a 32-bit host of the earlier build in between.
+#
+# The earlier build is made from the project's history by
+# tests/wine/earlier_builds/make_first_layout.sh; where that history cannot
+# be had, exits 77 (skipped).
+set -u
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+build=${BUILD_WIN:-${SUITE_BUILD:-$root/build}/win}
+host_build=${EARLIER_HOST_BUILD:-$build}
+earlier=$build/earlier/first_layout
+bash "$root/tests/wine/earlier_builds/make_first_layout.sh" "$earlier"
+made=$?
+[ "$made" -eq 0 ] || exit "$made"
+# Today's host program beside the earlier library: LoadLibrary takes the
+# Korvel.dll of the program's own folder.
+cp -f "$host_build/tests/wine/korvel_interrupt_host.exe" "$host_build/tests/wine/standin_browser.dll" "$earlier/" ||
+    exit 1
+BETWEEN_HOST=$earlier/korvel_interrupt_host.exe exec bash "$root/tests/wine/reliability/interrupted.sh"
