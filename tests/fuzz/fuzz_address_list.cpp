@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string printer = PrintPrinterName(text.c_str());
   FUZZ_CHECK(printer.size() <= 2047);
-  for (char c : printer) FUZZ_CHECK(static_cast<unsigned char>(c) < 0x80);
+  FUZZ_CHECK(TrimText(printer) == printer);
+  // Taken whole, as the previews take it: what the buffer holds, trimmed.
+  FUZZ_CHECK(text.find(printer) != std::string::npos);
 
   const std::string trimmed = TrimmedArg(text.c_str());
   FUZZ_CHECK(trimmed == TrimText(text));
