@@ -194,8 +194,8 @@ class Control {
     S().log.push_back((top ? "top " : "frame ") + address);
     VARIANT url;
     VariantInit(&url);
-    std::wstring wide(address.begin(), address.end());
-    for (auto& ch : wide) ch = static_cast<unsigned char>(ch);
+    std::u16string wide(address.begin(), address.end());
+    for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<unsigned char>(address[i]);
     url.vt = VT_BSTR;
     url.bstrVal = SysAllocString(wide.c_str());
     VARIANT by_ref;

@@ -24,7 +24,9 @@ typedef int INT;
 typedef unsigned int UINT;
 typedef char CHAR;
 typedef unsigned char UCHAR;
-typedef wchar_t WCHAR;
+// UTF-16 code units, 16 bits as on Windows (not the host's 32-bit wchar_t),
+// so byte sizes and surrogate pairs are the platform's.
+typedef char16_t WCHAR;
 typedef float FLOAT;
 typedef double DOUBLE;
 typedef int32_t HRESULT;
@@ -45,8 +47,10 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
-typedef wchar_t* LPWSTR;
-typedef const wchar_t* LPCWSTR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef WCHAR* PWSTR;
+typedef const WCHAR* PCWSTR;
 typedef BYTE* LPBYTE;
 typedef BYTE* PBYTE;
 typedef DWORD* LPDWORD;
