@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/sim/sim_types.h"
+#include "platform/sim/sim_text.h"
 #include "platform/sim/sim_memory.h"
 #include "platform/sim/sim_registry.h"
 #include "platform/sim/sim_user.h"

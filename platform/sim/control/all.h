@@ -19,4 +19,5 @@
 #include "platform/sim/control/shell.h"
 #include "platform/sim/control/spooler.h"
 #include "platform/sim/control/system.h"
+#include "platform/sim/control/text.h"
 #include "platform/sim/control/user.h"

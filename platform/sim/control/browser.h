@@ -49,7 +49,9 @@ void OnExec(std::function<void(const ExecCall&)> hook);
 
 // --- log ---
 const std::vector<ExecCall>& Execs();
+// The addresses Navigate was given, in the ANSI code page and as given.
 const std::vector<std::string>& Navigations();
+const std::vector<std::u16string>& NavigationsW();
 // Order of events: "frame <url>", "top <url>", "exec 6/2/2", "preview-closed".
 const std::vector<std::string>& Log();
 // Controls and frame documents alive (referenced) now.

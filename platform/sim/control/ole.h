@@ -17,7 +17,7 @@ int OleDepth();
 void SetPlatform(DWORD platform_id);
 // Strings allocated with SysAllocString and not yet freed.
 int LiveStrings();
-// The ANSI text of a wide one ('?' for what Windows-1252 lacks).
+// The ANSI text of a wide one, as the code page gives it (best fit, else '?').
 std::string Narrow(const OLECHAR* text);
 }  // namespace ole
 }  // namespace sim
