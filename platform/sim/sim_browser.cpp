@@ -8,6 +8,8 @@
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/msgloop.h"
 #include "platform/sim/control/ole.h"
+#include "platform/sim/control/profile.h"
+#include "platform/sim/control/spooler.h"
 #include "platform/sim/control/text.h"
 #include "platform/sim/control/user.h"
 
@@ -160,6 +162,16 @@ class Control {
     call.has_out = out != nullptr;
     call.url = url_;
     call.time = sim::Now();
+    if (command == OLECMDID_PRINT || command == OLECMDID_PRINTPREVIEW) {
+      const std::u16string entry = sim::profile::GetW("windows", "device");
+      const std::u16string printer = entry.substr(0, entry.find(u','));
+      if (!printer.empty() && sim::spool::HasPrinter(printer)) {
+        const DEVMODEW dm = sim::spool::DefaultDevModeW(printer);
+        call.printer = sim::text::ToAnsi(printer);
+        call.orientation = dm.dmOrientation;
+        call.paper_size = dm.dmPaperSize;
+      }
+    }
     std::ostringstream d;
     d << command << "/" << option << "/" << call.in_type;
     if (sim::Enter("IWebBrowser2::ExecWB", d.str())) return E_FAIL;

@@ -39,6 +39,15 @@ std::vector<std::function<void(int, bool)>>& Hooks() {
   return hooks;
 }
 
+std::vector<std::function<void(int, int)>>& StartHooks() {
+  static std::vector<std::function<void(int, int)>> hooks;
+  return hooks;
+}
+
+void StartProcess(int id, int parent) {
+  for (auto& hook : StartHooks()) hook(id, parent);
+}
+
 struct ResetHook {
   ResetHook() {
     sim::RegisterReset([] {
@@ -102,9 +111,11 @@ int Current() { return g_current; }
 bool Together() { return S().together; }
 
 void Kill() {
-  EndProcess(g_current, true);
   const int old = g_current;
-  g_current = g_next_id++;
+  const int next = g_next_id++;
+  StartProcess(next, old);
+  EndProcess(old, true);
+  g_current = next;
   if (S().together) {
     if (Proc* p = Find(old)) p->id = g_current;
     S().running = g_current;
@@ -112,6 +123,7 @@ void Kill() {
 }
 
 void OnProcessEnd(std::function<void(int, bool)> hook) { Hooks().push_back(std::move(hook)); }
+void OnProcessStart(std::function<void(int, int)> hook) { StartHooks().push_back(std::move(hook)); }
 
 bool WaitUntil(const std::function<bool()>& ready, uint64_t wake_at) {
   if (!S().together) {
@@ -146,6 +158,7 @@ void RunTogether(const std::vector<std::function<void()>>& bodies) {
     for (size_t i = 0; i < bodies.size(); ++i) {
       Proc p;
       p.id = i == 0 ? g_current : g_next_id++;
+      if (i > 0) StartProcess(p.id, g_current);
       // The others are ready to start as soon as the first one blocks.
       if (i > 0) {
         p.waiting = true;

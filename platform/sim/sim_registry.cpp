@@ -10,6 +10,7 @@
 
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/process.h"
+#include "platform/sim/control/security.h"
 #include "platform/sim/control/system.h"
 #include "platform/sim/control/text.h"
 
@@ -34,6 +35,7 @@ struct Key {
   REGSAM denied = 0;
   bool deny_create = false;
   bool deleted = false;
+  bool machine = false;  // below HKEY_LOCAL_MACHINE
 };
 
 struct OpenKey {
@@ -43,6 +45,7 @@ struct OpenKey {
 };
 
 struct Registry {
+  Registry() { hklm.machine = true; }
   Key hkcu, hklm;
   std::map<HKEY, OpenKey> open;
   // Keys deleted while a handle may still name them (the handle then fails).
@@ -59,6 +62,7 @@ struct ResetHook {
     sim::RegisterReset([] {
       R().hkcu = Key();
       R().hklm = Key();
+      R().hklm.machine = true;
       R().open.clear();
       R().deleted.clear();
     });
@@ -82,9 +86,36 @@ Key* Root(HKEY root) {
   return it == R().open.end() ? nullptr : it->second.key;
 }
 
-// The rights a handle was opened with; the predefined roots have them all.
+// The rights that change a key, which a user without administrator rights
+// has nowhere below HKEY_LOCAL_MACHINE (its keys grant users read access only).
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
+
+bool ReadOnly(const Key* k) { return k->machine && !sim::Elevated(); }
+
+// The rights asked, the generic ones as a key's: MAXIMUM_ALLOWED is what the
+// caller may have there.
+REGSAM Asked(REGSAM access, const Key* k) {
+  REGSAM r = access & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL | MAXIMUM_ALLOWED |
+                        KEY_WOW64_64KEY | KEY_WOW64_32KEY);
+  if (access & (GENERIC_READ | GENERIC_EXECUTE)) r |= KEY_READ;
+  if (access & GENERIC_WRITE) r |= KEY_WRITE;
+  if (access & GENERIC_ALL) r |= KEY_ALL_ACCESS;
+  if (access & MAXIMUM_ALLOWED) r |= (ReadOnly(k) ? KEY_READ : KEY_ALL_ACCESS) & ~(k->denied & 0xFFFF);
+  return r;
+}
+
+// The error opening `k` with `access` gives, or ERROR_SUCCESS.
+LONG Refused(const Key* k, REGSAM access) {
+  if (k->denied & access & 0xFFFF) return ERROR_ACCESS_DENIED;
+  if (ReadOnly(k) && (access & kWriteRights)) return ERROR_ACCESS_DENIED;
+  return ERROR_SUCCESS;
+}
+
+// The rights a handle was opened with; the predefined roots have them all
+// (HKEY_LOCAL_MACHINE only to read, for a user without administrator rights).
 REGSAM Rights(HKEY key) {
-  if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) return KEY_ALL_ACCESS;
+  if (key == HKEY_CURRENT_USER) return KEY_ALL_ACCESS;
+  if (key == HKEY_LOCAL_MACHINE) return ReadOnly(&R().hklm) ? KEY_READ : KEY_ALL_ACCESS;
   auto it = R().open.find(key);
   return it == R().open.end() ? 0 : it->second.access;
 }
@@ -121,6 +152,7 @@ Key* Make(Key* from, const Name& path, bool is_volatile) {
     if (!slot) {
       slot = std::make_unique<Key>();
       slot->is_volatile = is_volatile;
+      slot->machine = k->machine;
     }
     k = slot.get();
   }
@@ -163,8 +195,15 @@ std::string Stored(DWORD type, const std::string& ansi) {
   return IsString(type) ? Bytes(sim::text::FromAnsi(ansi)) : ansi;
 }
 
-// An open handle of the calling process, or the error to give.
+// An open handle (or a predefined root), or the error to give.
 LONG Opened(HKEY key, REGSAM need, OpenKey** out) {
+  static OpenKey root;
+  if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) {
+    root = OpenKey{Root(key), Rights(key), sim::proc::Current()};
+    if (need && !(root.access & need)) return ERROR_ACCESS_DENIED;
+    *out = &root;
+    return ERROR_SUCCESS;
+  }
   auto it = R().open.find(key);
   if (it == R().open.end()) return ERROR_INVALID_HANDLE;
   if (need && !(it->second.access & need)) return ERROR_ACCESS_DENIED;
@@ -180,8 +219,9 @@ LONG OpenKeyNamed(HKEY key, const Name& sub_key, const std::string& shown, REGSA
   if (from->deleted) return kKeyDeleted;
   Key* k = Find(from, sub_key);
   if (!k) return ERROR_FILE_NOT_FOUND;
-  if (k->denied & access & 0xFFFF) return ERROR_ACCESS_DENIED;
-  *result = Hand(k, access, shown);
+  const REGSAM asked = Asked(access, k);
+  if (const LONG r = Refused(k, asked)) return r;
+  *result = Hand(k, asked, shown);
   return ERROR_SUCCESS;
 }
 
@@ -246,11 +286,10 @@ LONG Set(const char* function, HKEY key, const Char* name, DWORD type, const BYT
 template <typename Char>
 LONG DeleteValue(const char* function, HKEY key, const Char* name) {
   if (sim::Enter(function, Str(name))) return ERROR_ACCESS_DENIED;
-  auto it = R().open.find(key);
-  if (it == R().open.end()) return ERROR_INVALID_HANDLE;
-  if (it->second.key->deleted) return kKeyDeleted;
-  if (!(it->second.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  return it->second.key->values.erase(WideName(name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  OpenKey* open = nullptr;
+  if (const LONG r = Opened(key, 0, &open)) return r;
+  if (!(open->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  return open->key->values.erase(WideName(name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace
@@ -282,7 +321,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, 
     // Creating needs the parent handle's right to; every missing level is
     // created, of the kind asked for; an existing level may forbid it, and a
     // volatile one takes no lasting child.
-    if (!(Rights(key) & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+    if (!(Rights(key) & KEY_CREATE_SUB_KEY) || ReadOnly(from)) return ERROR_ACCESS_DENIED;
     const bool is_volatile = (options & REG_OPTION_VOLATILE) != 0;
     Key* walk = from;
     for (const Name& p : Split(path)) {
@@ -297,9 +336,10 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, 
     k = Make(from, path, is_volatile);
     disp = REG_CREATED_NEW_KEY;
   }
-  if (k->denied & access & 0xFFFF) return ERROR_ACCESS_DENIED;
+  const REGSAM asked = Asked(access, k);
+  if (const LONG r = Refused(k, asked)) return r;
   if (disposition) *disposition = disp;
-  *result = Hand(k, access, Str(sub_key));
+  *result = Hand(k, asked, Str(sub_key));
   return ERROR_SUCCESS;
 }
 
@@ -350,6 +390,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key) {
   }
   auto it = parent->children.find(leaf);
   if (it == parent->children.end()) return ERROR_FILE_NOT_FOUND;
+  if (ReadOnly(it->second.get())) return ERROR_ACCESS_DENIED;
   // As on the NT family: a key with sub-keys is not deleted.
   if (!it->second->children.empty()) return ERROR_ACCESS_DENIED;
   it->second->deleted = true;

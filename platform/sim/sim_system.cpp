@@ -7,13 +7,13 @@
 
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/memory.h"
+#include "platform/sim/control/security.h"
 
 namespace {
 
 struct System {
   std::map<DWORD, std::string> texts;
   std::vector<DWORD> languages;
-  std::u16string user = u"tester";
   DWORD user_error = 0;
   std::map<HMODULE, std::u16string> modules;
   DWORD platform = VER_PLATFORM_WIN32_NT;
@@ -171,12 +171,12 @@ DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD code, DWORD language, LP
 }
 
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size) {
-  return UserName<char>("GetUserNameA", buffer, size, sim::text::ToAnsi(S().user));
+  return UserName<char>("GetUserNameA", buffer, size, sim::users::CurrentName());
 }
 
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
   if (sim::sys::WideStub("GetUserNameW")) return FALSE;
-  return UserName<WCHAR>("GetUserNameW", buffer, size, S().user);
+  return UserName<WCHAR>("GetUserNameW", buffer, size, sim::users::CurrentNameW());
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
@@ -206,8 +206,8 @@ namespace sim {
 namespace sys {
 void SetMessageText(DWORD code, const std::string& text) { S().texts[code] = text; }
 const std::vector<DWORD>& MessageLanguages() { return S().languages; }
-void SetUserName(const std::string& name) { S().user = sim::text::FromAnsi(name); }
-std::string CurrentUserName() { return sim::text::ToAnsi(S().user); }
+void SetUserName(const sim::text::Text& name) { sim::users::RenameCurrent(name); }
+std::string CurrentUserName() { return sim::users::CurrentName(); }
 void FailUserName(DWORD error) { S().user_error = error; }
 HMODULE NewModule(const sim::text::Text& path) {
   HMODULE m = static_cast<HMODULE>(sim::NewHandle());

@@ -8,6 +8,7 @@
 
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/process.h"
+#include "platform/sim/control/text.h"
 #include "platform/sim/sim_msgloop.h"
 
 namespace {
@@ -150,12 +151,15 @@ BOOL ClientToScreen(HWND wnd, LPPOINT point) {
   return TRUE;
 }
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+namespace {
+
+// A modal box is a window owned by its owner, which it disables and whose
+// last active popup it is while it is up.
+int ShowBox(const char* function, HWND owner, const std::u16string& text, const std::u16string& caption, UINT type,
+            bool wide) {
   std::ostringstream d;
-  d << (text ? text : "") << " | " << (caption ? caption : "") << " | 0x" << std::hex << type;
-  if (sim::Enter("MessageBoxA", d.str())) return 0;
-  // A modal box is a window owned by its owner, which it disables and whose
-  // last active popup it is while it is up.
+  d << sim::text::ToAnsi(text) << " | " << sim::text::ToAnsi(caption) << " | 0x" << std::hex << type;
+  if (sim::Enter(function, d.str())) return 0;
   Window* w = Find(owner);
   const bool was_enabled = w && w->enabled;
   const HWND was_popup = w ? w->last_popup : nullptr;
@@ -164,11 +168,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     w->enabled = false;
     w->last_popup = box;
   }
-  U().boxes.push_back({owner, text ? text : "", caption ? caption : "", type, false});
+  const std::string caption_ansi = sim::text::ToAnsi(caption);
+  U().boxes.push_back(
+      {owner, sim::text::ToAnsi(text), caption_ansi, type, false, text, caption, wide});
   if (!U().actions.empty()) {
     auto action = std::move(U().actions.front());
     U().actions.pop_front();
-    action(box, caption ? caption : "");
+    action(box, caption_ansi);
   }
   U().windows.erase(box);
   w = Find(owner);
@@ -179,6 +185,17 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   // The user presses OK.
   return IDOK;
+}
+
+}  // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return ShowBox("MessageBoxA", owner, sim::text::FromAnsi(text ? text : ""),
+                 sim::text::FromAnsi(caption ? caption : ""), type, false);
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return ShowBox("MessageBoxW", owner, sim::text::Of(text), sim::text::Of(caption), type, true);
 }
 
 BOOL MessageBeep(UINT type) {

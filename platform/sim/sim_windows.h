@@ -7,6 +7,7 @@
 #include "platform/sim/sim_text.h"
 #include "platform/sim/sim_memory.h"
 #include "platform/sim/sim_registry.h"
+#include "platform/sim/sim_security.h"
 #include "platform/sim/sim_user.h"
 #include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_ole.h"

@@ -119,6 +119,29 @@ CONTRACT(registry_key_security_refuses_the_rights_it_does_not_grant) {
   HKEY reader = Open(Scratch("Locked"), KEY_READ, &status);
   CHECK_EQ(ERROR_SUCCESS, status);
   if (reader) RegCloseKey(reader);
+  // Every right of writing is refused, each right of reading granted.
+  struct Asked {
+    const char* what;
+    REGSAM access;
+    LONG want;
+  } asked[] = {{"write", KEY_WRITE, ERROR_ACCESS_DENIED},
+               {"set value", KEY_SET_VALUE, ERROR_ACCESS_DENIED},
+               {"create sub-key", KEY_CREATE_SUB_KEY, ERROR_ACCESS_DENIED},
+               {"all", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+               {"query", KEY_QUERY_VALUE, ERROR_SUCCESS},
+               {"enumerate", KEY_ENUMERATE_SUB_KEYS, ERROR_SUCCESS}};
+  for (const Asked& a : asked) {
+    wtest::Note(a.what);
+    HKEY k = Open(Scratch("Locked"), a.access, &status);
+    CHECK_EQ(a.want, status);
+    if (k) RegCloseKey(k);
+  }
+  // Asked for what it may have, a handle gets the reading and cannot write.
+  HKEY most = Open(Scratch("Locked"), MAXIMUM_ALLOWED, &status);
+  REQUIRE_EQ(ERROR_SUCCESS, status);
+  CHECK_EQ(ERROR_ACCESS_DENIED, Set(most, "v", REG_SZ, std::string("x\0", 2)));
+  CHECK_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(most, "v", nullptr, nullptr, nullptr, nullptr));
+  RegCloseKey(most);
 }
 
 // What is stored is what a size query reports and a read gives back, whatever

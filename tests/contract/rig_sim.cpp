@@ -44,6 +44,10 @@ bool OnWine() { return false; }
 
 void Begin() {
   sim::Reset();
+  // The Wine environment's process may administer its printers (Wine checks
+  // no printer rights), so the simulation's machine is an administrator's
+  // whatever role a suite runs in.
+  sim::SetRights(sim::Rights::Administrator);
   sim::sys::SetUserName("root");
   sim::gdi::SetScreen(1280, 1024, 32);
   AddRigPrinter(kPrinterA);

@@ -128,4 +128,53 @@ TEST(SimText, WideFunctionsAreStubsOnThe9xFamily) {
   EXPECT_EQ(sim::Leaks(), "");
 }
 
+// The page-setup dialog's blocks in both forms: the wide one's device
+// names are WCHARs at offsets counted in WCHARs, its device mode the wide
+// layout; the ANSI one's are the code page's.
+TEST(SimText, ThePageSetupDialogsWideBlocksKeepThePrintersName) {
+  for (bool wide : {true, false}) {
+    sim::pagesetup::Answer answer;
+    answer.kind = sim::pagesetup::Answer::Ok;
+    answer.device_w = u"B\u00fcro \u2192 2";
+    answer.orientation = DMORIENT_LANDSCAPE;
+    sim::pagesetup::QueueAnswer(answer);
+    HGLOBAL devmode = nullptr, devnames = nullptr;
+    if (wide) {
+      PAGESETUPDLGW record{};
+      record.lStructSize = sizeof record;
+      ASSERT_TRUE(PageSetupDlgW(&record));
+      devmode = record.hDevMode;
+      devnames = record.hDevNames;
+    } else {
+      PAGESETUPDLGA record{};
+      record.lStructSize = sizeof record;
+      ASSERT_TRUE(PageSetupDlgA(&record));
+      devmode = record.hDevMode;
+      devnames = record.hDevNames;
+    }
+    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(devnames));
+    ASSERT_NE(names, nullptr);
+    if (wide) {
+      EXPECT_EQ(sim::text::Of(reinterpret_cast<const WCHAR*>(names) + names->wDeviceOffset), u"B\u00fcro \u2192 2");
+      EXPECT_EQ(sim::text::Of(reinterpret_cast<const WCHAR*>(names) + names->wDriverOffset), u"winspool");
+      const auto* dm = static_cast<const DEVMODEW*>(GlobalLock(devmode));
+      EXPECT_EQ(GlobalSize(devmode), sizeof(DEVMODEW));
+      EXPECT_EQ(dm->dmSize, sizeof(DEVMODEW));
+      EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
+      EXPECT_EQ(sim::text::Of(dm->dmDeviceName), u"B\u00fcro \u2192 2");
+    } else {
+      EXPECT_STREQ(reinterpret_cast<const char*>(names) + names->wDeviceOffset, "B\xfcro ? 2");
+      const auto* dm = static_cast<const DEVMODEA*>(GlobalLock(devmode));
+      EXPECT_EQ(dm->dmSize, sizeof(DEVMODEA));
+      EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
+    }
+    GlobalUnlock(devmode);
+    GlobalUnlock(devnames);
+    GlobalFree(devmode);
+    GlobalFree(devnames);
+    EXPECT_EQ(sim::pagesetup::Dialogs().back().wide, wide);
+  }
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/sim/control/process.h"
 #include "platform/sim/control/profile.h"
 #include "platform/sim/control/registry.h"
+#include "platform/sim/control/security.h"
 #include "platform/sim/control/shell.h"
 #include "platform/sim/control/spooler.h"
 #include "platform/sim/control/system.h"

@@ -21,6 +21,13 @@ struct ExecCall {
   bool has_out;        // an output variant was given
   std::string url;     // the page loaded at the time
   uint64_t time;       // virtual clock
+  // What a print or preview prints with, as the browser finds it: the
+  // default printer (the profile's device entry) and the device mode the
+  // user's programs print with there (the user's own, else the global one);
+  // empty and 0 when there is no such printer.
+  std::string printer;
+  short orientation;
+  short paper_size;
 };
 
 // The dialog's half of the containment: events go to `sink`.

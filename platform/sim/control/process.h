@@ -44,6 +44,10 @@ bool WaitUntil(const std::function<bool()>& ready, uint64_t wake_at);
 // Each area drops here what a process leaves when it ends: `killed` tells a
 // kill (everything it held goes) from an exit (the test still checks leaks).
 void OnProcessEnd(std::function<void(int process, bool killed)> hook);
+// Each area takes here what a new process inherits from the one that made it
+// (the process a RunTogether runs a body in, or the one a Kill goes on as):
+// its user, for one.
+void OnProcessStart(std::function<void(int process, int parent)> hook);
 
 }  // namespace proc
 }  // namespace sim

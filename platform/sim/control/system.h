@@ -16,7 +16,8 @@ namespace sys {
 void SetMessageText(DWORD code, const std::string& text);
 // Language identifiers that FormatMessageA was asked for, in order.
 const std::vector<DWORD>& MessageLanguages();
-void SetUserName(const std::string& name);
+// Renames the user the current process runs as (sim::users has the users).
+void SetUserName(const sim::text::Text& name);
 // The name GetUserNameA gives, read without a call of it.
 std::string CurrentUserName();
 // Make GetUserNameA fail with this error (0: succeed again).

@@ -15,10 +15,13 @@ namespace user {
 
 struct MessageBoxCall {
   HWND owner;
-  std::string text;
-  std::string caption;
+  std::string text;     // in the ANSI code page
+  std::string caption;  // in the ANSI code page
   UINT type;
   bool owner_was_enabled;  // whether the owner was still enabled while the box was up
+  std::u16string text_w;     // the text as the box shows it
+  std::u16string caption_w;  // the caption as the box shows it
+  bool wide;                 // MessageBoxW showed it
 };
 
 void SetScreen(int width, int height);
