@@ -98,6 +98,7 @@ const std::vector<Sent>& Log() { return L(); }
 HWND AddReceiver() {
   const RECT frame = {0, 0, 300, 200};
   HWND w = sim::user::CreateTopLevel(frame, frame);
+  sim::user::SetWindowThread(w, -1);
   R().push_back({w});
   return w;
 }

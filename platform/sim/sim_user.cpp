@@ -20,6 +20,7 @@ struct Window {
   HWND last_popup = nullptr;
   bool enabled = true;
   bool child = false;
+  int thread = 0;  // the thread that made it; -1 another program's
 };
 
 struct User {
@@ -27,7 +28,7 @@ struct User {
   HWND desktop = nullptr;
   std::map<HWND, Window> windows;
   HWND foreground = nullptr;
-  HWND active = nullptr;
+  std::map<int, HWND> active;  // each thread's active window
   std::vector<sim::user::MessageBoxCall> boxes;
   std::deque<std::function<void(HWND, const std::string&)>> actions;
   std::vector<UINT> beeps;
@@ -74,7 +75,8 @@ HWND GetForegroundWindow(void) {
 
 HWND GetActiveWindow(void) {
   sim::Enter("GetActiveWindow");
-  return U().active;
+  auto it = U().active.find(sim::proc::CurrentThread());
+  return it == U().active.end() ? nullptr : it->second;
 }
 
 HWND GetLastActivePopup(HWND wnd) {
@@ -209,8 +211,9 @@ BOOL MessageBeep(UINT type) {
 void Sleep(DWORD ms) {
   sim::Enter("Sleep", std::to_string(ms));
   U().slept += ms;
-  // The thread blocks: other processes run meanwhile; alone, the clock moves on.
-  sim::proc::WaitUntil([] { return false; }, sim::Now() + ms);
+  // The thread blocks: other threads run meanwhile; alone, the clock moves on.
+  // For ever (INFINITE) it never wakes.
+  sim::proc::WaitUntil([] { return false; }, ms == 0xFFFFFFFFu ? sim::proc::kNever : sim::Now() + ms);
 }
 
 BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
@@ -242,6 +245,7 @@ HWND CreateTopLevel(const RECT& frame, const RECT& client, HWND owner) {
   w.frame = frame;
   w.client = client;
   w.owner = owner;
+  w.thread = sim::proc::CurrentThread();
   U().windows[h] = w;
   return h;
 }
@@ -251,7 +255,14 @@ HWND CreateChild(const RECT& frame, HWND parent) {
   return h;
 }
 void SetForeground(HWND wnd) { U().foreground = wnd; }
-void SetActive(HWND wnd) { U().active = wnd; }
+void SetActive(HWND wnd) { U().active[sim::proc::CurrentThread()] = wnd; }
+int WindowThread(HWND wnd) {
+  Window* w = Find(wnd);
+  return w ? w->thread : 0;
+}
+void SetWindowThread(HWND wnd, int thread) {
+  if (Window* w = Find(wnd)) w->thread = thread;
+}
 void SetLastActivePopup(HWND wnd, HWND popup) {
   if (Window* w = Find(wnd)) w->last_popup = popup;
 }
@@ -282,6 +293,9 @@ void QueueMessageBoxAction(std::function<void(HWND box, const std::string& capti
 void DestroyTopLevel(HWND wnd) {
   for (auto& w : U().windows)
     if (w.second.last_popup == wnd) w.second.last_popup = nullptr;
+  // A thread whose active window goes has none.
+  for (auto& a : U().active)
+    if (a.second == wnd) a.second = nullptr;
   U().windows.erase(wnd);
 }
 const std::vector<UINT>& Beeps() { return U().beeps; }

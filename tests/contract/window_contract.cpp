@@ -225,3 +225,31 @@ CONTRACT(dialog_items_hold_their_check_and_their_text) {
   CHECK(run.texted);
   CHECK_STR("Printer: Contract", run.text);
 }
+
+// Each thread has its own active window and its own queue: this thread's
+// active window is not another thread's, and a message another thread posts
+// to a window of this one goes to this thread's queue, not to the poster's.
+CONTRACT(active_window_and_queue_are_the_threads_own) {
+  contract::DrainQueue();
+  const UINT kCaseMessage = WM_APP + 23;
+  HWND mine = rig::NewTopLevelWindow();
+  REQUIRE(mine != nullptr);
+  CHECK(GetActiveWindow() == mine);
+  HWND other_active = mine;
+  BOOL posted = FALSE, other_saw = TRUE;
+  rig::OnNewThread([&] {
+    other_active = GetActiveWindow();
+    posted = PostMessageA(mine, kCaseMessage, 3, 4);
+    MSG msg;
+    other_saw = PeekMessageA(&msg, nullptr, kCaseMessage, kCaseMessage, PM_REMOVE);
+  });
+  CHECK(other_active == nullptr);
+  CHECK(posted);
+  CHECK(!other_saw);
+  MSG msg;
+  REQUIRE(PeekMessageA(&msg, nullptr, kCaseMessage, kCaseMessage, PM_REMOVE));
+  CHECK(msg.hwnd == mine);
+  CHECK_EQ(static_cast<WPARAM>(3), msg.wParam);
+  CHECK_EQ(static_cast<LPARAM>(4), msg.lParam);
+  contract::DrainQueue();
+}

@@ -1,7 +1,8 @@
-// A user without administrator rights in the simulated registry: the
-// machine's keys are read-only (whatever right of writing is asked, and
-// however it is asked), the user's own are not; and the role a whole suite
-// runs in comes from the environment.
+// Users and rights: a user without administrator rights in the simulated
+// registry (the machine's keys read-only, whatever right of writing is
+// asked and however it is asked; the user's own not); the role a whole
+// suite runs in, from the environment; each process's user, its token, and
+// the access lists of named mutexes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -91,6 +92,147 @@ TEST(SimRights, TheEnvironmentChoosesTheRoleAtEachReset) {
   if (was) setenv("SIM_RIGHTS", saved.c_str(), 1);
   else unsetenv("SIM_RIGHTS");
   sim::Reset();
+}
+
+std::string TokenSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return "(no token)";
+  BYTE info[128];
+  DWORD needed = 0;
+  std::string text = "(no user)";
+  if (GetTokenInformation(token, TokenUser, info, sizeof info, &needed)) {
+    LPSTR s = nullptr;
+    if (ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(info)->User.Sid, &s)) {
+      text = s;
+      LocalFree(s);
+    }
+  }
+  CloseHandle(token);
+  return text;
+}
+
+HANDLE MutexFromSddl(const std::string& sddl, const char* name) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    return nullptr;
+  SECURITY_ATTRIBUTES sa = {sizeof sa, descriptor, FALSE};
+  HANDLE h = CreateMutexA(&sa, FALSE, name);
+  LocalFree(descriptor);
+  return h;
+}
+
+// Each process runs as its user, whose token gives its SID; a named mutex
+// opens for the users its access list grants (by default its creator's
+// alone), and names without "Global\" are each session's own.
+TEST(SimUsers, AMutexOpensForTheUsersItsListGrantsAndNamesAreTheSessionsOwn) {
+  const std::string alice = sim::users::SidOf("alice");
+  struct Seen {
+    std::string sid;
+    DWORD by_default = 0, by_list = 0, in_session = 0;
+  } bob_seen, alice2_seen;
+  sim::proc::RunTogether({
+      [&] {
+        sim::users::RunAs("alice");
+        HANDLE plain = CreateMutexA(nullptr, FALSE, "Global\\plain");
+        HANDLE listed = MutexFromSddl("D:P(A;;GA;;;" + alice + ")", "Global\\listed");
+        HANDLE local = CreateMutexA(nullptr, FALSE, "local");
+        Sleep(100);  // the others look meanwhile
+        for (HANDLE h : {plain, listed, local}) CloseHandle(h);
+      },
+      [&] {
+        sim::users::RunAs("bob");
+        Sleep(10);
+        bob_seen.sid = TokenSid();
+        HANDLE h = CreateMutexA(nullptr, FALSE, "Global\\plain");
+        bob_seen.by_default = h ? ERROR_SUCCESS : GetLastError();
+        if (h) CloseHandle(h);
+        h = CreateMutexA(nullptr, FALSE, "Global\\listed");
+        bob_seen.by_list = h ? ERROR_SUCCESS : GetLastError();
+        if (h) CloseHandle(h);
+      },
+      [&] {
+        sim::users::RunAs("alice");
+        sim::users::SetSession(2);
+        Sleep(20);
+        alice2_seen.sid = TokenSid();
+        HANDLE h = OpenMutexA(SYNCHRONIZE, FALSE, "Global\\listed");
+        alice2_seen.by_list = h ? ERROR_SUCCESS : GetLastError();
+        if (h) CloseHandle(h);
+        h = CreateMutexA(nullptr, FALSE, "Global\\plain");
+        alice2_seen.by_default = h ? GetLastError() : 0;
+        if (h) CloseHandle(h);
+        h = CreateMutexA(nullptr, FALSE, "local");
+        alice2_seen.in_session = h ? GetLastError() : 0;
+        if (h) CloseHandle(h);
+      },
+  });
+  EXPECT_EQ(bob_seen.sid, sim::users::SidOf("bob"));
+  EXPECT_NE(bob_seen.sid, alice);
+  EXPECT_EQ(bob_seen.by_default, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(bob_seen.by_list, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(alice2_seen.sid, alice);
+  EXPECT_EQ(alice2_seen.by_list, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(alice2_seen.by_default, static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the machine's namespace";
+  EXPECT_EQ(alice2_seen.in_session, static_cast<DWORD>(ERROR_SUCCESS)) << "another session's name is another object";
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
+// A descriptor's entries in order: a deny before an allow wins; a group
+// (everyone) grants as a user does; the administrators only to an elevated
+// process.
+TEST(SimUsers, AnAccessListsEntriesDecideInOrder) {
+  const std::string me = sim::users::CurrentSid();
+  struct Case {
+    std::string sddl;
+    bool opens_as_admin, opens_as_user;
+  } cases[] = {
+      {"D:(D;;GA;;;" + me + ")(A;;GA;;;WD)", false, false},
+      {"D:(A;;GA;;;WD)(D;;GA;;;" + me + ")", true, true},
+      {"D:(A;;GA;;;BA)", true, false},
+      {"D:(A;;GR;;;" + me + ")", false, false},
+      {"D:NO_ACCESS_CONTROL", true, true},
+      {"O:BAG:SYD:(A;;0x1F0001;;;" + me + ")", true, true},
+  };
+  for (const Case& c : cases) {
+    for (sim::Rights rights : {sim::Rights::Administrator, sim::Rights::StandardUser}) {
+      sim::Reset();
+      sim::SetRights(rights);
+      sim::proc::RunTogether({[&] {
+                                HANDLE made = MutexFromSddl(c.sddl, "m");
+                                ASSERT_NE(made, nullptr) << c.sddl;
+                                Sleep(50);
+                                CloseHandle(made);
+                              },
+                              [&] {
+                                Sleep(10);
+                                HANDLE again = CreateMutexA(nullptr, FALSE, "m");
+                                const bool want = rights == sim::Rights::Administrator ? c.opens_as_admin
+                                                                                       : c.opens_as_user;
+                                EXPECT_EQ(again != nullptr, want) << c.sddl;
+                                if (again) CloseHandle(again);
+                              }});
+    }
+  }
+}
+
+// The 95/98 family has no security: tokens and descriptors are not there,
+// and a mutex opens for everyone.
+TEST(SimUsers, The9xFamilyHasNoSecurity) {
+  sim::ole::SetPlatform(VER_PLATFORM_WIN32_WINDOWS);
+  HANDLE token = nullptr;
+  SetLastError(0);
+  EXPECT_FALSE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  SetLastError(0);
+  EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P", SDDL_REVISION_1, &descriptor, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+  sim::kernel::SetNamespacesSupported(false);
+  sim::kernel::OwnedByOtherUser("lock");
+  HANDLE h = CreateMutexA(nullptr, FALSE, "lock");
+  EXPECT_NE(h, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(h);
 }
 
 }  // namespace

@@ -177,4 +177,36 @@ TEST(SimText, ThePageSetupDialogsWideBlocksKeepThePrintersName) {
   EXPECT_EQ(sim::Leaks(), "");
 }
 
+// What the user and the other programs are shown keeps its texts whole
+// through the wide functions, and in the code page through the ANSI ones.
+TEST(SimText, BoxesBroadcastsAndTheShellKeepTheWideTexts) {
+  MessageBoxW(nullptr, u"Drucker \u2192 B\u00fcro", u"Korvel", MB_OK);
+  MessageBoxA(nullptr, "caf\xe9", "Korvel", MB_OK);
+  ASSERT_EQ(sim::user::MessageBoxes().size(), 2u);
+  EXPECT_EQ(sim::user::MessageBoxes()[0].text_w, u"Drucker \u2192 B\u00fcro");
+  EXPECT_EQ(sim::user::MessageBoxes()[0].text, "Drucker ? B\xfcro");
+  EXPECT_TRUE(sim::user::MessageBoxes()[0].wide);
+  EXPECT_EQ(sim::user::MessageBoxes()[1].text_w, u"caf\u00e9");
+  const std::u16string printer = u"JP2 Pr\u2192B";
+  DWORD_PTR result = 0;
+  EXPECT_NE(SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printer.c_str()),
+                                SMTO_ABORTIFHUNG, 1000, &result),
+            0);
+  ASSERT_EQ(sim::broadcast::Log().size(), 1u);
+  EXPECT_EQ(sim::broadcast::Log()[0].text_w, printer);
+  EXPECT_EQ(sim::broadcast::Log()[0].text, "JP2 Pr?B");
+  sim::shell::AddFile(u"C:\\Berichte\\\u0391\u03bd\u03b1\u03c6\u03bf\u03c1\u03ac.html");
+  sim::shell::Associate(".html");
+  EXPECT_GT(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open",
+                                                     u"c:\\berichte\\\u03b1\u03bd\u03b1\u03c6\u03bf\u03c1\u03ac.HTML",
+                                                     nullptr, nullptr, SW_SHOWNORMAL)),
+            32);
+  // Its ANSI name is another file.
+  EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", "C:\\Berichte\\??af???.html", nullptr,
+                                                     nullptr, SW_SHOWNORMAL)),
+            SE_ERR_FNF);
+  ASSERT_EQ(sim::shell::Executions().size(), 2u);
+  EXPECT_TRUE(sim::shell::Executions()[0].wide);
+}
+
 }  // namespace
