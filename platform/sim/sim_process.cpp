@@ -57,6 +57,11 @@ std::vector<std::function<void(int, int)>>& StartHooks() {
   static std::vector<std::function<void(int, int)>> hooks;
   return hooks;
 }
+// What tests run at the start of each thread a process starts.
+std::vector<std::function<void()>>& ThreadStarts() {
+  static std::vector<std::function<void()>> starts;
+  return starts;
+}
 std::vector<std::function<void(int, int, bool)>>& ThreadEndHooks() {
   static std::vector<std::function<void(int, int, bool)>> hooks;
   return hooks;
@@ -68,6 +73,7 @@ void Fresh() {
   // Threads of an earlier test that never ended stay blocked where they are.
   S().entities.clear();
   S().thread_process.clear();
+  ThreadStarts().clear();
   g_process = 1;
   g_thread = 1;
   g_next_process = 2;
@@ -275,10 +281,12 @@ int StartThread(std::function<void()> body) {
   S().entities.push_back(e);
   S().thread_process[e.thread] = e.process;
   const int key = e.key;
-  std::thread([key, body] {
+  const std::vector<std::function<void()>> starts = ThreadStarts();
+  std::thread([key, body, starts] {
     std::unique_lock<std::mutex> held(S().lock);
     Await(held, key);
     held.unlock();
+    for (const auto& start : starts) start();
     body();
     held.lock();
     Entity* self = Find(key);
@@ -293,6 +301,8 @@ int StartThread(std::function<void()> body) {
   }).detach();
   return e.thread;
 }
+
+void AtThreadStart(std::function<void()> fn) { ThreadStarts().push_back(std::move(fn)); }
 
 void RunOnNewThread(const std::function<void()>& body) {
   bool done = false;

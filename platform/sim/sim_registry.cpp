@@ -292,6 +292,44 @@ LONG DeleteValue(const char* function, HKEY key, const Char* name) {
   return open->key->values.erase(WideName(name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
+std::string NameAs(const Name& name, char) { return sim::text::ToAnsi(name); }
+Name NameAs(const Name& name, char16_t) { return name; }
+
+// The value at `index`: its name (its size in the form's characters; with
+// its zero it must fit, and the size then counts it without), type and data.
+template <typename Char>
+LONG Enumerate(const char* function, HKEY key, DWORD index, Char* name, LPDWORD name_size, LPDWORD reserved,
+               LPDWORD type, LPBYTE data, LPDWORD data_size) {
+  std::ostringstream d;
+  d << "index=" << index;
+  if (sim::Enter(function, d.str())) return ERROR_ACCESS_DENIED;
+  if (reserved) return ERROR_INVALID_PARAMETER;
+  OpenKey* open = nullptr;
+  if (const LONG r = Opened(key, KEY_QUERY_VALUE, &open)) return r;
+  Key* k = open->key;
+  if (!name || !name_size) return ERROR_INVALID_PARAMETER;
+  if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
+  auto v = k->values.begin();
+  std::advance(v, index);
+  const std::basic_string<Char> shown = NameAs(v->first, Char());
+  if (*name_size <= shown.size()) return ERROR_MORE_DATA;
+  std::memcpy(name, shown.c_str(), (shown.size() + 1) * sizeof(Char));
+  *name_size = static_cast<DWORD>(shown.size());
+  if (type) *type = v->second.type;
+  const std::string bytes = sizeof(Char) == 1 ? AnsiData(v->second) : v->second.bytes;
+  const DWORD need = static_cast<DWORD>(bytes.size());
+  if (data) {
+    if (!data_size) return ERROR_INVALID_PARAMETER;
+    if (*data_size < need) {
+      *data_size = need;
+      return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, bytes.data(), need);
+  }
+  if (data_size) *data_size = need;
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
@@ -401,67 +439,13 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key) {
 
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD name_size, LPDWORD reserved,
                    LPDWORD type, LPBYTE data, LPDWORD data_size) {
-  std::ostringstream d;
-  d << "index=" << index;
-  if (sim::Enter("RegEnumValueA", d.str())) return ERROR_ACCESS_DENIED;
-  if (reserved) return ERROR_INVALID_PARAMETER;
-  OpenKey* open = nullptr;
-  if (const LONG r = Opened(key, KEY_QUERY_VALUE, &open)) return r;
-  Key* k = open->key;
-  if (!name || !name_size) return ERROR_INVALID_PARAMETER;
-  if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
-  auto v = k->values.begin();
-  std::advance(v, index);
-  // The name with its zero must fit; the size then counts the name without it.
-  const std::string shown = sim::text::ToAnsi(v->first);
-  if (*name_size <= shown.size()) return ERROR_MORE_DATA;
-  std::memcpy(name, shown.c_str(), shown.size() + 1);
-  *name_size = static_cast<DWORD>(shown.size());
-  if (type) *type = v->second.type;
-  const std::string bytes = AnsiData(v->second);
-  const DWORD need = static_cast<DWORD>(bytes.size());
-  if (data) {
-    if (!data_size) return ERROR_INVALID_PARAMETER;
-    if (*data_size < need) {
-      *data_size = need;
-      return ERROR_MORE_DATA;
-    }
-    std::memcpy(data, bytes.data(), need);
-  }
-  if (data_size) *data_size = need;
-  return ERROR_SUCCESS;
+  return Enumerate("RegEnumValueA", key, index, name, name_size, reserved, type, data, data_size);
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size, LPDWORD reserved,
                    LPDWORD type, LPBYTE data, LPDWORD data_size) {
   if (sim::sys::WideStub("RegEnumValueW")) return ERROR_CALL_NOT_IMPLEMENTED;
-  std::ostringstream d;
-  d << "index=" << index;
-  if (sim::Enter("RegEnumValueW", d.str())) return ERROR_ACCESS_DENIED;
-  if (reserved) return ERROR_INVALID_PARAMETER;
-  OpenKey* open = nullptr;
-  if (const LONG r = Opened(key, KEY_QUERY_VALUE, &open)) return r;
-  Key* k = open->key;
-  if (!name || !name_size) return ERROR_INVALID_PARAMETER;
-  if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
-  auto v = k->values.begin();
-  std::advance(v, index);
-  // The name's size is in WCHARs: with its zero it must fit.
-  if (*name_size <= v->first.size()) return ERROR_MORE_DATA;
-  std::memcpy(name, v->first.c_str(), (v->first.size() + 1) * sizeof(WCHAR));
-  *name_size = static_cast<DWORD>(v->first.size());
-  if (type) *type = v->second.type;
-  const DWORD need = static_cast<DWORD>(v->second.bytes.size());
-  if (data) {
-    if (!data_size) return ERROR_INVALID_PARAMETER;
-    if (*data_size < need) {
-      *data_size = need;
-      return ERROR_MORE_DATA;
-    }
-    std::memcpy(data, v->second.bytes.data(), need);
-  }
-  if (data_size) *data_size = need;
-  return ERROR_SUCCESS;
+  return Enumerate("RegEnumValueW", key, index, name, name_size, reserved, type, data, data_size);
 }
 
 LONG RegFlushKey(HKEY key) {

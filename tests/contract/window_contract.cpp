@@ -75,23 +75,31 @@ CONTRACT(dialog_disables_its_owner_while_it_runs) {
   CHECK(!IsWindow(run.dialog));
 }
 
+// The same for the wide form, whose text may hold what the code page lacks.
 CONTRACT(message_box_disables_its_owner_while_it_is_up) {
   HWND owner = rig::NewTopLevelWindow();
   REQUIRE(owner != nullptr);
-  bool owner_enabled = true;
-  HWND last_popup = nullptr;
-  HWND box = nullptr;
-  rig::WhileMessageBoxUp("Contract", [&](HWND up) {
-    box = up;
-    owner_enabled = IsWindowEnabled(owner) != FALSE;
-    last_popup = GetLastActivePopup(owner);
-  });
-  CHECK_EQ(IDOK, MessageBoxA(owner, "Contract text", "Contract", MB_OK | MB_ICONEXCLAMATION));
-  CHECK(box != nullptr);
-  CHECK(!owner_enabled);
-  CHECK(last_popup == box);
-  CHECK(IsWindowEnabled(owner));
-  CHECK(GetLastActivePopup(owner) == owner);
+  for (bool wide : {false, true}) {
+    wtest::Note(wide ? "MessageBoxW" : "MessageBoxA");
+    bool owner_enabled = true;
+    HWND last_popup = nullptr;
+    HWND box = nullptr;
+    rig::WhileMessageBoxUp("Contract", [&](HWND up) {
+      box = up;
+      owner_enabled = IsWindowEnabled(owner) != FALSE;
+      last_popup = GetLastActivePopup(owner);
+    });
+    const int answer =
+        wide ? MessageBoxW(owner, contract::Wide(u"Contract \u2192 \u0391\u03bd\u03b1\u03c6\u03bf\u03c1\u03ac").c_str(),
+                           contract::Wide(u"Contract").c_str(), MB_OK | MB_ICONEXCLAMATION)
+             : MessageBoxA(owner, "Contract text", "Contract", MB_OK | MB_ICONEXCLAMATION);
+    CHECK_EQ(IDOK, answer);
+    CHECK(box != nullptr);
+    CHECK(!owner_enabled);
+    CHECK(last_popup == box);
+    CHECK(IsWindowEnabled(owner));
+    CHECK(GetLastActivePopup(owner) == owner);
+  }
 }
 
 // A window moved is where it was put; its client area lies inside it, from

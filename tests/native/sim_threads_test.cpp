@@ -4,6 +4,7 @@
 // end with their process.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,38 @@ TEST(SimThreads, AProcessesThreadsEndWithIt) {
   });
   EXPECT_EQ(first_wait, static_cast<DWORD>(WAIT_ABANDONED_0));
   EXPECT_EQ(sim::Leaks(), "");
+}
+
+DWORD WINAPI RunsItsQueue(void*) {
+  MSG msg;
+  std::function<void()> action;
+  int ran = 0;
+  while (sim::msg::Next(&msg, &action))
+    if (action) {
+      action();
+      ++ran;
+    }
+  return static_cast<DWORD>(ran);
+}
+
+// A test reaches a thread the product starts through what runs at its
+// start: work queued there is that thread's.
+TEST(SimThreads, WhatRunsAtAThreadsStartQueuesWorkForIt) {
+  int main_thread = sim::proc::CurrentThread(), seen_on = 0;
+  sim::proc::AtThreadStart([&] {
+    sim::msg::PostDelayed(50, [&] { seen_on = sim::proc::CurrentThread(); });
+  });
+  HANDLE thread = CreateThread(nullptr, 0, RunsItsQueue, nullptr, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD ran = 0;
+  GetExitCodeThread(thread, &ran);
+  CloseHandle(thread);
+  EXPECT_EQ(ran, 1u);
+  EXPECT_NE(seen_on, 0);
+  EXPECT_NE(seen_on, main_thread);
+  MSG msg;
+  std::function<void()> action;
+  EXPECT_FALSE(sim::msg::Next(&msg, &action)) << "nothing was queued on the caller's thread";
 }
 
 }  // namespace

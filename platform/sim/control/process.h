@@ -54,6 +54,11 @@ bool Together();
 int StartThread(std::function<void()> body);
 // Runs `body` on a new thread of the current process and waits for its end.
 void RunOnNewThread(const std::function<void()>& body);
+// Runs `fn` on every thread started from now on (StartThread, CreateThread),
+// at its start, before what it was started for: where a test queues what
+// that thread's message loop is to meet (sim::msg::PostDelayed, ...), or
+// looks at what it has. Forgotten at a reset.
+void AtThreadStart(std::function<void()> fn);
 
 // For the simulation's blocking calls: the current process waits until
 // `ready()` holds or the clock reaches `wake_at`; meanwhile other processes
