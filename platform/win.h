@@ -7,6 +7,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <sddl.h>
 #include <winspool.h>
 #include <commdlg.h>
 #include <shellapi.h>

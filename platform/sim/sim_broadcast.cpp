@@ -4,6 +4,8 @@
 
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/process.h"
+#include "platform/sim/control/system.h"
+#include "platform/sim/control/text.h"
 #include "platform/sim/control/user.h"
 
 namespace {
@@ -55,14 +57,18 @@ bool Deliver(Receiver& r, UINT msg, UINT flags, UINT timeout) {
 }
 }  // namespace
 
-LRESULT SendMessageTimeoutA(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
-                            UINT timeout, PDWORD_PTR result) {
+namespace {
+
+LRESULT Send(const char* function, HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, UINT timeout,
+             PDWORD_PTR result, bool wide) {
   std::ostringstream d;
   d << "msg=0x" << std::hex << msg;
-  if (sim::Enter("SendMessageTimeoutA", d.str())) return 0;
-  std::string text;
-  if (msg == WM_DEVMODECHANGE && lparam) text = reinterpret_cast<const char*>(lparam);
-  L().push_back({wnd, msg, wparam, lparam, text, flags, timeout});
+  if (sim::Enter(function, d.str())) return 0;
+  std::u16string text;
+  if (msg == WM_DEVMODECHANGE && lparam)
+    text = wide ? sim::text::Of(reinterpret_cast<LPCWSTR>(lparam))
+                : sim::text::FromAnsi(reinterpret_cast<const char*>(lparam));
+  L().push_back({wnd, msg, wparam, lparam, sim::text::ToAnsi(text), flags, timeout, text, wide});
   if (result) *result = 0;
   if (wnd == HWND_BROADCAST) {
     // Each top-level window in turn; the broadcast itself does not fail.
@@ -77,12 +83,26 @@ LRESULT SendMessageTimeoutA(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UI
   return 1;
 }
 
+}  // namespace
+
+LRESULT SendMessageTimeoutA(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
+                            UINT timeout, PDWORD_PTR result) {
+  return Send("SendMessageTimeoutA", wnd, msg, wparam, lparam, flags, timeout, result, false);
+}
+
+LRESULT SendMessageTimeoutW(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
+                            UINT timeout, PDWORD_PTR result) {
+  if (sim::sys::WideStub("SendMessageTimeoutW")) return 0;
+  return Send("SendMessageTimeoutW", wnd, msg, wparam, lparam, flags, timeout, result, true);
+}
+
 namespace sim {
 namespace broadcast {
 const std::vector<Sent>& Log() { return L(); }
 HWND AddReceiver() {
   const RECT frame = {0, 0, 300, 200};
   HWND w = sim::user::CreateTopLevel(frame, frame);
+  sim::user::SetWindowThread(w, -1);
   R().push_back({w});
   return w;
 }

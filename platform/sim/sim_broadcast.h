@@ -15,3 +15,6 @@
 
 LRESULT SendMessageTimeoutA(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
                             UINT timeout, PDWORD_PTR result);
+// The same; a WM_DEVMODECHANGE's lParam is then a wide text (the printer's name).
+LRESULT SendMessageTimeoutW(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
+                            UINT timeout, PDWORD_PTR result);

@@ -8,6 +8,9 @@
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/msgloop.h"
 #include "platform/sim/control/ole.h"
+#include "platform/sim/control/profile.h"
+#include "platform/sim/control/spooler.h"
+#include "platform/sim/control/text.h"
 #include "platform/sim/control/user.h"
 
 const CLSID CLSID_WebBrowser = {0x8856F961, 0x340A, 0x11D0,
@@ -27,6 +30,7 @@ struct Script {
   std::function<void(const sim::browser::ExecCall&)> hook;
   std::vector<sim::browser::ExecCall> execs;
   std::vector<std::string> navigations;
+  std::vector<std::u16string> navigations_w;
   std::vector<std::string> log;
   std::vector<std::string> navigate_args;
   int live = 0;
@@ -125,7 +129,8 @@ class Control {
   }
 
   HRESULT Navigate(BSTR url, VARIANT* flags, VARIANT* target, VARIANT* post, VARIANT* headers) {
-    std::string address = sim::ole::Narrow(url);
+    const std::u16string wide = sim::text::Of(url);
+    const std::string address = sim::text::ToAnsi(wide);
     for (VARIANT* v : {flags, target, post, headers}) {
       std::ostringstream d;
       if (!v)
@@ -136,14 +141,15 @@ class Control {
     }
     if (sim::Enter("IWebBrowser2::Navigate", address)) return E_FAIL;
     S().navigations.push_back(address);
+    S().navigations_w.push_back(wide);
     if (S().refused.count(address)) return E_FAIL;
     url_ = address;
     int serial = serial_;
     int frames = S().frames;
     // The page loads later, inside the dialog's message loop.
     for (int i = 0; i < frames; ++i)
-      sim::msg::PostAction([serial, address] { Fire(serial, address, false); });
-    sim::msg::PostAction([serial, address] { Fire(serial, address, true); });
+      sim::msg::PostAction([serial, wide] { Fire(serial, wide, false); });
+    sim::msg::PostAction([serial, wide] { Fire(serial, wide, true); });
     return S_OK;
   }
 
@@ -156,6 +162,16 @@ class Control {
     call.has_out = out != nullptr;
     call.url = url_;
     call.time = sim::Now();
+    if (command == OLECMDID_PRINT || command == OLECMDID_PRINTPREVIEW) {
+      const std::u16string entry = sim::profile::GetW("windows", "device");
+      const std::u16string printer = entry.substr(0, entry.find(u','));
+      if (!printer.empty() && sim::spool::HasPrinter(printer)) {
+        const DEVMODEW dm = sim::spool::DefaultDevModeW(printer);
+        call.printer = sim::text::ToAnsi(printer);
+        call.orientation = dm.dmOrientation;
+        call.paper_size = dm.dmPaperSize;
+      }
+    }
     std::ostringstream d;
     d << command << "/" << option << "/" << call.in_type;
     if (sim::Enter("IWebBrowser2::ExecWB", d.str())) return E_FAIL;
@@ -186,7 +202,8 @@ class Control {
     });
   }
 
-  static void Fire(int serial, const std::string& address, bool top) {
+  static void Fire(int serial, const std::u16string& wide, bool top) {
+    const std::string address = sim::text::ToAnsi(wide);
     auto it = Controls().find(serial);
     if (it == Controls().end() || !it->second->sink_) return;
     Control* c = it->second;
@@ -194,8 +211,6 @@ class Control {
     S().log.push_back((top ? "top " : "frame ") + address);
     VARIANT url;
     VariantInit(&url);
-    std::wstring wide(address.begin(), address.end());
-    for (auto& ch : wide) ch = static_cast<unsigned char>(ch);
     url.vt = VT_BSTR;
     url.bstrVal = SysAllocString(wide.c_str());
     VARIANT by_ref;
@@ -313,6 +328,7 @@ void SetPreviewCloses(bool closes) { S().preview_closes = closes; }
 void OnExec(std::function<void(const ExecCall&)> hook) { S().hook = std::move(hook); }
 const std::vector<ExecCall>& Execs() { return S().execs; }
 const std::vector<std::string>& Navigations() { return S().navigations; }
+const std::vector<std::u16string>& NavigationsW() { return S().navigations_w; }
 const std::vector<std::string>& Log() { return S().log; }
 int LiveObjects() { return S().live; }
 const std::vector<std::string>& NavigateArgs() { return S().navigate_args; }

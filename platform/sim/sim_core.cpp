@@ -24,7 +24,7 @@ struct State {
   std::map<std::pair<int, const void*>, Held> held;
   std::vector<std::string> faults;
   uint64_t clock = 0;
-  std::map<int, DWORD> last_error;  // per process (each runs one thread)
+  std::map<int, DWORD> last_error;  // per thread
   uintptr_t next_handle = 0x10000;
 };
 
@@ -141,8 +141,8 @@ std::string Leaks() {
 uint64_t Now() { return S().clock; }
 void Advance(uint64_t ms) { S().clock += ms; }
 
-void SetError(DWORD code) { S().last_error[proc::Current()] = code; }
-DWORD GetError() { return S().last_error[proc::Current()]; }
+void SetError(DWORD code) { S().last_error[proc::CurrentThread()] = code; }
+DWORD GetError() { return S().last_error[proc::CurrentThread()]; }
 
 void RegisterReset(std::function<void()> fn) { ResetHooks().push_back(std::move(fn)); }
 
@@ -161,9 +161,9 @@ namespace {
 // A killed process gives nothing back: what it held is gone with it.
 struct ProcessEndHook {
   ProcessEndHook() {
+    proc::OnThreadEnd([](int thread, int, bool) { S().last_error.erase(thread); });
     proc::OnProcessEnd([](int process, bool killed) {
       State& s = S();
-      s.last_error.erase(process);
       if (!killed) return;
       for (auto it = s.held.begin(); it != s.held.end();) {
         if (it->second.process == process)

@@ -30,27 +30,39 @@ struct Loop {
   std::map<std::pair<HWND, UINT_PTR>, Timer> timers;
   HWND capture = nullptr;
   HCURSOR cursor = nullptr;
-  std::map<HWND, RECT> placement;
   int ticks = 0;
 };
 
-// Each process has its own queue, timers, capture and cursor.
+// Each thread has its own queue, timers, capture and cursor.
 std::map<int, Loop>& Loops() {
   static std::map<int, Loop> loops;
   return loops;
 }
 
+// Where MoveWindow last put each window.
+std::map<HWND, RECT>& Placements() {
+  static std::map<HWND, RECT> placements;
+  return placements;
+}
+
 HCURSOR ArrowCursor();
 
-Loop& LoopOf(int process) {
-  auto it = Loops().find(process);
+Loop& LoopOf(int thread) {
+  auto it = Loops().find(thread);
   if (it != Loops().end()) return it->second;
-  Loop& l = Loops()[process];
+  Loop& l = Loops()[thread];
   l.cursor = ArrowCursor();
   return l;
 }
 
-Loop& L() { return LoopOf(sim::proc::Current()); }
+Loop& L() { return LoopOf(sim::proc::CurrentThread()); }
+
+// The queue of the thread a window belongs to (the caller's for none, or for
+// a window the simulation does not know).
+Loop& QueueOf(HWND wnd) {
+  const int thread = wnd ? sim::user::WindowThread(wnd) : 0;
+  return thread ? LoopOf(thread) : L();
+}
 
 std::map<HWND, std::function<LRESULT(UINT, WPARAM, LPARAM)>>& Procedures() {
   static std::map<HWND, std::function<LRESULT(UINT, WPARAM, LPARAM)>> procs;
@@ -65,9 +77,11 @@ struct ResetHook {
     sim::RegisterReset([] {
       Loops().clear();
       Procedures().clear();
+      Placements().clear();
     });
-    sim::proc::OnProcessEnd([](int process, bool killed) {
-      if (killed) Loops().erase(process);
+    // A killed process's queues are gone with its threads.
+    sim::proc::OnThreadEnd([](int thread, int, bool killed) {
+      if (killed) Loops().erase(thread);
     });
   }
 } reset_hook;
@@ -140,7 +154,7 @@ BOOL MoveWindow(HWND wnd, int x, int y, int width, int height, BOOL repaint) {
   std::ostringstream d;
   d << Hex(wnd) << " " << x << " " << y << " " << width << " " << height;
   if (sim::Enter("MoveWindow", d.str())) return FALSE;
-  L().placement[wnd] = RECT{x, y, width, height};
+  Placements()[wnd] = RECT{x, y, width, height};
   sim::user::Place(wnd, x, y, width, height);
   return TRUE;
 }
@@ -239,7 +253,7 @@ BOOL PostMessageA(HWND wnd, UINT message, WPARAM wparam, LPARAM lparam) {
   m.wParam = wparam;
   m.lParam = lparam;
   m.time = static_cast<DWORD>(sim::Now());
-  L().posted.push_back(m);
+  QueueOf(wnd).posted.push_back(m);
   return TRUE;
 }
 
@@ -248,8 +262,8 @@ namespace msg {
 
 void PostAction(std::function<void()> action) { L().actions.push_back(std::move(action)); }
 
-bool HasInput(int process) {
-  Loop& l = LoopOf(process);
+bool HasInput(int thread) {
+  Loop& l = LoopOf(thread);
   if (!l.posted.empty() || !l.actions.empty() || l.quit) return true;
   if (!l.delayed.empty() && l.delayed.begin()->first <= sim::Now()) return true;
   for (const auto& t : l.timers)
@@ -257,8 +271,8 @@ bool HasInput(int process) {
   return false;
 }
 
-uint64_t NextEventTime(int process) {
-  Loop& l = LoopOf(process);
+uint64_t NextEventTime(int thread) {
+  Loop& l = LoopOf(thread);
   if (!l.posted.empty() || !l.actions.empty() || l.quit) return sim::Now();
   uint64_t next = sim::proc::kNever;
   if (!l.delayed.empty()) next = l.delayed.begin()->first;
@@ -292,11 +306,18 @@ bool Next(MSG* msg, std::function<void()>* action) {
     l.quit = false;
     return true;
   }
-  if ((l.timers.empty() && l.delayed.empty()) || l.ticks >= kMaxTicksPerRun) return false;
+  if (l.ticks >= kMaxTicksPerRun) return false;
+  const int me = sim::proc::CurrentThread();
+  if (l.timers.empty() && l.delayed.empty()) {
+    // Nothing of its own will come: only another thread can post here. It
+    // waits for that, while the others run; alone, nothing can come.
+    if (!sim::proc::Together()) return false;
+    sim::proc::WaitUntil([me] { return HasInput(me); }, sim::proc::kNever);
+    return HasInput(me) ? Next(msg, action) : false;
+  }
   if (sim::proc::Together()) {
-    // Idle until this process's next event: others run meanwhile, and what
+    // Idle until this thread's next event: others run meanwhile, and what
     // they post here may come first.
-    const int me = sim::proc::Current();
     sim::proc::WaitUntil([me] { return HasInput(me); }, NextEventTime(me));
     if (!l.posted.empty() || !l.actions.empty() || l.quit) return Next(msg, action);
   }
@@ -322,7 +343,7 @@ bool Next(MSG* msg, std::function<void()>* action) {
 }
 
 void ForgetWindow(HWND wnd) {
-  Loop& l = L();
+  Loop& l = QueueOf(wnd);
   for (auto it = l.timers.begin(); it != l.timers.end();) {
     if (it->first.first == wnd)
       it = l.timers.erase(it);
@@ -338,14 +359,19 @@ void ForgetWindow(HWND wnd) {
   if (l.capture == wnd) l.capture = nullptr;
 }
 
-int ActiveTimers() { return static_cast<int>(L().timers.size()); }
+int ActiveTimers() {
+  int n = 0;
+  for (const auto& l : Loops())
+    if (sim::proc::ProcessOfThread(l.first) == sim::proc::Current()) n += static_cast<int>(l.second.timers.size());
+  return n;
+}
 
 
 bool IsWaitCursor(HCURSOR cursor) { return cursor == WaitCursor(); }
 
 RECT Placement(HWND wnd) {
-  auto it = L().placement.find(wnd);
-  return it == L().placement.end() ? RECT{0, 0, 0, 0} : it->second;
+  auto it = Placements().find(wnd);
+  return it == Placements().end() ? RECT{0, 0, 0, 0} : it->second;
 }
 
 }  // namespace msg

@@ -6,6 +6,8 @@
 
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/process.h"
+#include "platform/sim/control/system.h"
+#include "platform/sim/control/text.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -24,7 +26,6 @@ struct Ole {
 
 // COM state is per thread on Windows.
 thread_local Ole t_ole;
-DWORD g_platform = VER_PLATFORM_WIN32_NT;
 std::function<void()> g_on_uninitialize;
 
 // A BSTR is preceded by its length in bytes, as on Windows.
@@ -37,7 +38,6 @@ struct ResetHook {
   ResetHook() {
     sim::RegisterReset([] {
       t_ole = Ole();
-      g_platform = VER_PLATFORM_WIN32_NT;
       g_on_uninitialize = nullptr;
       for (BSTR b : Strings()) delete[] reinterpret_cast<unsigned char*>(reinterpret_cast<UINT*>(b) - 1);
       Strings().clear();
@@ -48,20 +48,6 @@ struct ResetHook {
     });
   }
 } reset_hook;
-
-// The ANSI code page, Windows-1252: Latin-1 but for 0x80-0x9F.
-const WCHAR kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-WCHAR WideOf(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c; }
-
-char AnsiOf(WCHAR w) {
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] == w) return static_cast<char>(0x80 + i);
-  return w < 256 && !(w >= 0x80 && w < 0xA0) ? static_cast<char>(w) : '?';
-}
 
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
   if (sim::Enter("SysAllocString")) return nullptr;
@@ -175,48 +161,16 @@ HRESULT VariantClear(VARIANT* v) {
   return S_OK;
 }
 
-int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int bytes, LPWSTR out,
-                        int chars) {
-  (void)code_page;
-  (void)flags;
-  if (sim::Enter("MultiByteToWideChar") || !text) return 0;
-  int n = bytes < 0 ? static_cast<int>(std::strlen(text)) + 1 : bytes;
-  if (chars == 0) return n;
-  if (!out || chars < n) {
-    sim::SetError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  for (int i = 0; i < n; ++i) out[i] = WideOf(static_cast<unsigned char>(text[i]));
-  return n;
-}
-
-BOOL GetVersionExA(LPOSVERSIONINFOA info) {
-  if (sim::Enter("GetVersionExA")) return FALSE;
-  if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA)) {
-    sim::SetError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  bool nt = g_platform == VER_PLATFORM_WIN32_NT;
-  info->dwMajorVersion = nt ? 5 : 4;
-  info->dwMinorVersion = nt ? 1 : 10;
-  info->dwBuildNumber = nt ? 2600 : 2222;
-  info->dwPlatformId = g_platform;
-  info->szCSDVersion[0] = 0;
-  return TRUE;
-}
-
 namespace sim {
 namespace ole {
 int ComDepth() { return t_ole.com; }
 int OleDepth() { return t_ole.ole; }
-void SetPlatform(DWORD platform_id) { g_platform = platform_id; }
+void SetPlatform(DWORD platform_id) {
+  if (platform_id == VER_PLATFORM_WIN32_NT) sim::sys::SetVersion(platform_id, 5, 1, 2600);
+  else sim::sys::SetVersion(platform_id, 4, 10, 2222);
+}
 void OnUninitialize(std::function<void()> hook) { g_on_uninitialize = std::move(hook); }
 int LiveStrings() { return static_cast<int>(Strings().size()); }
-std::string Narrow(const OLECHAR* text) {
-  std::string s;
-  if (!text) return s;
-  for (; *text; ++text) s += AnsiOf(*text);
-  return s;
-}
+std::string Narrow(const OLECHAR* text) { return sim::text::ToAnsi(sim::text::Of(text)); }
 }  // namespace ole
 }  // namespace sim

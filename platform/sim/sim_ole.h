@@ -1,6 +1,6 @@
 // Simulated COM and OLE: per-thread initialisation counts, GUIDs, the
 // interfaces the library calls (IUnknown, IDispatch, IWebBrowser2), BSTR and
-// VARIANT, the ANSI/wide conversions and the platform's version information.
+// VARIANT.
 #pragma once
 
 #include "platform/sim/sim_types.h"
@@ -122,21 +122,3 @@ void OleUninitialize(void);
 // Only the browser control is registered in the simulated machine.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
                          void** out);
-
-// ANSI to wide in the ANSI code page, Windows-1252.
-#define CP_ACP 0
-int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int bytes, LPWSTR out,
-                        int chars);
-
-#define VER_PLATFORM_WIN32s 0
-#define VER_PLATFORM_WIN32_WINDOWS 1
-#define VER_PLATFORM_WIN32_NT 2
-typedef struct _OSVERSIONINFOA {
-  DWORD dwOSVersionInfoSize;
-  DWORD dwMajorVersion;
-  DWORD dwMinorVersion;
-  DWORD dwBuildNumber;
-  DWORD dwPlatformId;
-  CHAR szCSDVersion[128];
-} OSVERSIONINFOA, *LPOSVERSIONINFOA;
-BOOL GetVersionExA(LPOSVERSIONINFOA info);

@@ -42,7 +42,27 @@ typedef struct tagPSDA {
   HGLOBAL hPageSetupTemplate;
 } PAGESETUPDLGA, *LPPAGESETUPDLGA;
 
+typedef struct tagPSDW {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HGLOBAL hDevMode;
+  HGLOBAL hDevNames;
+  DWORD Flags;
+  POINT ptPaperSize;
+  RECT rtMinMargin;
+  RECT rtMargin;
+  HINSTANCE hInstance;
+  LPARAM lCustData;
+  void* lpfnPageSetupHook;
+  void* lpfnPagePaintHook;
+  LPCWSTR lpPageSetupTemplateName;
+  HGLOBAL hPageSetupTemplate;
+} PAGESETUPDLGW, *LPPAGESETUPDLGW;
+
 // Nonzero when the user pressed OK; the record then holds the choices.
 BOOL PageSetupDlgA(LPPAGESETUPDLGA record);
+// The same with wide blocks: hDevMode holds a DEVMODEW, and the offsets of
+// hDevNames count WCHARs.
+BOOL PageSetupDlgW(LPPAGESETUPDLGW record);
 // The error of the last common dialog that failed, 0 after OK or cancel.
 DWORD CommDlgExtendedError(void);

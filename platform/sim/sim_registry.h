@@ -1,5 +1,6 @@
 // Simulated registry: HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE trees of keys
-// with values of any type, volatile keys, and keys that refuse chosen access.
+// with values of any type, volatile keys, keys that refuse chosen access, and
+// a machine that a user without administrator rights may only read.
 #pragma once
 
 #include "platform/sim/sim_types.h"
@@ -10,7 +11,10 @@
 #define KEY_ENUMERATE_SUB_KEYS 0x0008
 #define KEY_NOTIFY 0x0010
 #define KEY_CREATE_LINK 0x0020
+#define KEY_WOW64_64KEY 0x0100
+#define KEY_WOW64_32KEY 0x0200
 #define KEY_READ 0x20019
+#define KEY_EXECUTE KEY_READ
 #define KEY_WRITE 0x20006
 #define KEY_ALL_ACCESS 0xF003F
 
@@ -51,3 +55,17 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD name_size, LPDWORD
                    LPDWORD type, LPBYTE data, LPDWORD data_size);
 // Writes what the key holds to the disk before it returns.
 LONG RegFlushKey(HKEY key);
+
+// The wide forms. The registry keeps its texts (names, and the data of
+// REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ values) in UTF-16, as the NT family
+// does: the ANSI forms convert them through the ANSI code page (a character
+// the code page lacks reads as its best fit or '?'), the wide forms take and
+// give them as they are. Sizes of data are in bytes; RegEnumValueW's name
+// size is in WCHARs.
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD size);
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size, LPDWORD reserved,
+                   LPDWORD type, LPBYTE data, LPDWORD data_size);
+LONG RegDeleteValueW(HKEY key, LPCWSTR name);

@@ -1,6 +1,6 @@
-// Simulated shell: ShellExecuteA opens files that exist with the program
-// associated with their extension, records what it was asked and gives the
-// shell's result; a test may script the result instead.
+// Simulated shell: ShellExecuteA and ShellExecuteW open files that exist with
+// the program associated with their extension, record what they were asked
+// and give the shell's result; a test may script the result instead.
 #pragma once
 
 #include "platform/sim/sim_types.h"
@@ -9,4 +9,6 @@
 #define SE_ERR_NOASSOC 31
 
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        INT show);
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                         INT show);

@@ -8,6 +8,7 @@
 
 #include "platform/sim/control/core.h"
 #include "platform/sim/control/process.h"
+#include "platform/sim/control/text.h"
 #include "platform/sim/sim_msgloop.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct Window {
   bool child = false;
   LONG style = 0;  // a child window's
   int id = 0;      // a child window's
+  int thread = 0;  // the thread that made it; -1 another program's
 };
 
 struct User {
@@ -28,7 +30,7 @@ struct User {
   HWND desktop = nullptr;
   std::map<HWND, Window> windows;
   HWND foreground = nullptr;
-  HWND active = nullptr;
+  std::map<int, HWND> active;  // each thread's active window
   std::vector<sim::user::MessageBoxCall> boxes;
   std::deque<std::function<void(HWND, const std::string&)>> actions;
   std::vector<UINT> beeps;
@@ -75,7 +77,8 @@ HWND GetForegroundWindow(void) {
 
 HWND GetActiveWindow(void) {
   sim::Enter("GetActiveWindow");
-  return U().active;
+  auto it = U().active.find(sim::proc::CurrentThread());
+  return it == U().active.end() ? nullptr : it->second;
 }
 
 HWND GetLastActivePopup(HWND wnd) {
@@ -154,12 +157,15 @@ BOOL ClientToScreen(HWND wnd, LPPOINT point) {
   return TRUE;
 }
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+namespace {
+
+// A modal box is a window owned by its owner, which it disables and whose
+// last active popup it is while it is up.
+int ShowBox(const char* function, HWND owner, const std::u16string& text, const std::u16string& caption, UINT type,
+            bool wide) {
   std::ostringstream d;
-  d << (text ? text : "") << " | " << (caption ? caption : "") << " | 0x" << std::hex << type;
-  if (sim::Enter("MessageBoxA", d.str())) return 0;
-  // A modal box is a window owned by its owner, which it disables and whose
-  // last active popup it is while it is up.
+  d << sim::text::ToAnsi(text) << " | " << sim::text::ToAnsi(caption) << " | 0x" << std::hex << type;
+  if (sim::Enter(function, d.str())) return 0;
   Window* w = Find(owner);
   const bool was_enabled = w && w->enabled;
   const HWND was_popup = w ? w->last_popup : nullptr;
@@ -168,11 +174,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     w->enabled = false;
     w->last_popup = box;
   }
-  U().boxes.push_back({owner, text ? text : "", caption ? caption : "", type, false});
+  const std::string caption_ansi = sim::text::ToAnsi(caption);
+  U().boxes.push_back(
+      {owner, sim::text::ToAnsi(text), caption_ansi, type, false, text, caption, wide});
   if (!U().actions.empty()) {
     auto action = std::move(U().actions.front());
     U().actions.pop_front();
-    action(box, caption ? caption : "");
+    action(box, caption_ansi);
   }
   U().windows.erase(box);
   w = Find(owner);
@@ -183,6 +191,17 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   // The user presses OK.
   return IDOK;
+}
+
+}  // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return ShowBox("MessageBoxA", owner, sim::text::FromAnsi(text ? text : ""),
+                 sim::text::FromAnsi(caption ? caption : ""), type, false);
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return ShowBox("MessageBoxW", owner, sim::text::Of(text), sim::text::Of(caption), type, true);
 }
 
 BOOL MessageBeep(UINT type) {
@@ -196,8 +215,9 @@ BOOL MessageBeep(UINT type) {
 void Sleep(DWORD ms) {
   sim::Enter("Sleep", std::to_string(ms));
   U().slept += ms;
-  // The thread blocks: other processes run meanwhile; alone, the clock moves on.
-  sim::proc::WaitUntil([] { return false; }, sim::Now() + ms);
+  // The thread blocks: other threads run meanwhile; alone, the clock moves on.
+  // For ever (INFINITE) it never wakes.
+  sim::proc::WaitUntil([] { return false; }, ms == 0xFFFFFFFFu ? sim::proc::kNever : sim::Now() + ms);
 }
 
 BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
@@ -229,6 +249,7 @@ HWND CreateTopLevel(const RECT& frame, const RECT& client, HWND owner) {
   w.frame = frame;
   w.client = client;
   w.owner = owner;
+  w.thread = sim::proc::CurrentThread();
   U().windows[h] = w;
   return h;
 }
@@ -241,7 +262,14 @@ HWND CreateChild(const RECT& frame, HWND parent, LONG style, int id) {
   return h;
 }
 void SetForeground(HWND wnd) { U().foreground = wnd; }
-void SetActive(HWND wnd) { U().active = wnd; }
+void SetActive(HWND wnd) { U().active[sim::proc::CurrentThread()] = wnd; }
+int WindowThread(HWND wnd) {
+  Window* w = Find(wnd);
+  return w ? w->thread : 0;
+}
+void SetWindowThread(HWND wnd, int thread) {
+  if (Window* w = Find(wnd)) w->thread = thread;
+}
 void SetLastActivePopup(HWND wnd, HWND popup) {
   if (Window* w = Find(wnd)) w->last_popup = popup;
 }
@@ -272,6 +300,9 @@ void QueueMessageBoxAction(std::function<void(HWND box, const std::string& capti
 void DestroyTopLevel(HWND wnd) {
   for (auto& w : U().windows)
     if (w.second.last_popup == wnd) w.second.last_popup = nullptr;
+  // A thread whose active window goes has none.
+  for (auto& a : U().active)
+    if (a.second == wnd) a.second = nullptr;
   U().windows.erase(wnd);
 }
 const std::vector<UINT>& Beeps() { return U().beeps; }

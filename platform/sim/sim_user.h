@@ -44,6 +44,8 @@ BOOL GetWindowRect(HWND wnd, LPRECT rect);
 BOOL GetClientRect(HWND wnd, LPRECT rect);
 BOOL ClientToScreen(HWND wnd, LPPOINT point);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// One of the few wide functions the 95/98 family has too.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
 void Sleep(DWORD ms);
 BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b);

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "platform/sim/sim_types.h"
+#include "platform/sim/sim_text.h"
 #include "platform/sim/sim_memory.h"
 #include "platform/sim/sim_registry.h"
+#include "platform/sim/sim_security.h"
 #include "platform/sim/sim_user.h"
 #include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_ole.h"

@@ -24,11 +24,12 @@ bool IsWindows9xFamily() {
 
 // The address as a BSTR in the ANSI code page; the caller frees it.
 BSTR AnsiToBstr(const std::string& text) {
+  const WCHAR empty[1] = {0};
   int chars = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (chars <= 0) return SysAllocString(L"");
+  if (chars <= 0) return SysAllocString(empty);
   std::vector<WCHAR> wide(static_cast<size_t>(chars) + 1, 0);
   if (MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), chars) <= 0)
-    return SysAllocString(L"");
+    return SysAllocString(empty);
   return SysAllocString(wide.data());
 }
 

@@ -74,3 +74,32 @@ CONTRACT(comdlg_page_setup_dialog_is_owned_and_answered) {
     GlobalFree(psd.hDevNames);
   }
 }
+
+// The wide page-setup dialog's blocks: device names at offsets counted in
+// WCHARs, and a device mode of the wide layout.
+CONTRACT(comdlg_page_setup_dialog_gives_wide_blocks) {
+  HWND owner = rig::NewTopLevelWindow();
+  REQUIRE(owner != nullptr);
+  PAGESETUPDLGW psd;
+  std::memset(&psd, 0, sizeof psd);
+  psd.lStructSize = sizeof psd;
+  psd.hwndOwner = owner;
+  psd.Flags = PSD_MARGINS | PSD_INTHOUSANDTHSOFINCHES;
+  psd.rtMargin = RECT{500, 750, 500, 1000};
+  rig::AnswerPageSetup(owner, true, [](HWND, const std::string&) {});
+  REQUIRE(PageSetupDlgW(&psd));
+  REQUIRE(psd.hDevNames != nullptr);
+  REQUIRE(psd.hDevMode != nullptr);
+  const auto* names = static_cast<const DEVNAMES*>(GlobalLock(psd.hDevNames));
+  REQUIRE(names != nullptr);
+  CHECK_STR(rig::PrinterA(), contract::Utf8(reinterpret_cast<const WCHAR*>(names) + names->wDeviceOffset));
+  GlobalUnlock(psd.hDevNames);
+  const auto* dm = static_cast<const DEVMODEW*>(GlobalLock(psd.hDevMode));
+  REQUIRE(dm != nullptr);
+  CHECK_EQ(static_cast<WORD>(sizeof(DEVMODEW)), dm->dmSize);
+  CHECK(GlobalSize(psd.hDevMode) >= static_cast<SIZE_T>(dm->dmSize) + dm->dmDriverExtra);
+  CHECK_STR(rig::PrinterA(), contract::Utf8(dm->dmDeviceName));
+  GlobalUnlock(psd.hDevMode);
+  GlobalFree(psd.hDevMode);
+  GlobalFree(psd.hDevNames);
+}

@@ -53,6 +53,48 @@ inline std::string WindowsOrWine(const char* windows, const char* wine, const ch
   return WindowsOrWine(std::string(windows), std::string(wine), reason, file, line);
 }
 
+// A wide text in the platform's WCHAR (wchar_t on Windows, char16_t in the
+// simulation; 16 bits in both) from a UTF-16 literal.
+using WideString = std::basic_string<WCHAR>;
+inline WideString Wide(const char16_t* text) {
+  WideString w;
+  for (; *text; ++text) w.push_back(static_cast<WCHAR>(*text));
+  return w;
+}
+// A wide text as UTF-8, for comparing with u8"..." and showing it (our own
+// encoding, so a case does not check the platform with itself).
+inline std::string Utf8(const WCHAR* w, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned long c = static_cast<unsigned short>(w[i]);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<unsigned short>(w[++i]) - 0xDC00);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+inline std::string Utf8(const WideString& w) { return Utf8(w.data(), w.size()); }
+inline std::string Utf8(const WCHAR* w) {
+  size_t n = 0;
+  if (w)
+    while (w[n]) ++n;
+  return Utf8(w, n);
+}
+
 // Records the cases fill the same way.
 inline PRINTDLGA PrintRequest(DWORD flags) {
   PRINTDLGA pd;

@@ -91,6 +91,14 @@ CONTRACT(send_skips_at_once_a_window_whose_thread_is_hung) {
   const Sent direct = SendTimed(other, SMTO_NORMAL | SMTO_ABORTIFHUNG, 3000);
   CHECK_EQ(static_cast<LRESULT>(0), direct.result);
   CHECK(direct.ms < 1500);
+  // The wide form alike, announcing a printer's device mode by its wide name.
+  const std::string name = rig::PrinterA();
+  const contract::WideString printer(name.begin(), name.end());
+  DWORD_PTR answer = 0;
+  const DWORD start = GetTickCount();
+  CHECK(SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printer.c_str()),
+                            SMTO_NORMAL | SMTO_ABORTIFHUNG, 3000, &answer) != 0);
+  CHECK(GetTickCount() - start < 1500);
 }
 
 CONTRACT(send_waits_its_timeout_for_a_window_frozen_less_than_five_seconds_ago) {

@@ -88,8 +88,9 @@ CONTRACT(bstr_and_variant_own_their_text) {
   REQUIRE(copy != nullptr);
   CHECK(copy != text);
   CHECK_EQ(0, std::memcmp(copy, text, sizeof text));
-  // The length in bytes stands before the characters (their terminator not counted).
-  CHECK_EQ(static_cast<UINT>(4 * sizeof(OLECHAR)), reinterpret_cast<const UINT*>(copy)[-1]);
+  // The length in bytes stands before the characters (their terminator not
+  // counted): two bytes a character.
+  CHECK_EQ(8u, reinterpret_cast<const UINT*>(copy)[-1]);
   CHECK(SysAllocString(nullptr) == nullptr);
   VARIANT v;
   VariantInit(&v);

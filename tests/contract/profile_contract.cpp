@@ -91,3 +91,47 @@ CONTRACT(profile_write_of_a_null_text_removes_the_entry) {
   CHECK(WriteProfileStringA(rig::kScratchSection, "Entry", "again"));
   CHECK_STR("again", Read(rig::kScratchSection, "ENTRY", ",,,", 250, &n));
 }
+
+namespace {
+
+// Removes an entry of the "windows" section when the case ends, however it ends.
+struct WindowsEntry {
+  const char* key;
+  ~WindowsEntry() { WriteProfileStringA("windows", key, nullptr); }
+};
+
+}  // namespace
+
+// The sections the system keeps in the registry ("windows" among them) hold
+// wide texts whole: a text the code page lacks reads back whole through the
+// wide form, cut at the buffer in WCHARs, and as the code page gives it
+// through the ANSI form.
+CONTRACT(profile_wide_text_round_trips_in_the_windows_section) {
+  WindowsEntry entry{"SuiteContractEntry"};
+  const contract::WideString windows = contract::Wide(u"windows"), key = contract::Wide(u"SuiteContractEntry");
+  const contract::WideString text = contract::Wide(u"\u0391\u03a9\u2192x \u4e2d");
+  REQUIRE(WriteProfileStringW(windows.c_str(), key.c_str(), text.c_str()));
+  WCHAR wide[64];
+  CHECK_EQ(static_cast<DWORD>(text.size()), GetProfileStringW(windows.c_str(), key.c_str(), nullptr, wide, 64));
+  CHECK_STR(contract::Utf8(text), contract::Utf8(wide));
+  CHECK_EQ(3u, GetProfileStringW(windows.c_str(), key.c_str(), nullptr, wide, 4));
+  CHECK_STR(u8"\u0391\u03a9\u2192", contract::Utf8(wide));
+  DWORD n = 0;
+  CHECK_STR("?O?x ?", Read("windows", "SuiteContractEntry", "", 64, &n));
+  // Missing: the default, or nothing for a null one.
+  const contract::WideString missing = contract::Wide(u"SuiteContractMissing"), fallback = contract::Wide(u"d");
+  CHECK_EQ(1u, GetProfileStringW(windows.c_str(), missing.c_str(), fallback.c_str(), wide, 64));
+  CHECK_EQ(0u, GetProfileStringW(windows.c_str(), missing.c_str(), nullptr, wide, 64));
+  CHECK(WriteProfileStringW(windows.c_str(), key.c_str(), nullptr));
+  CHECK_EQ(0u, GetProfileStringW(windows.c_str(), key.c_str(), nullptr, wide, 64));
+}
+
+// A section of win.ini that the system does not keep in the registry is
+// ANSI: a wide text written there passes through the code page.
+CONTRACT(profile_wide_text_in_an_ansi_section_passes_through_the_code_page) {
+  const contract::WideString section = contract::Wide(u"SuiteContract"), key = contract::Wide(u"entry");
+  REQUIRE(WriteProfileStringW(section.c_str(), key.c_str(), contract::Wide(u"\u03b1\u2192b").c_str()));
+  WCHAR wide[16];
+  CHECK_EQ(3u, GetProfileStringW(section.c_str(), key.c_str(), nullptr, wide, 16));
+  CHECK_STR("a?b", contract::Utf8(wide));
+}

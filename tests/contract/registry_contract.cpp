@@ -119,6 +119,29 @@ CONTRACT(registry_key_security_refuses_the_rights_it_does_not_grant) {
   HKEY reader = Open(Scratch("Locked"), KEY_READ, &status);
   CHECK_EQ(ERROR_SUCCESS, status);
   if (reader) RegCloseKey(reader);
+  // Every right of writing is refused, each right of reading granted.
+  struct Asked {
+    const char* what;
+    REGSAM access;
+    LONG want;
+  } asked[] = {{"write", KEY_WRITE, ERROR_ACCESS_DENIED},
+               {"set value", KEY_SET_VALUE, ERROR_ACCESS_DENIED},
+               {"create sub-key", KEY_CREATE_SUB_KEY, ERROR_ACCESS_DENIED},
+               {"all", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+               {"query", KEY_QUERY_VALUE, ERROR_SUCCESS},
+               {"enumerate", KEY_ENUMERATE_SUB_KEYS, ERROR_SUCCESS}};
+  for (const Asked& a : asked) {
+    wtest::Note(a.what);
+    HKEY k = Open(Scratch("Locked"), a.access, &status);
+    CHECK_EQ(a.want, status);
+    if (k) RegCloseKey(k);
+  }
+  // Asked for what it may have, a handle gets the reading and cannot write.
+  HKEY most = Open(Scratch("Locked"), MAXIMUM_ALLOWED, &status);
+  REQUIRE_EQ(ERROR_SUCCESS, status);
+  CHECK_EQ(ERROR_ACCESS_DENIED, Set(most, "v", REG_SZ, std::string("x\0", 2)));
+  CHECK_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(most, "v", nullptr, nullptr, nullptr, nullptr));
+  RegCloseKey(most);
 }
 
 // What is stored is what a size query reports and a read gives back, whatever
@@ -281,4 +304,146 @@ CONTRACT(registry_delete_takes_only_a_key_without_sub_keys) {
   CHECK_EQ(ERROR_FILE_NOT_FOUND, status);
   RegCloseKey(parent);
   CHECK_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_CURRENT_USER, Scratch("Parent").c_str()));
+}
+
+namespace {
+
+LONG SetWide(HKEY key, const contract::WideString& name, DWORD type, const contract::WideString& text,
+             size_t units) {
+  return RegSetValueExW(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>(units * sizeof(WCHAR)));
+}
+
+}  // namespace
+
+// The registry keeps texts in UTF-16: written whole through the wide form,
+// a text reads back whole through it and, through the ANSI form, as the code
+// page gives it, its size counting the ANSI bytes.
+CONTRACT(registry_wide_text_reads_whole_wide_and_as_the_code_page_through_ansi) {
+  HKEY key = Create(Scratch());
+  REQUIRE(key != nullptr);
+  const contract::WideString text = contract::Wide(u"\u0391\u03bd\u03b1\u03c6\u03bf\u03c1\u03ac &p \u4e2d\u6587");
+  const contract::WideString name = contract::Wide(u"header");
+  REQUIRE_EQ(ERROR_SUCCESS, SetWide(key, name, REG_SZ, text, text.size() + 1));
+  DWORD type = 0, size = 0;
+  CHECK_EQ(ERROR_SUCCESS, RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size));
+  CHECK_EQ(static_cast<DWORD>(REG_SZ), type);
+  CHECK_EQ(static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)), size);
+  std::vector<WCHAR> wide(64, 0x2323);
+  size = static_cast<DWORD>(wide.size() * sizeof(WCHAR));
+  REQUIRE_EQ(ERROR_SUCCESS, RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(wide.data()),
+                                              &size));
+  CHECK_STR(contract::Utf8(text), contract::Utf8(wide.data()));
+  // One WCHAR short: the size needed, and no data.
+  size = static_cast<DWORD>(text.size() * sizeof(WCHAR));
+  CHECK_EQ(ERROR_MORE_DATA, RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(wide.data()),
+                                              &size));
+  CHECK_EQ(static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)), size);
+
+  const char ansi[] = "??af??? &p ??";
+  size = 0;
+  CHECK_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "header", nullptr, &type, nullptr, &size));
+  CHECK_EQ(static_cast<DWORD>(sizeof ansi), size);
+  char narrow[64];
+  std::memset(narrow, '#', sizeof narrow);
+  size = sizeof narrow;
+  REQUIRE_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "header", nullptr, &type, reinterpret_cast<BYTE*>(narrow), &size));
+  CHECK_EQ(static_cast<DWORD>(sizeof ansi), size);
+  CHECK_STR(ansi, narrow);
+  size = 5;
+  CHECK_EQ(ERROR_MORE_DATA, RegQueryValueExA(key, "header", nullptr, &type, reinterpret_cast<BYTE*>(narrow), &size));
+  CHECK_EQ(static_cast<DWORD>(sizeof ansi), size);
+  RegCloseKey(key);
+}
+
+// Written through the ANSI form, a text reads through the wide one as the
+// code page's characters in UTF-16; a list of texts too; other data as it is.
+CONTRACT(registry_ansi_value_reads_wide_as_its_code_page_characters) {
+  HKEY key = Create(Scratch());
+  REQUIRE(key != nullptr);
+  CHECK_EQ(ERROR_SUCCESS, Set(key, "plain", REG_SZ, std::string("caf\xe9 \x80", 7)));
+  CHECK_EQ(ERROR_SUCCESS, Set(key, "list", REG_MULTI_SZ, std::string("a\0\x8a\0\0", 5)));
+  CHECK_EQ(ERROR_SUCCESS, Set(key, "bytes", REG_BINARY, std::string("\x01\x02\x03", 3)));
+  struct Case {
+    const char16_t* name;
+    DWORD size;
+    const char* utf8;  // the data as UTF-8, zeros as '|'
+  } cases[] = {{u"plain", 14, u8"caf\u00e9 \u20ac|"}, {u"list", 10, u8"a|\u0160||"}, {u"bytes", 3, nullptr}};
+  for (const Case& c : cases) {
+    wtest::Note(contract::Utf8(contract::Wide(c.name)));
+    std::vector<BYTE> data(64, 0);
+    DWORD type = 0, size = static_cast<DWORD>(data.size());
+    REQUIRE_EQ(ERROR_SUCCESS, RegQueryValueExW(key, contract::Wide(c.name).c_str(), nullptr, &type, data.data(),
+                                                &size));
+    CHECK_EQ(c.size, size);
+    if (c.utf8) {
+      std::string got = contract::Utf8(reinterpret_cast<const WCHAR*>(data.data()), size / sizeof(WCHAR));
+      for (char& ch : got)
+        if (ch == 0) ch = '|';
+      CHECK_STR(c.utf8, got);
+    } else {
+      CHECK_EQ(0, std::memcmp(data.data(), "\x01\x02\x03", 3));
+    }
+  }
+  RegCloseKey(key);
+}
+
+// Value names are texts too: a name the code page lacks is enumerated whole
+// by the wide form (its size in WCHARs) and as the code page gives it by the
+// ANSI one; names match in any letter case, Greek and accented letters too;
+// the wide form deletes what it names.
+CONTRACT(registry_wide_value_names_enumerate_whole_and_match_in_any_case) {
+  HKEY key = Create(Scratch("Names"));
+  REQUIRE(key != nullptr);
+  const contract::WideString name = contract::Wide(u"n\u03a9\u2192");
+  const contract::WideString one = contract::Wide(u"1");
+  REQUIRE_EQ(ERROR_SUCCESS, SetWide(key, name, REG_SZ, one, 2));
+  WCHAR wide[16];
+  DWORD wide_size = 16, type = 0, data_size = 0;
+  REQUIRE_EQ(ERROR_SUCCESS, RegEnumValueW(key, 0, wide, &wide_size, nullptr, &type, nullptr, &data_size));
+  CHECK_EQ(3u, wide_size);
+  CHECK_STR(contract::Utf8(name), contract::Utf8(wide));
+  CHECK_EQ(4u, data_size);
+  wide_size = 3;
+  CHECK_EQ(ERROR_MORE_DATA, RegEnumValueW(key, 0, wide, &wide_size, nullptr, nullptr, nullptr, nullptr));
+  char narrow[16];
+  DWORD narrow_size = sizeof narrow;
+  REQUIRE_EQ(ERROR_SUCCESS, RegEnumValueA(key, 0, narrow, &narrow_size, nullptr, &type, nullptr, &data_size));
+  CHECK_STR("nO?", narrow);
+  CHECK_EQ(2u, data_size);
+  // The ANSI form of the name is another name.
+  CHECK_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key, "nO?", nullptr, nullptr, nullptr, nullptr));
+  CHECK_EQ(ERROR_SUCCESS, RegQueryValueExW(key, contract::Wide(u"N\u03c9\u2192").c_str(), nullptr, nullptr, nullptr,
+                                           nullptr));
+  REQUIRE_EQ(ERROR_SUCCESS, SetWide(key, contract::Wide(u"B\u00fcro"), REG_SZ, one, 2));
+  CHECK_EQ(ERROR_SUCCESS, RegQueryValueExW(key, contract::Wide(u"B\u00dcRO").c_str(), nullptr, nullptr, nullptr,
+                                           nullptr));
+  CHECK_EQ(ERROR_SUCCESS, RegDeleteValueW(key, contract::Wide(u"n\u03c9\u2192").c_str()));
+  CHECK_EQ(ERROR_FILE_NOT_FOUND, RegDeleteValueW(key, name.c_str()));
+  RegCloseKey(key);
+}
+
+// A wide text whose size leaves out the zero that follows it gets it
+// counted, as an ANSI one does; read with room to spare, a text kept
+// without its zero gets one after it, not counted.
+CONTRACT(registry_wide_text_without_its_zero) {
+  HKEY key = Create(Scratch());
+  REQUIRE(key != nullptr);
+  const contract::WideString xyz = contract::Wide(u"xyz");
+  const contract::WideString counted = contract::Wide(u"counted"), kept = contract::Wide(u"kept");
+  REQUIRE_EQ(ERROR_SUCCESS, SetWide(key, counted, REG_SZ, xyz, 3));
+  contract::WideString xyzw = contract::Wide(u"xyzw");
+  REQUIRE_EQ(ERROR_SUCCESS, SetWide(key, kept, REG_SZ, xyzw, 3));
+  DWORD size = 0;
+  CHECK_EQ(ERROR_SUCCESS, RegQueryValueExW(key, counted.c_str(), nullptr, nullptr, nullptr, &size));
+  CHECK_EQ(8u, size);
+  CHECK_EQ(ERROR_SUCCESS, RegQueryValueExW(key, kept.c_str(), nullptr, nullptr, nullptr, &size));
+  CHECK_EQ(6u, size);
+  WCHAR data[8];
+  for (WCHAR& c : data) c = '#';
+  size = sizeof data;
+  REQUIRE_EQ(ERROR_SUCCESS, RegQueryValueExW(key, kept.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size));
+  CHECK_EQ(6u, size);
+  CHECK_STR("xyz", contract::Utf8(data));
+  RegCloseKey(key);
 }

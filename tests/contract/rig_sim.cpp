@@ -4,7 +4,6 @@
 // no unprintable margin), a true-colour screen of 1280 x 1024, the profile's
 // printer entries as Wine writes them.
 #include <string>
-#include <thread>
 
 #include "platform/sim/control/all.h"
 #include "tests/contract/rig.h"
@@ -44,6 +43,10 @@ bool OnWine() { return false; }
 
 void Begin() {
   sim::Reset();
+  // The Wine environment's process may administer its printers (Wine checks
+  // no printer rights), so the simulation's machine is an administrator's
+  // whatever role a suite runs in.
+  sim::SetRights(sim::Rights::Administrator);
   sim::sys::SetUserName("root");
   sim::gdi::SetScreen(1280, 1024, 32);
   AddRigPrinter(kPrinterA);
@@ -110,7 +113,7 @@ std::string MissingFile(const std::string& extension) { return "C:\\temp\\contra
 
 void AssociateOpener(const std::string& extension) { sim::shell::Associate(extension); }
 
-void OnNewThread(const std::function<void()>& fn) { std::thread(fn).join(); }
+void OnNewThread(const std::function<void()>& fn) { sim::proc::RunOnNewThread(fn); }
 
 void Together(const std::vector<std::function<void()>>& bodies) { sim::proc::RunTogether(bodies); }
 

@@ -2,6 +2,7 @@
 // level-2 information and its size query, a driver's device mode (size,
 // output, merge of flagged members), defaults kept by SetPrinterA, the job
 // queue.
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -294,6 +295,10 @@ CONTRACT(spooler_empty_queue_enumerates_no_jobs) {
   CHECK_EQ(contract::kMarker, GetLastError());
   CHECK_EQ(0u, needed);
   CHECK_EQ(0u, returned);
+  needed = returned = 0xFFFF;
+  CHECK_EQ(WINDOWS_OR_WINE(TRUE, FALSE, kWineJobs), EnumJobsW(h, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &returned));
+  CHECK_EQ(0u, needed);
+  CHECK_EQ(0u, returned);
   CHECK(ClosePrinter(h));
 }
 
@@ -336,5 +341,179 @@ CONTRACT(spooler_document_in_progress_is_a_spooling_job_of_the_user) {
   CHECK_EQ(1, rig::AwaitPrinted(rig::PrinterA(), 1));
   CHECK_EQ(WINDOWS_OR_WINE(TRUE, FALSE, kWineJobs), EnumJobsA(h, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &returned));
   CHECK_EQ(0u, returned);
+  CHECK(ClosePrinter(h));
+}
+
+namespace {
+
+HANDLE OpenWide(const std::string& name) {
+  contract::WideString wide(name.begin(), name.end());
+  HANDLE h = nullptr;
+  return OpenPrinterW(&wide[0], &h, nullptr) ? h : nullptr;
+}
+
+std::vector<BYTE> InfoWide(HANDLE printer, DWORD level) {
+  DWORD needed = 0;
+  GetPrinterW(printer, level, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  if (!needed || !GetPrinterW(printer, level, info.data(), needed, &needed)) info.clear();
+  return info;
+}
+
+// The device mode of a level-8 or level-9 record (null for none).
+const DEVMODEW* LevelMode(const std::vector<BYTE>& info) {
+  return info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_9W*>(info.data())->pDevMode;
+}
+
+std::vector<BYTE> DriverDevModeWide(HANDLE printer, const std::string& name) {
+  contract::WideString wide(name.begin(), name.end());
+  const LONG size = DocumentPropertiesW(nullptr, printer, &wide[0], nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? size : 0);
+  if (size <= 0 || DocumentPropertiesW(nullptr, printer, &wide[0], reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                                       DM_OUT_BUFFER) != IDOK)
+    dm.clear();
+  return dm;
+}
+
+}  // namespace
+
+// The two layouts of a device mode: the wide one's names are WCHARs, so the
+// members after the device name lie 32 bytes further on and those after the
+// form name 64.
+CONTRACT(device_mode_layouts_have_the_platform_sizes_and_offsets) {
+  CHECK_EQ(156u, sizeof(DEVMODEA));
+  CHECK_EQ(220u, sizeof(DEVMODEW));
+  CHECK_EQ(36u, offsetof(DEVMODEA, dmSize));
+  CHECK_EQ(68u, offsetof(DEVMODEW, dmSize));
+  CHECK_EQ(44u, offsetof(DEVMODEA, dmOrientation));
+  CHECK_EQ(76u, offsetof(DEVMODEW, dmOrientation));
+  CHECK_EQ(70u, offsetof(DEVMODEA, dmFormName));
+  CHECK_EQ(102u, offsetof(DEVMODEW, dmFormName));
+  CHECK_EQ(102u, offsetof(DEVMODEA, dmLogPixels));
+  CHECK_EQ(166u, offsetof(DEVMODEW, dmLogPixels));
+  CHECK_EQ(152u, offsetof(DEVMODEA, dmPanningHeight));
+  CHECK_EQ(216u, offsetof(DEVMODEW, dmPanningHeight));
+  CHECK_EQ(sizeof(void*), sizeof(PRINTER_INFO_8W));
+  CHECK_EQ(sizeof(void*), sizeof(PRINTER_INFO_9A));
+  CHECK_EQ(sizeof(PRINTER_INFO_2A), sizeof(PRINTER_INFO_2W));
+}
+
+// Through the wide functions the spooler gives the same printer: its texts
+// in UTF-16 and its device mode in the wide layout, 64 bytes longer.
+CONTRACT(spooler_wide_information_and_device_mode) {
+  HANDLE h = OpenWide(rig::PrinterA());
+  REQUIRE(h != nullptr);
+  HANDLE a = OpenByName(rig::PrinterA());
+  REQUIRE(a != nullptr);
+  DWORD needed = 0;
+  SetLastError(contract::kMarker);
+  CHECK(!GetPrinterW(h, 2, nullptr, 0, &needed));
+  CHECK_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+  std::vector<BYTE> wide = InfoWide(h, 2), narrow = Info2(a);
+  REQUIRE(!wide.empty() && !narrow.empty());
+  const auto* w = reinterpret_cast<const PRINTER_INFO_2W*>(wide.data());
+  const auto* n = reinterpret_cast<const PRINTER_INFO_2A*>(narrow.data());
+  CHECK_STR(n->pPrinterName, contract::Utf8(w->pPrinterName));
+  CHECK_STR(n->pDriverName, contract::Utf8(w->pDriverName));
+  CHECK_STR(n->pPortName, contract::Utf8(w->pPortName));
+  REQUIRE(w->pDevMode != nullptr);
+  REQUIRE(n->pDevMode != nullptr);
+  CHECK_EQ(static_cast<WORD>(sizeof(DEVMODEW)), w->pDevMode->dmSize);
+  CHECK_EQ(static_cast<WORD>(sizeof(DEVMODEA)), n->pDevMode->dmSize);
+  CHECK_EQ(n->pDevMode->dmDriverExtra, w->pDevMode->dmDriverExtra);
+  CHECK_EQ(n->pDevMode->dmOrientation, w->pDevMode->dmOrientation);
+  CHECK_EQ(n->pDevMode->dmPaperSize, w->pDevMode->dmPaperSize);
+  CHECK_STR(rig::PrinterA(), contract::Utf8(w->pDevMode->dmDeviceName));
+
+  const std::string printer = rig::PrinterA();
+  contract::WideString name(printer.begin(), printer.end());
+  const LONG size_w = DocumentPropertiesW(nullptr, h, &name[0], nullptr, nullptr, 0);
+  const LONG size_a = DocumentPropertiesA(nullptr, a, const_cast<LPSTR>(rig::PrinterA().c_str()), nullptr, nullptr, 0);
+  CHECK_EQ(size_a + 64, size_w);
+  std::vector<BYTE> dm = DriverDevModeWide(h, rig::PrinterA());
+  REQUIRE(dm.size() == static_cast<size_t>(size_w));
+  const auto* mode = reinterpret_cast<const DEVMODEW*>(dm.data());
+  CHECK_EQ(static_cast<WORD>(sizeof(DEVMODEW)), mode->dmSize);
+  CHECK_EQ(size_w, static_cast<LONG>(mode->dmSize + mode->dmDriverExtra));
+  CHECK_EQ(w->pDevMode->dmOrientation, mode->dmOrientation);
+  CHECK(ClosePrinter(a));
+  CHECK(ClosePrinter(h));
+
+  const contract::WideString missing = contract::Wide(u"No Such Printer \u2192 4711");
+  HANDLE none = nullptr;
+  SetLastError(contract::kMarker);
+  CHECK(!OpenPrinterW(const_cast<LPWSTR>(missing.c_str()), &none, nullptr));
+  CHECK_EQ(static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME), GetLastError());
+}
+
+// Level 9 is the user's own device mode: set, it is what level 9, level 2
+// and the driver's device mode give the user; the global one (level 8)
+// stays the administrator's. With a null device mode it goes.
+CONTRACT(spooler_user_device_mode_at_level_9) {
+  const std::string printer = rig::PrinterB();
+  HANDLE h = OpenWide(printer);
+  REQUIRE(h != nullptr);
+  std::vector<BYTE> before = InfoWide(h, 9);
+  REQUIRE(!before.empty());
+  CHECK_EQ(WINDOWS_OR_WINE(true, false, "Wine's level 9 gives the printer's one device mode"),
+           LevelMode(before) == nullptr);
+  std::vector<BYTE> global = InfoWide(h, 8);
+  REQUIRE(LevelMode(global) != nullptr);
+  const short global_orientation = LevelMode(global)->dmOrientation;
+  REQUIRE(global_orientation == DMORIENT_PORTRAIT);
+  // The user's own, made from the driver's, landscape.
+  std::vector<BYTE> mine = DriverDevModeWide(h, printer);
+  REQUIRE(!mine.empty());
+  auto* mode = reinterpret_cast<DEVMODEW*>(mine.data());
+  mode->dmOrientation = DMORIENT_LANDSCAPE;
+  PRINTER_INFO_9W nine = {mode};
+  SetLastError(contract::kMarker);
+  REQUIRE(SetPrinterW(h, 9, reinterpret_cast<BYTE*>(&nine), 0));
+
+  std::vector<BYTE> own = InfoWide(h, 9);
+  REQUIRE(LevelMode(own) != nullptr);
+  CHECK_EQ(static_cast<short>(DMORIENT_LANDSCAPE), LevelMode(own)->dmOrientation);
+  std::vector<BYTE> two = InfoWide(h, 2);
+  REQUIRE(!two.empty());
+  const DEVMODEW* seen = reinterpret_cast<const PRINTER_INFO_2W*>(two.data())->pDevMode;
+  REQUIRE(seen != nullptr);
+  CHECK_EQ(static_cast<short>(DMORIENT_LANDSCAPE), seen->dmOrientation);
+  std::vector<BYTE> driver = DriverDevModeWide(h, printer);
+  REQUIRE(!driver.empty());
+  CHECK_EQ(WINDOWS_OR_WINE(static_cast<short>(DMORIENT_LANDSCAPE), global_orientation,
+                           "Wine's PostScript driver answers from the settings it loaded for the process; "
+                           "SetPrinterW does not reach them"),
+           reinterpret_cast<const DEVMODEW*>(driver.data())->dmOrientation);
+  std::vector<BYTE> still = InfoWide(h, 8);
+  REQUIRE(LevelMode(still) != nullptr);
+  CHECK_EQ(WINDOWS_OR_WINE(global_orientation, static_cast<short>(DMORIENT_LANDSCAPE),
+                           "Wine's levels 2, 8 and 9 are one device mode"),
+           LevelMode(still)->dmOrientation);
+  // The ANSI form of level 9: the same device mode in the ANSI layout.
+  HANDLE a = OpenByName(printer);
+  REQUIRE(a != nullptr);
+  DWORD needed = 0;
+  GetPrinterA(a, 9, nullptr, 0, &needed);
+  std::vector<BYTE> narrow(needed ? needed : 1);
+  REQUIRE(GetPrinterA(a, 9, narrow.data(), needed, &needed));
+  const DEVMODEA* narrow_mode = reinterpret_cast<const PRINTER_INFO_9A*>(narrow.data())->pDevMode;
+  REQUIRE(narrow_mode != nullptr);
+  CHECK_EQ(static_cast<WORD>(sizeof(DEVMODEA)), narrow_mode->dmSize);
+  CHECK_EQ(static_cast<short>(DMORIENT_LANDSCAPE), narrow_mode->dmOrientation);
+  CHECK(ClosePrinter(a));
+
+  PRINTER_INFO_9W none = {nullptr};
+  const BOOL removed = SetPrinterW(h, 9, reinterpret_cast<BYTE*>(&none), 0);
+  CHECK_EQ(WINDOWS_OR_WINE(TRUE, FALSE, "Wine's spooler cannot remove a user's device mode"), removed);
+  if (!removed) {
+    // Put back the way Wine can: its one device mode portrait again.
+    mode->dmOrientation = global_orientation;
+    CHECK(SetPrinterW(h, 9, reinterpret_cast<BYTE*>(&nine), 0));
+  } else {
+    CHECK(LevelMode(InfoWide(h, 9)) == nullptr);
+  }
+  two = InfoWide(h, 2);
+  REQUIRE(!two.empty());
+  CHECK_EQ(global_orientation, reinterpret_cast<const PRINTER_INFO_2W*>(two.data())->pDevMode->dmOrientation);
   CHECK(ClosePrinter(h));
 }

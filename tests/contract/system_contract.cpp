@@ -165,3 +165,59 @@ CONTRACT(process_id_is_nonzero_and_stays) {
   CHECK(id != 0);
   CHECK_EQ(id, GetCurrentProcessId());
 }
+
+// The wide forms count characters: a user name that does not fit gives the
+// size needed with its zero, a module's path is cut as the ANSI form cuts
+// it, a system text is as long as the ANSI one; the shell opens by a wide
+// path as by an ANSI one.
+CONTRACT(wide_system_functions_count_characters) {
+  char user[257] = {0};
+  DWORD user_size = 256;
+  REQUIRE(GetUserNameA(user, &user_size));
+  WCHAR wide[300];
+  DWORD size = 2;
+  SetLastError(contract::kMarker);
+  CHECK(!GetUserNameW(wide, &size));
+  CHECK_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+  CHECK_EQ(static_cast<DWORD>(std::strlen(user) + 1), size);
+  size = 300;
+  REQUIRE(GetUserNameW(wide, &size));
+  CHECK_EQ(static_cast<DWORD>(std::strlen(user) + 1), size);
+  CHECK_STR(user, contract::Utf8(wide));
+
+  char path[MAX_PATH + 1] = {0};
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  CHECK_EQ(n, GetModuleFileNameW(nullptr, wide, MAX_PATH));
+  CHECK_STR(path, contract::Utf8(wide));
+  SetLastError(contract::kMarker);
+  CHECK_EQ(5u, GetModuleFileNameW(nullptr, wide, 5));
+  CHECK_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+  CHECK_STR(std::string(path, 4), contract::Utf8(wide, 4));
+
+  LPWSTR text = nullptr;
+  LPSTR narrow = nullptr;
+  const DWORD chars = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                                     ERROR_ACCESS_DENIED, 0x0400, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  const DWORD bytes = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                                     ERROR_ACCESS_DENIED, 0x0400, reinterpret_cast<LPSTR>(&narrow), 0, nullptr);
+  CHECK(chars > 0);
+  CHECK_EQ(bytes, chars);
+  if (text && narrow) CHECK_STR(narrow, contract::Utf8(text));
+  if (text) LocalFree(text);
+  if (narrow) LocalFree(narrow);
+  SetLastError(contract::kMarker);
+  CHECK_EQ(0u, FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0x0400, wide, 4, nullptr));
+  CHECK_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+
+  const std::string missing = rig::MissingFile(".txt");
+  const contract::WideString missing_w(missing.begin(), missing.end());
+  const contract::WideString open = contract::Wide(u"Open");
+  CHECK_EQ(static_cast<INT_PTR>(ERROR_FILE_NOT_FOUND),
+           reinterpret_cast<INT_PTR>(
+               ShellExecuteW(GetDesktopWindow(), open.c_str(), missing_w.c_str(), nullptr, nullptr, SW_SHOWNORMAL)));
+  rig::AssociateOpener(".ctrk");
+  const std::string file = rig::NewFile(".ctrk");
+  const contract::WideString file_w(file.begin(), file.end());
+  CHECK(reinterpret_cast<INT_PTR>(
+            ShellExecuteW(GetDesktopWindow(), open.c_str(), file_w.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32);
+}

@@ -19,6 +19,11 @@ CONTRACT(fixed_width_types_are_32_bits_and_pointer_sized_ones_a_pointer_wide) {
   CHECK_EQ(4u, sizeof(COLORREF));
   CHECK_EQ(2u, sizeof(WORD));
   CHECK_EQ(1u, sizeof(BYTE));
+  // A wide character is a UTF-16 code unit: 16 bits, unsigned, in every
+  // bitness (the host's own wchar_t may be 32 bits).
+  CHECK_EQ(2u, sizeof(WCHAR));
+  CHECK_EQ(2u, sizeof(OLECHAR));
+  CHECK(!std::is_signed<WCHAR>::value);
   const size_t pointer = sizeof(void*);
   CHECK_EQ(pointer, sizeof(LONG_PTR));
   CHECK_EQ(pointer, sizeof(ULONG_PTR));

@@ -75,23 +75,31 @@ CONTRACT(dialog_disables_its_owner_while_it_runs) {
   CHECK(!IsWindow(run.dialog));
 }
 
+// The same for the wide form, whose text may hold what the code page lacks.
 CONTRACT(message_box_disables_its_owner_while_it_is_up) {
   HWND owner = rig::NewTopLevelWindow();
   REQUIRE(owner != nullptr);
-  bool owner_enabled = true;
-  HWND last_popup = nullptr;
-  HWND box = nullptr;
-  rig::WhileMessageBoxUp("Contract", [&](HWND up) {
-    box = up;
-    owner_enabled = IsWindowEnabled(owner) != FALSE;
-    last_popup = GetLastActivePopup(owner);
-  });
-  CHECK_EQ(IDOK, MessageBoxA(owner, "Contract text", "Contract", MB_OK | MB_ICONEXCLAMATION));
-  CHECK(box != nullptr);
-  CHECK(!owner_enabled);
-  CHECK(last_popup == box);
-  CHECK(IsWindowEnabled(owner));
-  CHECK(GetLastActivePopup(owner) == owner);
+  for (bool wide : {false, true}) {
+    wtest::Note(wide ? "MessageBoxW" : "MessageBoxA");
+    bool owner_enabled = true;
+    HWND last_popup = nullptr;
+    HWND box = nullptr;
+    rig::WhileMessageBoxUp("Contract", [&](HWND up) {
+      box = up;
+      owner_enabled = IsWindowEnabled(owner) != FALSE;
+      last_popup = GetLastActivePopup(owner);
+    });
+    const int answer =
+        wide ? MessageBoxW(owner, contract::Wide(u"Contract \u2192 \u0391\u03bd\u03b1\u03c6\u03bf\u03c1\u03ac").c_str(),
+                           contract::Wide(u"Contract").c_str(), MB_OK | MB_ICONEXCLAMATION)
+             : MessageBoxA(owner, "Contract text", "Contract", MB_OK | MB_ICONEXCLAMATION);
+    CHECK_EQ(IDOK, answer);
+    CHECK(box != nullptr);
+    CHECK(!owner_enabled);
+    CHECK(last_popup == box);
+    CHECK(IsWindowEnabled(owner));
+    CHECK(GetLastActivePopup(owner) == owner);
+  }
 }
 
 // A window moved is where it was put; its client area lies inside it, from
@@ -224,4 +232,32 @@ CONTRACT(dialog_items_hold_their_check_and_their_text) {
   CHECK_EQ(static_cast<UINT>(BST_UNCHECKED), run.after_uncheck);
   CHECK(run.texted);
   CHECK_STR("Printer: Contract", run.text);
+}
+
+// Each thread has its own active window and its own queue: this thread's
+// active window is not another thread's, and a message another thread posts
+// to a window of this one goes to this thread's queue, not to the poster's.
+CONTRACT(active_window_and_queue_are_the_threads_own) {
+  contract::DrainQueue();
+  const UINT kCaseMessage = WM_APP + 23;
+  HWND mine = rig::NewTopLevelWindow();
+  REQUIRE(mine != nullptr);
+  CHECK(GetActiveWindow() == mine);
+  HWND other_active = mine;
+  BOOL posted = FALSE, other_saw = TRUE;
+  rig::OnNewThread([&] {
+    other_active = GetActiveWindow();
+    posted = PostMessageA(mine, kCaseMessage, 3, 4);
+    MSG msg;
+    other_saw = PeekMessageA(&msg, nullptr, kCaseMessage, kCaseMessage, PM_REMOVE);
+  });
+  CHECK(other_active == nullptr);
+  CHECK(posted);
+  CHECK(!other_saw);
+  MSG msg;
+  REQUIRE(PeekMessageA(&msg, nullptr, kCaseMessage, kCaseMessage, PM_REMOVE));
+  CHECK(msg.hwnd == mine);
+  CHECK_EQ(static_cast<WPARAM>(3), msg.wParam);
+  CHECK_EQ(static_cast<LPARAM>(4), msg.lParam);
+  contract::DrainQueue();
 }

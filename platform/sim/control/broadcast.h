@@ -17,9 +17,11 @@ struct Sent {
   UINT msg;
   WPARAM wparam;
   LPARAM lparam;
-  std::string text;  // the text lParam points at, for WM_DEVMODECHANGE
+  std::string text;  // the text lParam points at, for WM_DEVMODECHANGE, in the ANSI code page
   UINT flags;
   UINT timeout;
+  std::u16string text_w;  // the same text as sent
+  bool wide;              // sent with SendMessageTimeoutW
 };
 const std::vector<Sent>& Log();
 

@@ -21,6 +21,13 @@ struct ExecCall {
   bool has_out;        // an output variant was given
   std::string url;     // the page loaded at the time
   uint64_t time;       // virtual clock
+  // What a print or preview prints with, as the browser finds it: the
+  // default printer (the profile's device entry) and the device mode the
+  // user's programs print with there (the user's own, else the global one);
+  // empty and 0 when there is no such printer.
+  std::string printer;
+  short orientation;
+  short paper_size;
 };
 
 // The dialog's half of the containment: events go to `sink`.
@@ -49,7 +56,9 @@ void OnExec(std::function<void(const ExecCall&)> hook);
 
 // --- log ---
 const std::vector<ExecCall>& Execs();
+// The addresses Navigate was given, in the ANSI code page and as given.
 const std::vector<std::string>& Navigations();
+const std::vector<std::u16string>& NavigationsW();
 // Order of events: "frame <url>", "top <url>", "exec 6/2/2", "preview-closed".
 const std::vector<std::string>& Log();
 // Controls and frame documents alive (referenced) now.

@@ -11,13 +11,17 @@
 namespace sim {
 namespace kernel {
 
+// Names are as CreateMutexA takes them, in the current process's session
+// ("Global\..." in the machine's namespace).
+//
 // A mutex of this name held by a process that is not simulated here (another
-// program); it keeps it until released or abandoned below.
+// program of the same user); it keeps it until released or abandoned below.
 void HoldByOutsider(const std::string& name);
 void ReleaseByOutsider(const std::string& name);
 // The outsider dies holding it.
 void AbandonByOutsider(const std::string& name);
-// A mutex of this name exists for another user: opening it is refused.
+// A mutex of this name exists for another user, made with that user's
+// default access list: opening it is refused (false: it goes again).
 void OwnedByOtherUser(const std::string& name, bool other = true);
 // An old system without the "Global\" namespace: names with a backslash are refused.
 void SetNamespacesSupported(bool supported);
@@ -27,7 +31,7 @@ bool MutexExists(const std::string& name);
 int MutexOwner(const std::string& name);
 // Kernel handles the current process holds open.
 int OpenHandles();
-// The names asked of CreateMutexA, in order.
+// The names asked of CreateMutexA (and OpenMutexA), in order.
 const std::vector<std::string>& MutexNamesAsked();
 
 }  // namespace kernel

@@ -11,28 +11,30 @@
 namespace sim {
 namespace msg {
 
-// Queues work that the modal loop runs in turn (the browser control's events
-// arrive this way).
+// Queues work that the calling thread's modal loop runs in turn (the browser
+// control's events arrive this way).
 void PostAction(std::function<void()> action);
 // Queues work due `ms` of virtual time from now (after everything queued
 // before it has run, when it is due).
 void PostDelayed(uint64_t ms, std::function<void()> action);
 
-// The next thing for a modal loop: a posted message, or else an action, or
-// else the earliest timer's tick (the clock advances to it). False when
-// nothing can ever arrive (the loop would wait for ever).
+// The next thing for the calling thread's modal loop: a posted message, or
+// else an action, or else the earliest timer's tick (the clock advances to
+// it), or, with nothing of its own to come, what another thread posts
+// meanwhile. False when nothing can ever arrive (the loop would wait for ever).
 bool Next(MSG* msg, std::function<void()>* action);
 
-// Whether a process's queue holds something to handle now, and the time of
+// Whether a thread's queue holds something to handle now, and the time of
 // its next event (sim::proc::kNever when none will come).
-bool HasInput(int process);
-uint64_t NextEventTime(int process);
+bool HasInput(int thread);
+uint64_t NextEventTime(int thread);
 // What DispatchMessageA does with a message for `wnd`.
 void SetWindowProcedure(HWND wnd, std::function<LRESULT(UINT, WPARAM, LPARAM)> procedure);
 
 // A window is gone: its timers, its queued messages and its capture go too.
 void ForgetWindow(HWND wnd);
 
+// Timers of the current process's threads.
 int ActiveTimers();
 bool IsWaitCursor(HCURSOR cursor);
 // The placement last given to a window with MoveWindow: x, y, width, height.

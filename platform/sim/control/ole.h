@@ -20,7 +20,7 @@ void SetPlatform(DWORD platform_id);
 int LiveStrings();
 // Runs inside every CoUninitialize, before it takes effect.
 void OnUninitialize(std::function<void()> hook);
-// The ANSI text of a wide one ('?' for what Windows-1252 lacks).
+// The ANSI text of a wide one, as the code page gives it (best fit, else '?').
 std::string Narrow(const OLECHAR* text);
 }  // namespace ole
 }  // namespace sim

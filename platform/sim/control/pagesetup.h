@@ -29,11 +29,13 @@ struct Answer {
   short orientation = 0;
   short paper_code = 0;
   short copies = 0;
-  // Ok: a printer the user chose in the dialog. Not empty: the dialog frees
+  // Ok: a printer the user chose in the dialog (in the ANSI code page, or
+  // `device_w` for a name it lacks). Not empty: the dialog frees
   // the blocks it was handed and gives new ones for this printer. Empty with
   // no blocks handed in: the default printer of the profile's device entry
   // when the spooler has it, else "Default Printer".
   std::string device;
+  std::u16string device_w;
   std::string driver = "winspool";
   std::string port = "LPT1:";
   // Ok: the device-names block handed back holds these bytes in place of the
@@ -57,8 +59,12 @@ struct Shown {
   bool has_devnames;
   bool devnames_moveable;
   std::vector<BYTE> devnames;  // the whole block
-  // The device mode as a record (zero when none or too short).
+  bool wide;                   // PageSetupDlgW was handed the record
+  // The device mode as a record (zero when none or too short), a wide one
+  // converted to the ANSI layout.
   DEVMODEA DevMode() const;
+  // The device mode of a wide record as it is.
+  DEVMODEW DevModeW() const;
 };
 
 // The error CommDlgExtendedError gives, set by every common dialog.

@@ -7,33 +7,48 @@
 #include <vector>
 
 #include "platform/sim/control/test_only.h"
+#include "platform/sim/control/text.h"
 #include "platform/sim/sim_registry.h"
 
 namespace sim {
 namespace reg {
 
-// Paths are backslash-separated below a root, e.g. "Software\\Microsoft".
-// Names compare without regard to letter case, as on Windows.
-void CreateKey(HKEY root, const std::string& path, bool is_volatile = false);
-bool KeyExists(HKEY root, const std::string& path);
-bool IsVolatile(HKEY root, const std::string& path);
-void DeleteKey(HKEY root, const std::string& path);
-// Access bits that opening (or creating) this key must not ask for.
-void DenyAccess(HKEY root, const std::string& path, REGSAM denied);
-// Refuse creating sub-keys under this key (an existing sub-key still opens).
-void DenyCreate(HKEY root, const std::string& path);
+using sim::text::Text;
 
-void SetValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
-              const std::string& bytes);
+// Paths are backslash-separated below a root, e.g. "Software\\Microsoft".
+// Names compare without regard to letter case, as on Windows. Paths and
+// names are in the ANSI code page (std::string) or in UTF-16 (std::u16string).
+void CreateKey(HKEY root, const Text& path, bool is_volatile = false);
+bool KeyExists(HKEY root, const Text& path);
+bool IsVolatile(HKEY root, const Text& path);
+void DeleteKey(HKEY root, const Text& path);
+// Access bits that opening (or creating) this key must not ask for.
+void DenyAccess(HKEY root, const Text& path, REGSAM denied);
+// Refuse creating sub-keys under this key (an existing sub-key still opens).
+void DenyCreate(HKEY root, const Text& path);
+
+// A value as RegSetValueExA would take these bytes (the data of a text type
+// in the ANSI code page, kept in UTF-16).
+void SetValue(HKEY root, const Text& path, const Text& name, DWORD type, const std::string& bytes);
+// A value with exactly these bytes as the registry keeps them (the data of a
+// text type in UTF-16, as RegSetValueExW takes it).
+void SetStoredValue(HKEY root, const Text& path, const Text& name, DWORD type, const std::string& bytes);
 // A REG_SZ text with its terminating zero.
-void SetText(HKEY root, const std::string& path, const std::string& name, const std::string& text);
-bool HasValue(HKEY root, const std::string& path, const std::string& name);
+void SetText(HKEY root, const Text& path, const Text& name, const Text& text);
+bool HasValue(HKEY root, const Text& path, const Text& name);
 // Removes a value, as another program (or the user) may at any time.
-void DeleteValue(HKEY root, const std::string& path, const std::string& name);
-DWORD ValueType(HKEY root, const std::string& path, const std::string& name);
-// Raw data bytes of a value; empty when missing.
-std::string ValueBytes(HKEY root, const std::string& path, const std::string& name);
-std::vector<std::string> ValueNames(HKEY root, const std::string& path);
+void DeleteValue(HKEY root, const Text& path, const Text& name);
+DWORD ValueType(HKEY root, const Text& path, const Text& name);
+// A value's data as RegQueryValueExA gives it (a text in the ANSI code page);
+// empty when missing.
+std::string ValueBytes(HKEY root, const Text& path, const Text& name);
+// A value's data as the registry keeps it and RegQueryValueExW gives it.
+std::string StoredBytes(HKEY root, const Text& path, const Text& name);
+// A text value's text in UTF-16, up to its first zero; empty when missing.
+std::u16string TextW(HKEY root, const Text& path, const Text& name);
+// The names of a key's values, in the ANSI code page or as kept.
+std::vector<std::string> ValueNames(HKEY root, const Text& path);
+std::vector<std::u16string> ValueNamesW(HKEY root, const Text& path);
 
 }  // namespace reg
 }  // namespace sim

@@ -16,22 +16,30 @@ namespace user {
 
 struct MessageBoxCall {
   HWND owner;
-  std::string text;
-  std::string caption;
+  std::string text;     // in the ANSI code page
+  std::string caption;  // in the ANSI code page
   UINT type;
   bool owner_was_enabled;  // whether the owner was still enabled while the box was up
+  std::u16string text_w;     // the text as the box shows it
+  std::u16string caption_w;  // the caption as the box shows it
+  bool wide;                 // MessageBoxW showed it
 };
 
 void SetScreen(int width, int height);
-// A top-level window: its frame rectangle and client rectangle, both in screen
-// coordinates.
+// A top-level window of the calling thread: its frame rectangle and client
+// rectangle, both in screen coordinates.
 HWND CreateTopLevel(const RECT& frame, const RECT& client, HWND owner = nullptr);
 // A child window of `parent` (its rectangles in screen coordinates), with its
 // style and child identifier.
 HWND CreateChild(const RECT& frame, HWND parent, LONG style = WS_CHILD | WS_VISIBLE, int id = 0);
 void SetForeground(HWND wnd);
-// The calling thread's active window; null for none.
+// The calling thread's active window (GetActiveWindow gives each thread its
+// own); null for none.
 void SetActive(HWND wnd);
+// The thread a window belongs to: the one that made it (-1: another
+// program's); messages posted to the window go to its queue.
+int WindowThread(HWND wnd);
+void SetWindowThread(HWND wnd, int thread);
 // The popup that GetLastActivePopup gives for a window.
 void SetLastActivePopup(HWND wnd, HWND popup);
 void SetEnabled(HWND wnd, bool enabled);
