@@ -1,37 +1,35 @@
 #include "print_command/wide_calls.h"
 
 #include "platform/owners.h"
+#include "platform/system_functions.h"
 #include "platform/utf.h"
 #include "print_command/command_line.h"
 
 namespace {
 
 template <typename Fn>
-void BindFrom(HMODULE module, const char* name, Fn* slot) {
-  *slot = module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
+void Bind(const char* library, const char* name, Fn* slot) {
+  *slot = SystemFunction<Fn>(library, name);
 }
 
 WideFunctions BindAll() {
   WideFunctions w;
-  // Modules this program imports from, so loaded already.
-  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  const HMODULE spooler = GetModuleHandleA("winspool.drv");
-  const HMODULE user = GetModuleHandleA("user32.dll");
-  BindFrom(kernel, "GetCommandLineW", &w.GetCommandLineW);
-  BindFrom(kernel, "GetModuleFileNameW", &w.GetModuleFileNameW);
-  BindFrom(kernel, "LoadLibraryW", &w.LoadLibraryW);
-  BindFrom(kernel, "GetFileAttributesW", &w.GetFileAttributesW);
-  BindFrom(kernel, "CreateFileW", &w.CreateFileW);
-  BindFrom(kernel, "GetFullPathNameW", &w.GetFullPathNameW);
-  BindFrom(kernel, "GetProfileStringW", &w.GetProfileStringW);
-  BindFrom(kernel, "FormatMessageW", &w.FormatMessageW);
-  BindFrom(kernel, "WriteConsoleW", &w.WriteConsoleW);
-  BindFrom(user, "SendMessageTimeoutW", &w.SendMessageTimeoutW);
-  BindFrom(spooler, "EnumPrintersW", &w.EnumPrintersW);
-  BindFrom(spooler, "OpenPrinterW", &w.OpenPrinterW);
-  BindFrom(spooler, "GetPrinterW", &w.GetPrinterW);
-  BindFrom(spooler, "SetPrinterW", &w.SetPrinterW);
-  BindFrom(spooler, "DeviceCapabilitiesW", &w.DeviceCapabilitiesW);
+  // Libraries this program imports from, so loaded already.
+  Bind("kernel32.dll", "GetCommandLineW", &w.GetCommandLineW);
+  Bind("kernel32.dll", "GetModuleFileNameW", &w.GetModuleFileNameW);
+  Bind("kernel32.dll", "LoadLibraryW", &w.LoadLibraryW);
+  Bind("kernel32.dll", "GetFileAttributesW", &w.GetFileAttributesW);
+  Bind("kernel32.dll", "CreateFileW", &w.CreateFileW);
+  Bind("kernel32.dll", "GetFullPathNameW", &w.GetFullPathNameW);
+  Bind("kernel32.dll", "GetProfileStringW", &w.GetProfileStringW);
+  Bind("kernel32.dll", "FormatMessageW", &w.FormatMessageW);
+  Bind("kernel32.dll", "WriteConsoleW", &w.WriteConsoleW);
+  Bind("user32.dll", "SendMessageTimeoutW", &w.SendMessageTimeoutW);
+  Bind("winspool.drv", "EnumPrintersW", &w.EnumPrintersW);
+  Bind("winspool.drv", "OpenPrinterW", &w.OpenPrinterW);
+  Bind("winspool.drv", "GetPrinterW", &w.GetPrinterW);
+  Bind("winspool.drv", "SetPrinterW", &w.SetPrinterW);
+  Bind("winspool.drv", "DeviceCapabilitiesW", &w.DeviceCapabilitiesW);
   return w;
 }
 
@@ -43,26 +41,6 @@ const WideFunctions& Wide() {
 }
 
 bool WideUnimplemented() { return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED; }
-
-std::string Utf8FromCodePage(const std::string& text, UINT code_page) {
-  if (text.empty()) return std::string();
-  const int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return text;
-  WideText wide(static_cast<size_t>(n), 0);
-  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-  return Utf8FromUtf16(wide);
-}
-
-std::string CodePageFromUtf8(const std::string& text, UINT code_page) {
-  if (text.empty()) return std::string();
-  const WideText wide = Utf16FromUtf8(text);
-  const int n =
-      WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   const WideFunctions& w = Wide();

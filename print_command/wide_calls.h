@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/win.h"
 
 // The Unicode functions, each null where the system does not export it.
@@ -39,9 +40,6 @@ const WideFunctions& Wide();
 // (the thread's last error says so): the ANSI function is to be called instead.
 bool WideUnimplemented();
 
-// Texts between UTF-8 and the ANSI code page (or another code page).
-std::string Utf8FromCodePage(const std::string& text, UINT code_page = CP_ACP);
-std::string CodePageFromUtf8(const std::string& text, UINT code_page = CP_ACP);
 
 // The arguments after the program's name, as UTF-8: the Unicode command
 // line split as the runtime splits argv, else the runtime's own argv in the

@@ -22,3 +22,4 @@
 #include "platform/sim/sim_dialog.h"
 #include "platform/sim/sim_comdlg.h"
 #include "platform/sim/sim_kernel.h"
+#include "platform/sim/sim_modules.h"

@@ -1,5 +1,7 @@
 #include "print_library/settings/process_state.h"
 
+#include "print_library/base/unicode_functions.h"
+
 MarginRect RememberedMargins = {0, 0, 0, 0};
 std::string RememberedPrinterName;
 DeviceSettings RememberedDeviceSettings = {0, 0, 0, 0, 0};
@@ -10,4 +12,5 @@ void ResetProcessState() {
   RememberedPrinterName.clear();
   RememberedDeviceSettings = DeviceSettings{0, 0, 0, 0, 0};
   BrowserVersion = 0.0;
+  ForgetSystemFunctions();
 }

@@ -10,6 +10,7 @@
 #include "platform/sim/control/gdi.h"
 #include "platform/sim/control/kernel.h"
 #include "platform/sim/control/memory.h"
+#include "platform/sim/control/modules.h"
 #include "platform/sim/control/msgloop.h"
 #include "platform/sim/control/ole.h"
 #include "platform/sim/control/pagesetup.h"
