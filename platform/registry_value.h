@@ -2,6 +2,7 @@
 // way every deliverable reads a value, and writes one back byte for byte.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,6 +25,27 @@ struct RegistryData {
     return d;
   }
 };
+
+// How a value's bytes were read, and so how they are written back.
+enum class ValueForm : uint32_t {
+  CodePage = 0,  // through the ANSI functions: its texts in the system's code page
+  Utf16 = 1,     // through the Unicode functions: as stored, its texts in UTF-16
+};
+
+// A value's data as read, with their form: written back by the functions of
+// that form, it comes back exactly as it was, whatever its script.
+struct StoredValue : RegistryData {
+  ValueForm form = ValueForm::CodePage;
+
+  StoredValue() = default;
+  StoredValue(const RegistryData& data, ValueForm value_form = ValueForm::CodePage)  // NOLINT: a value read
+      : RegistryData(data), form(value_form) {}
+  bool operator==(const StoredValue& o) const { return form == o.form && RegistryData::operator==(o); }
+  bool operator!=(const StoredValue& o) const { return !(*this == o); }
+};
+
+// Whether a value's type holds text (which the ANSI functions convert).
+inline bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 // Whether a value exists and, when it does, whether its data could be fetched.
 enum class ValueRead { Missing, Read, Unreadable };

@@ -39,10 +39,11 @@ SecurityFunctions BindSecurity() {
 }
 
 // Found once a process (and again after the process state is reset, for the
-// simulated systems of the tests). The family is asked at each use, which
-// costs one call.
+// simulated systems of the tests), the family with them: every value of a
+// request is then read and written in one form.
 struct Found {
   bool bound = false;
+  bool unicode_system = false;
   UnicodeFunctions unicode;
   SecurityFunctions security;
 };
@@ -55,6 +56,7 @@ Found& Store() {
 const Found& Bound() {
   Found& found = Store();
   if (!found.bound) {
+    found.unicode_system = UnicodeSystem();
     found.unicode = BindUnicode();
     found.security = BindSecurity();
     found.bound = true;
@@ -65,8 +67,8 @@ const Found& Bound() {
 }  // namespace
 
 const UnicodeFunctions* Unicode() {
-  if (!UnicodeSystem()) return nullptr;
-  return &Bound().unicode;
+  const Found& found = Bound();
+  return found.unicode_system ? &found.unicode : nullptr;
 }
 
 const SecurityFunctions& Security() { return Bound().security; }

@@ -115,10 +115,10 @@ AppliedRequest ApplyPageSettings(const PageSettings& settings, const RequestCont
   if (page_setup) {
     for (const PageSetupText& t : texts) {
       if (t.text.empty() && !t.even_empty) continue;
-      RegistryData now;
+      StoredValue now;
       // A value whose data could not be read is left alone: it could not be put back.
-      if (QueryValueData(page_setup.get(), t.name, &now) != ValueRead::Read) continue;
-      const RegistryData wanted = RegistryData::Sz(t.text);
+      if (ReadStoredValue(page_setup.get(), t.name, StoredForm(), &now) != ValueRead::Read) continue;
+      const StoredValue wanted = StoredText(t.text);
       if (now == wanted) continue;
       request.records.push_back(NewRecord(request, SettingKind::PageSetupValue, t.name, now, wanted, pending));
       page_setup_changes.push_back(&t);

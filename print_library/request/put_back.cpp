@@ -4,20 +4,25 @@
 #include "print_library/settings/page_setup_store.h"
 
 PutBackResult PageSetupValueBack(const SettingRecord& r) {
-  // Read and written through the ANSI functions: a value kept as stored in
-  // UTF-16 waits for a build that reads and writes it so.
-  if (r.before.form != ValueForm::CodePage) return PutBackResult::Pending;
   UniqueKey key = OpenPageSetupKey();
   if (!key) return PutBackResult::Pending;
-  RegistryData now;
-  LONG size_status = ERROR_SUCCESS;
-  const ValueRead read = QueryValueData(key.get(), r.target, &now, &size_status);
-  // Removed since (by the user or another program): it is not created again.
-  if (read == ValueRead::Missing && size_status == ERROR_FILE_NOT_FOUND) return PutBackResult::Done;
-  if (read != ValueRead::Read) return PutBackResult::Pending;
-  if (!r.HeldByRequest(now)) return PutBackResult::Done;
-  // Written back exactly as it was read: its type and every byte.
-  return WriteValueData(key.get(), r.target, r.before) ? PutBackResult::Done : PutBackResult::Pending;
+  // The value as it is now, read in each form a request's value of it was
+  // written in, so that it is compared with that value as that value was read.
+  bool held = false;
+  for (ValueForm form : {ValueForm::Utf16, ValueForm::CodePage}) {
+    if (held || !r.Wrote(form)) continue;
+    StoredValue now;
+    LONG size_status = ERROR_SUCCESS;
+    const ValueRead read = ReadStoredValue(key.get(), r.target, form, &now, &size_status);
+    // Removed since (by the user or another program): it is not created again.
+    if (read == ValueRead::Missing && size_status == ERROR_FILE_NOT_FOUND) return PutBackResult::Done;
+    if (read != ValueRead::Read) return PutBackResult::Pending;
+    held = r.HeldByRequest(now);
+  }
+  if (!held) return PutBackResult::Done;
+  // Written back exactly as it was read: its type and every byte, by the
+  // functions of its form (where they are missing it waits: pending).
+  return WriteStoredValue(key.get(), r.target, r.before) ? PutBackResult::Done : PutBackResult::Pending;
 }
 
 PutBackResult DefaultPrinterBack(const SettingRecord& r) {

@@ -1,6 +1,7 @@
 #include "print_library/request/setting_kinds.h"
 
 #include "print_library/request/put_back.h"
+#include "print_library/settings/page_setup_store.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool DeviceModeMembers(const SettingValue& v) {
   return DefaultsFromValue(v, &f);
 }
 
-std::string ValueText(const SettingValue& v) { return Quoted(v.Text()); }
+std::string ValueText(const SettingValue& v) { return Quoted(TextOfStored(v)); }
 
 std::string EntryText(const SettingValue& v) {
   if (v.type == REG_NONE) return "printer " + Quoted(v.bytes);

@@ -92,6 +92,13 @@ bool SettingRecord::HeldByRequest(const SettingValue& now) const {
   return now == written || std::find(adopted.begin(), adopted.end(), now) != adopted.end();
 }
 
+bool SettingRecord::Wrote(ValueForm form) const {
+  if (written.form == form) return true;
+  for (const SettingValue& v : adopted)
+    if (v.form == form) return true;
+  return false;
+}
+
 void SettingRecord::TakeOver(const SettingRecord& earlier) {
   before = earlier.before;
   adopted = earlier.adopted;

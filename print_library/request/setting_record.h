@@ -34,27 +34,13 @@ enum class SettingKind : uint32_t {
   PrinterDefaults = 3,  // a printer's global default device mode (level 2); target: the printer
 };
 
-// How a value's bytes were read, and so how they are written back.
-enum class ValueForm : uint32_t {
-  CodePage = 0,  // through the ANSI functions: in the system's code page
-  Utf16 = 1,     // through the wide functions: as stored, in UTF-16
-};
-
-// A setting's value as a record holds it: the data as read and their form.
-// A page-setup value: its type and bytes. The default printer: the "device"
-// entry's text (REG_SZ, no zero; empty: no entry), or only the former
-// default's name (REG_NONE) when its entry could not be read. A printer's
-// defaults: REG_BINARY, the device-mode members it holds (see DefaultsValue).
-struct SettingValue : RegistryData {
-  ValueForm form = ValueForm::CodePage;
-
-  SettingValue() = default;
-  // Data as read are a value: in the code page's form unless said otherwise.
-  SettingValue(const RegistryData& data, ValueForm value_form = ValueForm::CodePage)
-      : RegistryData(data), form(value_form) {}
-  bool operator==(const SettingValue& o) const { return form == o.form && RegistryData::operator==(o); }
-  bool operator!=(const SettingValue& o) const { return !(*this == o); }
-};
+// A setting's value as a record holds it: the data as read and their form
+// (platform/registry_value.h). A page-setup value: its type and bytes. The
+// default printer: the "device" entry's text (REG_SZ, no zero; empty: no
+// entry), or only the former default's name (REG_NONE) when its entry could
+// not be read. A printer's defaults: REG_BINARY, the device-mode members it
+// holds (see DefaultsValue).
+using SettingValue = StoredValue;
 
 SettingValue EntryValue(const std::string& entry);
 SettingValue FormerPrinterOnly(const std::string& printer);
@@ -81,6 +67,9 @@ struct SettingRecord {
 
   // Whether the setting, holding `now`, still holds a request's value.
   bool HeldByRequest(const SettingValue& now) const;
+  // Whether a request's value of the setting was written in this form (a
+  // record taken over from an earlier layout holds the code page's).
+  bool Wrote(ValueForm form) const;
   // Takes over `earlier`, a pending record of the same setting: the user's
   // value is the one it kept, and what it and the requests before it wrote
   // are still requests' values.

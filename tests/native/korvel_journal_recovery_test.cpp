@@ -269,7 +269,7 @@ void LeavePending(PendingKind kind) {
   if (kind == PendingKind::PrinterDefaults) {
     sim::spool::DenySetPrinter("Office");
   } else {
-    sim::FailCall("RegSetValueExA", 1);
+    sim::FailCall("RegSetValueExW", 1);
   }
   KorvelGetCopies();
   sim::ClearFailures();
@@ -290,7 +290,7 @@ class PendingRecords : public JournalRecovery {
   // takes it over): Office's defaults are still refused, or the header's
   // first write fails again.
   static void StillPending(PendingKind kind) {
-    if (kind == PendingKind::Header) sim::FailCall("RegSetValueExA", 1);
+    if (kind == PendingKind::Header) sim::FailCall("RegSetValueExW", 1);
   }
   // The setting holds what the earlier, killed request wrote.
   static bool HeldByTheKilledRequest(PendingKind kind) {

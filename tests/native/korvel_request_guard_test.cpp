@@ -220,6 +220,7 @@ TEST_F(RequestGuard, AJournalThatCannotBeBroughtUpToDateHoldsRequestsBackUntilIt
   // the request's, and the journal cannot record that they are still to be
   // put back; the profile and the printer come back.
   sim::FailCall("RegSetValueExA", 0);
+  sim::FailCall("RegSetValueExW", 0);
   KorvelGetPrinterName(g_buffer);
   EXPECT_EQ(Text("header"), "request header");
   EXPECT_EQ(sim::profile::Get("windows", "device"), "Laser,winspool,LPT1:");
@@ -276,7 +277,7 @@ TEST_F(RequestGuard, DefaultsRewrittenWithoutTheirFlagsAreNoLongerTheRequests) {
 TEST_F(RequestGuard, ARequestTakesTheUsersValueFromAPendingRecord) {
   KilledWhilePrinting();
   // The first write of the next call (the header put back) fails once.
-  sim::FailCall("RegSetValueExA", 1);
+  sim::FailCall("RegSetValueExW", 1);
   std::string header_during;
   sim::browser::OnExec([&](const sim::browser::ExecCall&) { header_during = Text("header"); });
   EXPECT_EQ(KorvelExecWBPrint("http://page/", 0, "", "second header", "", "Letter", 1, 1, "Laser"), 1);

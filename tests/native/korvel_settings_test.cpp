@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "korvel_fixture.h"
+#include "print_library/settings/page_setup_store.h"
 #include "platform/sim/control/all.h"
 #include "print_library/request/apply.h"
 #include "print_library/settings/settings_texts.h"
@@ -97,7 +98,7 @@ struct Snapshot {
 // "<unchanged>" when the request did not change it.
 std::string Former(const AppliedRequest& r, const std::string& name) {
   const SettingRecord* record = r.Find(SettingKind::PageSetupValue, name);
-  return record ? record->before.Text() : "<unchanged>";
+  return record ? TextOfStored(record->before) : "<unchanged>";
 }
 std::vector<std::string> Formers(const AppliedRequest& r) {
   std::vector<std::string> all;
@@ -445,7 +446,7 @@ TEST_F(KorvelSettings, RestoreWithoutNamedPrinterLeavesTheUnchangedDefaultAlone)
 
 TEST_F(KorvelSettings, UnreadableValueIsNeitherReplacedNorOverwrittenLater) {
   StandardMachine();
-  sim::FailCall("RegQueryValueExA", 2);  // the header's text
+  sim::FailCall("RegQueryValueExW", 2);  // the header's text
   const AppliedRequest b = ApplyPageSettings(Request(), g_context);
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
   EXPECT_EQ(PageSetupText("footer"), "F");

@@ -6,6 +6,7 @@
 #include "korvel_fixture.h"
 #include "platform/sim/control/all.h"
 #include "print_library/settings/page_setup_store.h"
+#include "print_library/settings/process_state.h"
 
 namespace {
 
@@ -93,26 +94,71 @@ TEST_F(KorvelStore, FailedSecondQueryGivesAnExistingValueWithEmptyText) {
   korvel_test::SetPageSetupValue("header", "kept");
   UniqueKey key = OpenPageSetupKey();
   ASSERT_TRUE(key);
-  sim::FailCall("RegQueryValueExA", 2);
+  sim::FailCall("RegQueryValueExW", 2);
   std::string text = "stale";
   EXPECT_TRUE(QueryPageSetupValue(key.get(), "header", &text));
   EXPECT_EQ(text, "");
 }
 
 TEST_F(KorvelStore, WritesAreRegSzOfLengthPlusOne) {
-  korvel_test::SetPageSetupValue("header", "old");
-  korvel_test::SetPageSetupValue("margin_left", "0.5");
-  UniqueKey key = OpenPageSetupKey();
-  ASSERT_TRUE(key);
-  sim::ClearCalls();
-  WritePageSetupValue(key.get(), "header", "");
-  WritePageSetupValue(key.get(), "margin_left", "0.750000");
-  EXPECT_EQ(sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetupKey, "header"), static_cast<DWORD>(REG_SZ));
-  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "header"), std::string("\0", 1));
-  EXPECT_EQ(sim::reg::ValueBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_left"),
-            std::string("0.750000\0", 9));
-  EXPECT_EQ(sim::CallDetails("RegSetValueExA"),
-            (std::vector<std::string>{"header type=1 size=1", "margin_left type=1 size=9"}));
+  // On the NT family the registry keeps the text in UTF-16: a unit a
+  // character and a zero unit; on the 95/98 family the code page's bytes and
+  // a zero byte.
+  for (DWORD platform : {static_cast<DWORD>(VER_PLATFORM_WIN32_NT), static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS)}) {
+    sim::Reset();
+    ResetProcessState();
+    sim::ole::SetPlatform(platform);
+    korvel_test::SetPageSetupValue("header", "old");
+    korvel_test::SetPageSetupValue("margin_left", "0.5");
+    UniqueKey key = OpenPageSetupKey();
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(WritePageSetupValue(key.get(), "header", ""));
+    EXPECT_TRUE(WritePageSetupValue(key.get(), "margin_left", "0.750000"));
+    EXPECT_EQ(sim::reg::ValueType(HKEY_CURRENT_USER, kPageSetupKey, "header"), static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(sim::reg::StoredBytes(HKEY_CURRENT_USER, kPageSetupKey, "header"), std::string("\0\0", 2));
+    EXPECT_EQ(sim::reg::StoredBytes(HKEY_CURRENT_USER, kPageSetupKey, "margin_left"),
+              std::string("0\0.\0" "7\0" "5\0" "0\0" "0\0" "0\0" "0\0\0\0", 18));
+    key.reset();
+    EXPECT_EQ(sim::CountCalls(platform == VER_PLATFORM_WIN32_NT ? "RegSetValueExW" : "RegSetValueExA"), 2);
+  }
+}
+
+// A text outside the code page: written and read through the Unicode
+// functions it comes back whole; a value of the user's in any script is read
+// and written back byte for byte.
+TEST_F(KorvelStore, TextsInAnyScriptPassWhole) {
+  struct Case {
+    const char* what;
+    const char* utf8;
+    std::u16string wide;
+  } cases[] = {
+      {"Greek and Chinese", "\xCE\x91\xCE\xBD\xCE\xB1\xCF\x86\xCE\xBF\xCF\x81\xCE\xAC &p \xE4\xB8\xAD\xE6\x96\x87",
+       u"\u0391\u03BD\u03B1\u03C6\u03BF\u03C1\u03AC &p \u4E2D\u6587"},
+      {"an arrow and Omega, which the code page maps best-fit", "Page &p \xE2\x86\x92 &P \xC2\xB7 \xCE\xA9",
+       u"Page &p \u2192 &P \u00B7 \u03A9"},
+      {"Latin-1", "B\xC3\xBCro", u"B\u00FCro"},
+      {"a pair of surrogates", "\xF0\x9F\x96\xA8", u"\U0001F5A8"},
+  };
+  for (const Case& c : cases) {
+    korvel_test::SetPageSetupValue("header", "old");
+    UniqueKey key = OpenPageSetupKey();
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(WritePageSetupValue(key.get(), "header", c.utf8)) << c.what;
+    EXPECT_EQ(sim::reg::TextW(HKEY_CURRENT_USER, kPageSetupKey, "header"), c.wide) << c.what;
+    std::string text;
+    EXPECT_TRUE(QueryPageSetupValue(key.get(), "header", &text)) << c.what;
+    EXPECT_EQ(text, c.utf8) << c.what;
+
+    // The value as the user's own program stored it, read and written back.
+    const std::string stored = sim::reg::StoredBytes(HKEY_CURRENT_USER, kPageSetupKey, "header");
+    StoredValue value;
+    ASSERT_EQ(ReadStoredValue(key.get(), "header", StoredForm(), &value), ValueRead::Read) << c.what;
+    EXPECT_EQ(value.form, ValueForm::Utf16) << c.what;
+    EXPECT_EQ(TextOfStored(value), c.utf8) << c.what;
+    sim::reg::SetText(HKEY_CURRENT_USER, kPageSetupKey, "header", "changed");
+    EXPECT_TRUE(WriteStoredValue(key.get(), "header", value)) << c.what;
+    EXPECT_EQ(sim::reg::StoredBytes(HKEY_CURRENT_USER, kPageSetupKey, "header"), stored) << c.what;
+  }
 }
 
 TEST_F(KorvelStore, LongTextsAreWrittenWhole) {
