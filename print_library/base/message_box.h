@@ -8,7 +8,8 @@
 
 #include "platform/win.h"
 
-// Shows `text`; returns the button the user pressed.
+// Shows `text` (UTF-8, whole in any script on the NT family); returns the
+// button the user pressed.
 int LibraryMessageBox(const std::string& text, UINT type = MB_OK);
 
 // Shows the system's text for a Win32 error code in the library's message box

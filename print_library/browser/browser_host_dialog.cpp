@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/utf.h"
+
 #include "print_library/frame/wait_cursor.h"
 #include "print_library/printers/job_watch.h"
 #include "print_library/settings/process_state.h"
@@ -22,15 +24,10 @@ bool IsWindows9xFamily() {
   return info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
 }
 
-// The address as a BSTR in the ANSI code page; the caller frees it.
-BSTR AnsiToBstr(const std::string& text) {
-  const WCHAR empty[1] = {0};
-  int chars = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (chars <= 0) return SysAllocString(empty);
-  std::vector<WCHAR> wide(static_cast<size_t>(chars) + 1, 0);
-  if (MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), chars) <= 0)
-    return SysAllocString(empty);
-  return SysAllocString(wide.data());
+// The address as a BSTR, whole in any script; the caller frees it.
+BSTR AddressBstr(const std::string& text) {
+  const WideText wide = Utf16FromUtf8(text.substr(0, text.find('\0')));
+  return SysAllocString(wide.c_str());
 }
 
 }  // namespace
@@ -69,7 +66,7 @@ BOOL BrowserHostDialog::OnInitDialog() {
   MoveDialog(-200, -200, 100, 100);
   HRESULT hr = E_POINTER;
   {
-    UniqueBstr address(AnsiToBstr(url_));
+    UniqueBstr address(AddressBstr(url_));
     VARIANT none;
     VariantInit(&none);
     none.vt = VT_BSTR;

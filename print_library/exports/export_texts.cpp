@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/utf.h"
 
 namespace {
@@ -15,12 +16,12 @@ size_t BoundedLength(const Char* text, size_t limit) {
 
 }  // namespace
 
-std::string ArgumentText(LPCSTR text) { return text ? std::string(text) : std::string(); }
+std::string ArgumentText(LPCSTR text) { return text ? Utf8FromCodePage(text) : std::string(); }
 
 std::string ArgumentText(LPCWSTR text) { return Utf8FromUtf16(text); }
 
 std::string ArgumentText(LPCSTR text, size_t limit) {
-  return text ? std::string(text, BoundedLength(text, limit)) : std::string();
+  return text ? Utf8FromCodePage(std::string(text, BoundedLength(text, limit))) : std::string();
 }
 
 std::string ArgumentText(LPCWSTR text, size_t limit) {
@@ -29,7 +30,8 @@ std::string ArgumentText(LPCWSTR text, size_t limit) {
 
 void CopyResult(LPSTR buffer, const std::string& text) {
   if (!buffer) return;
-  std::memcpy(buffer, text.c_str(), std::strlen(text.c_str()) + 1);
+  const std::string ansi = CodePageFromUtf8(text.substr(0, text.find('\0')));
+  std::memcpy(buffer, ansi.c_str(), ansi.size() + 1);
 }
 
 void CopyResult(LPWSTR buffer, const std::string& text) {

@@ -1,5 +1,7 @@
 #include "print_library/request/earlier_layouts.h"
 
+#include "platform/code_page.h"
+
 #include "platform/ascii.h"
 #include "print_library/request/record_bytes.h"
 #include "print_library/request/setting_kinds.h"
@@ -53,7 +55,7 @@ std::string SecondLayoutName(SettingKind kind, const std::string& target) {
 
 }  // namespace
 
-std::string TextOfEarlierLayout(const std::string& code_page_text) { return code_page_text; }
+std::string TextOfEarlierLayout(const std::string& code_page_text) { return Utf8FromCodePage(code_page_text); }
 
 bool DecodeSecondLayoutRecord(const std::string& name, const RegistryData& data, SettingRecord* out) {
   RecordReader rd(data);

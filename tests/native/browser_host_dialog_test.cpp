@@ -270,10 +270,10 @@ TEST_F(BrowserHostTest, RefusedNavigationEndsWithCancelBeforeAnyPageLoads) {
 }
 
 TEST_F(BrowserHostTest, NavigateGetsTheAddressAndOneEmptyStringVariantForEachOption) {
-  // Bytes of the ANSI code page reach the browser unchanged.
-  const std::string url = "file:///c:/r\xe9sum\xe9.html";
+  // The address reaches the browser whole, in any script.
+  const std::string url = "file:///c:/r\xC3\xA9sum\xC3\xA9/\xCE\xB1\xE6\x8A\xA5.html";
   EXPECT_EQ(RunDialog(PrintQuiet, 1, url), IDOK);
-  EXPECT_EQ(sim::browser::Navigations(), std::vector<std::string>{url});
+  EXPECT_EQ(sim::browser::NavigationsW(), std::vector<std::u16string>{u"file:///c:/r\u00E9sum\u00E9/\u03B1\u62A5.html"});
   std::string empty_string_variant = std::to_string(VT_BSTR) + ":no-string";
   EXPECT_EQ(sim::browser::NavigateArgs(), std::vector<std::string>(4, empty_string_variant));
 }

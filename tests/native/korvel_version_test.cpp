@@ -99,7 +99,7 @@ TEST_F(KorvelVersion, MissingValueShowsFileNotFoundAndKeepsTheVersion) {
   EXPECT_EQ(sim::user::MessageBoxes()[0].caption, "Korvel");
   EXPECT_EQ(sim::user::MessageBoxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   EXPECT_EQ(sim::sys::MessageLanguages(), std::vector<DWORD>{0x0400});
-  EXPECT_EQ(sim::CallDetails("FormatMessageA"),
+  EXPECT_EQ(sim::CallDetails("FormatMessageW"),
             std::vector<std::string>{"flags=0x1100 code=2 lang=0x400"});
 }
 

@@ -95,9 +95,10 @@ TEST(PrintPrinterName, TakenWholeThenTrimmed) {
   } cases[] = {
       {"Laser", "Laser"},
       {"  Office Jet \t", "Office Jet"},
-      {"Caf\xe9 Printer", "Caf\xe9 Printer"},
-      {"Laser \xa0 2", "Laser \xa0 2"},
-      {"\x80Lead", "\x80Lead"},
+      // In the library a text is UTF-8, whatever entry brought it.
+      {"Caf\xe9 Printer", "Caf\xC3\xA9 Printer"},
+      {"Laser \xa0 2", "Laser \xC2\xA0 2"},
+      {"\x80Lead", "\xE2\x82\xAC" "Lead"},
       {nullptr, ""},
       {"   ", ""},
   };
