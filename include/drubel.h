@@ -1,12 +1,12 @@
 /*
  * drubel.h - the export of Drubel.dll, a Windows library that opens a file
  * with the program the shell associates with its type. It comes as a 32-bit
- * library and as an x64 one for 64-bit hosts, with the same export.
+ * library and as an x64 one for 64-bit hosts, with the same exports.
  *
  * Usable from C and C++. Link with the import library (libDrubel.a for
  * mingw-w64, Drubel.lib for the Microsoft linker) or bind VediFile by name
- * (ordinal 1) with LoadLibraryA / GetProcAddress. The library keeps no state
- * and may be called from any thread.
+ * (ordinal 1; VediFileW, ordinal 2) with LoadLibraryA / GetProcAddress. The
+ * library keeps no state and may be called from any thread.
  */
 #ifndef DRUBEL_H
 #define DRUBEL_H
@@ -28,6 +28,15 @@ extern "C" {
  * message of its own.
  */
 HINSTANCE __cdecl VediFile(LPCSTR path);
+
+/*
+ * The same with a zero-terminated UTF-16 path (ordinal 2), for a file whose
+ * name is outside the system's code page (a Greek or Chinese name on a Western
+ * system) and for hosts whose strings are Unicode (.NET's CharSet.Unicode,
+ * Python's c_wchar_p). On Windows 95/98, which has no Unicode shell, the path
+ * is converted to the code page first.
+ */
+HINSTANCE __cdecl VediFileW(LPCWSTR path);
 
 #ifdef __cplusplus
 }

@@ -146,6 +146,10 @@ namespace PrintingSuite
         // started the open, else the shell's error (2: file not found).
         [DllImport("Drubel.dll", CallingConvention = CallingConvention.Cdecl, CharSet = CharSet.Ansi, ExactSpelling = true)]
         public static extern IntPtr VediFile(string path);
+
+        // The same with the path whole, in any script.
+        [DllImport("Drubel.dll", EntryPoint = "VediFileW", CallingConvention = CallingConvention.Cdecl, CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern IntPtr VediFileW(string path);
     }
 
     public static class Program

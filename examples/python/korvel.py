@@ -138,6 +138,10 @@ VediFile = drubel.VediFile
 VediFile.argtypes = [c_char_p]
 VediFile.restype = c_void_p
 
+VediFileW = drubel.VediFileW
+VediFileW.argtypes = [c_wchar_p]
+VediFileW.restype = c_void_p
+
 
 def _text(query, size, *args):
     """Runs a Unicode query that writes into a buffer; its text, or None on failure."""
@@ -184,10 +188,9 @@ def page_setup(margins="", paper="", orientation=1, printer=""):
 
 
 def open_file(path):
-    """Opens a file with its associated program; the shell's result. VediFile
-    takes an ANSI path: for a name the code page cannot hold, pass the file's
-    short 8.3 name (ctypes.windll.kernel32.GetShortPathNameW)."""
-    return VediFile(path.encode("mbcs")) or 0
+    """Opens a file with its associated program; the shell's result (above 32:
+    the open started). The path passes whole, in any script."""
+    return VediFileW(path) or 0
 
 
 if __name__ == "__main__":

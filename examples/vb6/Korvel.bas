@@ -90,6 +90,11 @@ Public Function VediFile(ByVal path As String) As Long
     VediFile = DrubelCall("VediFile", VarPtr(ansi(0)))
 End Function
 
+' The same with the path whole, in any script: pass StrPtr(path).
+Public Function VediFileW(ByVal path As Long) As Long
+    VediFileW = DrubelCall("VediFileW", path)
+End Function
+
 ' A query's text: the buffer up to its first null character.
 Public Function KorvelText(ByVal buffer As String) As String
     Dim zero As Long

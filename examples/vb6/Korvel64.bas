@@ -72,6 +72,8 @@ Private Declare PtrSafe Function LoadLibraryW Lib "kernel32" (ByVal lpLibFileNam
 ' result is pointer-sized (above 32: the open started; else the shell's
 ' error, 2: file not found).
 Public Declare PtrSafe Function VediFile Lib "Drubel.dll" (ByVal path As String) As LongPtr
+' The path whole, in any script: pass StrPtr(path).
+Public Declare PtrSafe Function VediFileW Lib "Drubel.dll" (ByVal path As LongPtr) As LongPtr
 #Else
 ' 32-bit Office: VediFile uses the cdecl calling convention, which Declare
 ' cannot call (error 49, "Bad DLL calling convention"); DrubelCall calls an
@@ -99,6 +101,11 @@ Public Function VediFile(ByVal path As String) As LongPtr
     Dim ansi() As Byte
     ansi = StrConv(path & vbNullChar, vbFromUnicode)
     VediFile = DrubelCall("VediFile", VarPtr(ansi(0)))
+End Function
+
+' The path whole, in any script: pass StrPtr(path).
+Public Function VediFileW(ByVal path As LongPtr) As LongPtr
+    VediFileW = DrubelCall("VediFileW", path)
 End Function
 #End If
 

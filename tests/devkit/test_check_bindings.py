@@ -33,7 +33,7 @@ MISMATCHES = [
      "    KorvelDummy\n    KorvelGetScale\n", "export KorvelGetScale is not declared in include/korvel.h"),
     ("a Korvel prototype in cdecl", "include/korvel.h", "int WINAPI KorvelGetCopies(void);",
      "int __cdecl KorvelGetCopies(void);", "KorvelGetCopies is cdecl, Korvel.dll exports are stdcall"),
-    ("VediFile in stdcall", "include/drubel.h", "HINSTANCE __cdecl VediFile", "HINSTANCE WINAPI VediFile",
+    ("VediFile in stdcall", "include/drubel.h", "HINSTANCE __cdecl VediFile(", "HINSTANCE WINAPI VediFile(",
      "VediFile is stdcall, Drubel.dll exports are cdecl"),
     ("a VB declare short of a parameter", "examples/vb6/Korvel.bas",
      "KorvelGetMargins Lib \"Korvel.dll\" (ByVal unit As Long, ByVal buffer As String)",
@@ -267,7 +267,7 @@ class BindingCheck(unittest.TestCase):
         check_bindings.check_tree(self.tree, listing)
         for rel in ("examples/vb6/Korvel.bas", "examples/csharp/Korvel.cs", "examples/python/korvel.py"):
             names = sorted(b.name for b in listing if b.where == rel)
-            self.assertEqual(names, sorted(KORVEL_EXPORTS + ["VediFile"]), rel)
+            self.assertEqual(names, sorted(KORVEL_EXPORTS + ["VediFile", "VediFileW"]), rel)
 
 
 class DecoratedExportList(unittest.TestCase):
@@ -327,7 +327,7 @@ class DecoratedExportList(unittest.TestCase):
         self.assertTrue(all(p.convention == "stdcall" for p in korvel.values()))
         drubel = read_header(os.path.join(ROOT, "include", "drubel.h"))
         self.assertEqual([(n, p.convention, len(p.params)) for n, p in drubel.items()],
-                         [("VediFile", "cdecl", 1)])
+                         [("VediFile", "cdecl", 1), ("VediFileW", "cdecl", 1)])
 
 
 if __name__ == "__main__":

@@ -32,7 +32,7 @@ suite_pe_check(Korvel SUBSYSTEM dll NAMES_ONLY EXPORTS
   KorvelExecWBPageSetupW KorvelGetMarginsW KorvelGetPaperSizeW KorvelGetPaperNameW
   KorvelGetPrinterNameW
   DllGetClassObject DllCanUnloadNow DllRegisterServer)
-suite_pe_check(Drubel SUBSYSTEM dll EXPORTS VediFile@1)
+suite_pe_check(Drubel SUBSYSTEM dll EXPORTS VediFile@1 VediFileW@2)
 if(NOT SUITE_ARCH STREQUAL "x64")
   suite_pe_check(Glimmo SUBSYSTEM gui EXPORTS)
   suite_pe_check(KorvelPrint SUBSYSTEM console EXPORTS)
