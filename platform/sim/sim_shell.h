@@ -6,6 +6,7 @@
 #include "platform/sim/sim_types.h"
 
 #define SE_ERR_FNF 2
+#define SE_ERR_OOM 8
 #define SE_ERR_NOASSOC 31
 
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
