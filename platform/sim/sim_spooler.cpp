@@ -840,6 +840,23 @@ void EditUserDevMode(const PrinterName& name, const std::function<void(DEVMODEA&
   EditThrough(p->per_user[User()], edit);
 }
 
+void EditGlobalDevModeW(const PrinterName& name, const std::function<void(DEVMODEW&)>& edit) {
+  Printer* p = Named(name);
+  if (!p) return;
+  DEVMODEW w = p->global.pub;
+  edit(w);
+  Assign(p->global, w);
+  p->stored.clear();
+}
+void EditUserDevModeW(const PrinterName& name, const std::function<void(DEVMODEW&)>& edit) {
+  Printer* p = Named(name);
+  if (!p) return;
+  if (!HasOwnMode(*p)) p->per_user[User()] = UsersMode(*p);
+  DEVMODEW w = p->per_user[User()].pub;
+  edit(w);
+  Assign(p->per_user[User()], w);
+}
+
 void SetStoredDevMode(const PrinterName& name, const std::string& bytes) {
   Printer* p = Named(name);
   if (!p) return;

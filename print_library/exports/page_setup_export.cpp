@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "platform/code_page.h"
+#include "platform/utf.h"
+#include "print_library/base/unicode_functions.h"
+
 #include "print_library/exports/export_texts.h"
 #include "print_library/settings/browser_version.h"
 #include "print_library/base/dialog_owner.h"
@@ -25,9 +29,37 @@ constexpr DWORD kDevicesBufferSize = 5000;
 // Tokens of a "devices" entry are separated by runs of commas and blanks.
 bool IsDevicesSeparator(char c) { return c == ',' || c == ' '; }
 
+// The dialog of each form: the Unicode one with a DEVMODEW and a DEVNAMES
+// whose offsets count WCHARs, where the system has it and the spooler is
+// asked in UTF-16; else the ANSI one.
+template <typename Char>
+struct PageSetupForm;
+template <>
+struct PageSetupForm<char> {
+  using Record = PAGESETUPDLGA;
+  static constexpr ValueForm kForm = ValueForm::CodePage;
+  static std::string Text(const std::string& utf8) { return CodePageFromUtf8(utf8); }
+  static std::string Utf8(const std::string& text) { return Utf8FromCodePage(text); }
+  static BOOL Show(Record* record) { return PageSetupDlgA(record); }
+};
+template <>
+struct PageSetupForm<WCHAR> {
+  using Record = PAGESETUPDLGW;
+  static constexpr ValueForm kForm = ValueForm::Utf16;
+  static WideText Text(const std::string& utf8) { return Utf16FromUtf8(utf8); }
+  static std::string Utf8(const WideText& text) { return Utf8FromUtf16(text); }
+  static BOOL Show(Record* record) { return Unicode()->PageSetupDlgW(record); }
+};
+
+bool WidePageSetup() {
+  const UnicodeFunctions* w = Unicode();
+  return w && w->PageSetupDlgW && SpoolerForm() == ValueForm::Utf16;
+}
+
 // The page-setup dialog's record; the device-mode and device-names blocks it
 // holds when the call ends (the ones handed in, or the ones the dialog put in
 // their place) are freed with it.
+template <typename Record>
 class PageSetupRecord {
  public:
   PageSetupRecord() {
@@ -41,10 +73,10 @@ class PageSetupRecord {
     UniqueGlobal names(psd_.hDevNames);
     UniqueGlobal mode(psd_.hDevMode);
   }
-  PAGESETUPDLGA* get() { return &psd_; }
+  Record* get() { return &psd_; }
 
  private:
-  PAGESETUPDLGA psd_;
+  Record psd_;
 };
 
 // A new movable, zero-filled block holding `bytes` bytes of `data`; null when
@@ -95,11 +127,12 @@ int32_t InitialPaperCode(const std::string& paper_name) {
 
 // Fills the record from the named printer's device mode; `printer` is its open
 // handle. Nothing here is remembered when the device mode cannot be had.
-void PrepareRecord(PAGESETUPDLGA* psd, const std::string& printer_name, HANDLE printer,
+template <typename Char>
+void PrepareRecord(typename PageSetupForm<Char>::Record* psd, const std::string& printer_name, HANDLE printer,
                    const std::string& margins, const std::string& paper_name, int orientation) {
-  DWORD size = 0;
-  UniqueGlobal devmode = GetPrinterDeviceMode(printer_name, printer, &size);
-  if (!devmode) return;
+  using Form = PageSetupForm<Char>;
+  DeviceMode dm = GetPrinterDeviceMode(printer_name, printer, Form::kForm);
+  if (!dm) return;
   psd->Flags |= PSD_INTHOUSANDTHSOFINCHES;
 
   MarginRect m = InitialMargins(margins);
@@ -109,33 +142,34 @@ void PrepareRecord(PAGESETUPDLGA* psd, const std::string& printer_name, HANDLE p
   psd->rtMargin.bottom = m.bottom;
   RememberedMargins = m;
 
-  DEVMODEA* dm = BlockAs<DEVMODEA>(devmode);
   short orient = orientation == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-  if (DevModeHasMember(dm, size, offsetof(DEVMODEA, dmOrientation))) dm->dmOrientation = orient;
+  dm.SetMember(kOrientationMember, orient);
   RememberedDeviceSettings.orientation = orient;
 
   int32_t paper = InitialPaperCode(paper_name);
-  if (paper != 0 && DevModeHasMember(dm, size, offsetof(DEVMODEA, dmPaperSize)))
-    dm->dmPaperSize = static_cast<short>(paper);
+  if (paper != 0) dm.SetMember(kPaperSizeMember, static_cast<short>(paper));
 
   DevicesEntry entry = ParseDevicesEntry(ProfileText(printer_name.c_str()));
-  std::vector<unsigned char> names = BuildDevNames(entry.driver, printer_name, entry.port);
+  std::vector<unsigned char> names =
+      BuildDevNamesOf<Char>(Form::Text(entry.driver), Form::Text(printer_name), Form::Text(entry.port));
   if (!names.empty()) psd->hDevNames = MoveableCopy(names.data(), names.size());
 
-  psd->hDevMode = MoveableCopy(dm, size);
+  psd->hDevMode = MoveableCopy(dm.data(), dm.size());
 }
 
 // What the confirmed dialog chose becomes the remembered settings.
-void RememberChoices(const PAGESETUPDLGA& psd) {
+template <typename Char>
+void RememberChoices(const typename PageSetupForm<Char>::Record& psd) {
+  using Form = PageSetupForm<Char>;
   DeviceSettings& s = RememberedDeviceSettings;
   if (psd.hDevMode) {
     SIZE_T size = GlobalSize(psd.hDevMode);
-    BlockLock<const DEVMODEA> locked(psd.hDevMode);
-    if (const DEVMODEA* dm = locked.get()) {
-      auto has = [&](size_t offset) { return DevModeHasMember(dm, size, offset); };
-      if (has(offsetof(DEVMODEA, dmOrientation))) s.orientation = dm->dmOrientation;
-      if (has(offsetof(DEVMODEA, dmCopies))) s.copies = dm->dmCopies;
-      if (has(offsetof(DEVMODEA, dmPaperSize))) s.paper_code = dm->dmPaperSize;
+    BlockLock<const void> locked(psd.hDevMode);
+    if (const void* dm = locked.get()) {
+      short value = 0;
+      if (ReadDevModeMember(dm, size, Form::kForm, kOrientationMember, &value)) s.orientation = value;
+      if (ReadDevModeMember(dm, size, Form::kForm, kCopiesMember, &value)) s.copies = value;
+      if (ReadDevModeMember(dm, size, Form::kForm, kPaperSizeMember, &value)) s.paper_code = value;
     }
   }
   s.paper_width = psd.ptPaperSize.x;
@@ -149,20 +183,17 @@ void RememberChoices(const PAGESETUPDLGA& psd) {
   if (psd.hDevNames) {
     SIZE_T size = GlobalSize(psd.hDevNames);
     BlockLock<const unsigned char> names(psd.hDevNames);
-    if (names) device = DeviceNameFromDevNames(names.get(), size);
+    if (names) device = Form::Utf8(DeviceNameFromDevNamesOf<Char>(names.get(), size));
   }
   RememberedPrinterName = device;
 }
 
+// The dialog of one form, on the printer chosen.
 template <typename Char>
-int ExecPageSetup(const Char* margins_arg, const Char* paper_arg, int orientation, const Char* printer_arg) {
-  if (!CheckBrowserVersion()) return 0;
-  std::string margins = TrimText(ArgumentText(margins_arg));
-  std::string paper_name = TrimText(ArgumentText(paper_arg));
-  std::string requested_printer = TrimText(ArgumentText(printer_arg));
-
-  PageSetupRecord record;
-  PAGESETUPDLGA* psd = record.get();
+int ShowPageSetup(const std::string& margins, const std::string& paper_name, int orientation,
+                  const std::string& requested_printer) {
+  PageSetupRecord<typename PageSetupForm<Char>::Record> record;
+  auto* psd = record.get();
 
   std::string printer_name = ChoosePrinter(requested_printer);
   UniquePrinter printer = OpenPrinterByName(printer_name);
@@ -179,7 +210,7 @@ int ExecPageSetup(const Char* margins_arg, const Char* paper_arg, int orientatio
   }
   if (ready) {
     RememberedPrinterName = printer_name;
-    PrepareRecord(psd, printer_name, printer.get(), margins, paper_name, orientation);
+    PrepareRecord<Char>(psd, printer_name, printer.get(), margins, paper_name, orientation);
     printer.reset();
   }
 
@@ -187,11 +218,22 @@ int ExecPageSetup(const Char* margins_arg, const Char* paper_arg, int orientatio
   BOOL confirmed;
   {
     OwnerTopLevelDisabled top_level(psd->hwndOwner);
-    confirmed = PageSetupDlgA(psd);
+    confirmed = PageSetupForm<Char>::Show(psd);
   }
   if (!confirmed) return 0;
-  RememberChoices(*psd);
+  RememberChoices<Char>(*psd);
   return 1;
+}
+
+template <typename ArgChar>
+int ExecPageSetup(const ArgChar* margins_arg, const ArgChar* paper_arg, int orientation,
+                  const ArgChar* printer_arg) {
+  if (!CheckBrowserVersion()) return 0;
+  const std::string margins = TrimText(ArgumentText(margins_arg));
+  const std::string paper_name = TrimText(ArgumentText(paper_arg));
+  const std::string requested_printer = TrimText(ArgumentText(printer_arg));
+  if (WidePageSetup()) return ShowPageSetup<WCHAR>(margins, paper_name, orientation, requested_printer);
+  return ShowPageSetup<char>(margins, paper_name, orientation, requested_printer);
 }
 
 }  // namespace
@@ -209,35 +251,54 @@ DevicesEntry ParseDevicesEntry(const std::string& entry) {
   return result;
 }
 
-std::vector<unsigned char> BuildDevNames(const std::string& driver, const std::string& device,
-                                         const std::string& port) {
-  const size_t device_offset = 8 + driver.size() + 1;
+template <typename Char>
+std::vector<unsigned char> BuildDevNamesOf(const std::basic_string<Char>& driver, const std::basic_string<Char>& device,
+                                           const std::basic_string<Char>& port) {
+  // The offsets count characters: the fixed part's eight bytes are four
+  // WCHARs or eight chars.
+  const size_t driver_offset = 8 / sizeof(Char);
+  const size_t device_offset = driver_offset + driver.size() + 1;
   const size_t output_offset = device_offset + device.size() + 1;
   if (output_offset > 0xFFFF) return {};
-  std::vector<unsigned char> block(driver.size() + device.size() + port.size() + 11, 0);
+  const size_t chars = output_offset + port.size() + 1;
+  std::vector<unsigned char> block(chars * sizeof(Char), 0);
   auto put16 = [&block](size_t at, size_t value) {
     block[at] = static_cast<unsigned char>(value & 0xFF);
     block[at + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
   };
-  put16(0, 8);
+  put16(0, driver_offset);
   put16(2, device_offset);
   put16(4, output_offset);
   put16(6, 0);
-  std::memcpy(&block[8], driver.data(), driver.size());
-  std::memcpy(&block[device_offset], device.data(), device.size());
-  std::memcpy(&block[output_offset], port.data(), port.size());
+  auto put = [&block](size_t at, const std::basic_string<Char>& text) {
+    if (!text.empty()) std::memcpy(&block[at * sizeof(Char)], text.data(), text.size() * sizeof(Char));
+  };
+  put(driver_offset, driver);
+  put(device_offset, device);
+  put(output_offset, port);
   return block;
 }
+template std::vector<unsigned char> BuildDevNamesOf(const std::string&, const std::string&, const std::string&);
+template std::vector<unsigned char> BuildDevNamesOf(const WideText&, const WideText&, const WideText&);
 
-std::string DeviceNameFromDevNames(const unsigned char* block, size_t size) {
-  if (!block || size < 8) return std::string();
-  size_t offset = block[2] | (static_cast<size_t>(block[3]) << 8);
-  if (offset >= size) return std::string();
-  const unsigned char* start = block + offset;
-  const void* zero = std::memchr(start, 0, size - offset);
-  size_t length = zero ? static_cast<const unsigned char*>(zero) - start : size - offset;
-  return std::string(reinterpret_cast<const char*>(start), length);
+template <typename Char>
+std::basic_string<Char> DeviceNameFromDevNamesOf(const unsigned char* block, size_t size) {
+  if (!block || size < 8) return {};
+  const size_t offset = (block[2] | (static_cast<size_t>(block[3]) << 8)) * sizeof(Char);
+  if (offset >= size) return {};
+  // Up to its zero or the block's end, one character at a time (a block's
+  // WCHARs need not be aligned for this reader).
+  std::basic_string<Char> name;
+  for (size_t at = offset; at + sizeof(Char) <= size; at += sizeof(Char)) {
+    Char c;
+    std::memcpy(&c, block + at, sizeof c);
+    if (c == 0) break;
+    name.push_back(c);
+  }
+  return name;
 }
+template std::string DeviceNameFromDevNamesOf(const unsigned char*, size_t);
+template WideText DeviceNameFromDevNamesOf(const unsigned char*, size_t);
 
 extern "C" int WINAPI KorvelExecWBPageSetup(LPCSTR margins, LPCSTR paper_name, int orientation,
                                             LPCSTR printer) {

@@ -17,13 +17,24 @@ struct DevicesEntry {
 };
 DevicesEntry ParseDevicesEntry(const std::string& entry);
 
-// The bytes of a DEVNAMES block: four 16-bit offsets (driver at 8, then device,
-// then port; wDefault 0) and the three names, each ending with its zero byte;
-// exactly the three lengths plus 11 bytes. Empty when an offset would not fit
-// in 16 bits.
-std::vector<unsigned char> BuildDevNames(const std::string& driver, const std::string& device,
-                                         const std::string& port);
+// The bytes of a DEVNAMES block of `Char`s (char for the ANSI dialog, WCHAR
+// for the Unicode one): four 16-bit offsets counting characters (driver
+// right after them, then device, then port; wDefault 0) and the three names,
+// each ending with its zero; exactly the three lengths plus 11 characters of
+// the ANSI kind (8 bytes of offsets, three zeros), or of WCHARs 4 and three.
+// Empty when an offset would not fit in 16 bits.
+template <typename Char>
+std::vector<unsigned char> BuildDevNamesOf(const std::basic_string<Char>& driver, const std::basic_string<Char>& device,
+                                           const std::basic_string<Char>& port);
+inline std::vector<unsigned char> BuildDevNames(const std::string& driver, const std::string& device,
+                                                const std::string& port) {
+  return BuildDevNamesOf<char>(driver, device, port);
+}
 
-// The device name of a DEVNAMES block of `size` bytes: up to its zero byte or
-// the block's end; empty when the offset lies outside the block.
-std::string DeviceNameFromDevNames(const unsigned char* block, size_t size);
+// The device name of a DEVNAMES block of `Char`s, `size` bytes long: up to
+// its zero or the block's end; empty when the offset lies outside the block.
+template <typename Char>
+std::basic_string<Char> DeviceNameFromDevNamesOf(const unsigned char* block, size_t size);
+inline std::string DeviceNameFromDevNames(const unsigned char* block, size_t size) {
+  return DeviceNameFromDevNamesOf<char>(block, size);
+}

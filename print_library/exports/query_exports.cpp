@@ -35,19 +35,21 @@ struct PrinterDefaults {
   int32_t copies;
 };
 
-// The printer's current device mode; false when the printer gives none. The
+// The printer's device mode as the user's programs see it (the user's own
+// defaults where there are any); false when the printer gives none. The
 // open is not tested: a printer that cannot be opened gives no device mode.
 bool ReadPrinterDefaults(const std::string& name, PrinterDefaults* out) {
   UniquePrinter printer = OpenPrinterByName(name);
-  DWORD size = 0;
-  UniqueGlobal block = GetPrinterDeviceMode(name, printer.get(), &size);
-  if (!block) return false;
-  const DEVMODEA* dm = BlockAs<DEVMODEA>(block);
+  const DeviceMode dm = GetPrinterDeviceMode(name, printer.get());
+  if (!dm) return false;
   // A member the driver's device mode does not hold is not read: it is unset.
-  auto has = [&](size_t offset) { return DevModeHasMember(dm, size, offset); };
-  out->orientation = has(offsetof(DEVMODEA, dmOrientation)) ? dm->dmOrientation : 0;
-  out->paper_code = has(offsetof(DEVMODEA, dmPaperSize)) ? dm->dmPaperSize : 0;
-  out->copies = has(offsetof(DEVMODEA, dmCopies)) ? dm->dmCopies : 0;
+  auto member = [&](const DevModeOffset& m) -> int32_t {
+    short value = 0;
+    return dm.Member(m, &value) ? value : 0;
+  };
+  out->orientation = member(kOrientationMember);
+  out->paper_code = member(kPaperSizeMember);
+  out->copies = member(kCopiesMember);
   return true;
 }
 

@@ -17,7 +17,8 @@ DWORD PendingMask(DWORD attributes) {
 }  // namespace
 
 int UserJobPending(const std::string& printer_name) {
-  UniquePrinter printer = OpenPrinterByName(printer_name);
+  // Only the 95/98 family watches jobs: its spooler is ANSI.
+  UniquePrinter printer = OpenPrinterInCodePage(printer_name);
   if (!printer) return 0;
   UniqueGlobal info_block = FetchPrinterInfo2(printer.get());
   if (!info_block) return 0;

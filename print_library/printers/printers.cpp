@@ -4,44 +4,305 @@
 #include <cstring>
 
 #include "platform/ascii.h"
+#include "platform/code_page.h"
+#include "platform/utf.h"
+#include "print_library/base/unicode_functions.h"
+#include "print_library/settings/page_setup_store.h"
 
 namespace {
 
-// Announces a change to every top-level window. A window that answers is
-// given a second, as long as the browser's own notices wait; one the system
-// already counts as hung (no message taken for five seconds) is skipped, so
-// that a frozen program does not hold a request up.
-constexpr UINT kAnnounceTimeoutMs = 1000;
+// The spooler's four Unicode functions, or null where any is missing.
+const UnicodeFunctions* SpoolerUnicode() {
+  const UnicodeFunctions* w = Unicode();
+  return w && w->OpenPrinterW && w->GetPrinterW && w->SetPrinterW && w->DocumentPropertiesW ? w : nullptr;
+}
 
-void Broadcast(UINT msg, LPARAM lparam) {
-  SendMessageTimeoutA(HWND_BROADCAST, msg, 0, lparam, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+// The profile's two Unicode functions, or null where either is missing.
+const UnicodeFunctions* ProfileUnicode() {
+  const UnicodeFunctions* w = Unicode();
+  return w && w->GetProfileStringW && w->WriteProfileStringW ? w : nullptr;
+}
+
+// Announces a change to every top-level window, with the text lParam points
+// at where there is one (a printer's name). A window that answers is given a
+// second, as long as the browser's own notices wait; one the system already
+// counts as hung (no message taken for five seconds) is skipped, so that a
+// frozen program does not hold a request up.
+constexpr UINT kAnnounceTimeoutMs = 1000;
+constexpr UINT kAnnounceFlags = SMTO_NORMAL | SMTO_ABORTIFHUNG;
+
+void Broadcast(UINT msg, const std::string* text = nullptr) {
+  const UnicodeFunctions* w = Unicode();
+  if (w && w->SendMessageTimeoutW) {
+    const WideText wide = text ? Utf16FromUtf8(*text) : WideText();
+    w->SendMessageTimeoutW(HWND_BROADCAST, msg, 0, text ? reinterpret_cast<LPARAM>(wide.c_str()) : 0,
+                           kAnnounceFlags, kAnnounceTimeoutMs, nullptr);
+    return;
+  }
+  const std::string ansi = text ? CodePageFromUtf8(*text) : std::string();
+  SendMessageTimeoutA(HWND_BROADCAST, msg, 0, text ? reinterpret_cast<LPARAM>(ansi.c_str()) : 0, kAnnounceFlags,
                       kAnnounceTimeoutMs, nullptr);
 }
 
-bool HasText(const char* s) { return s && *s; }
+// --- the spooler's functions of each form ---
 
-}  // namespace
+struct AnsiSpooler {
+  using Char = char;
+  using Text = std::string;
+  using DevMode = DEVMODEA;
+  using Info2 = PRINTER_INFO_2A;
+  using Info8 = PRINTER_INFO_8A;
+  using Info9 = PRINTER_INFO_9A;
+  static constexpr ValueForm kForm = ValueForm::CodePage;
+  static Text Name(const std::string& utf8) { return CodePageFromUtf8(utf8); }
+  static std::string Utf8(const Char* text) { return text ? Utf8FromCodePage(text) : std::string(); }
+  static BOOL Open(const Text& name, HANDLE* printer) {
+    return OpenPrinterA(const_cast<LPSTR>(name.c_str()), printer, nullptr);
+  }
+  static BOOL Get(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+    return GetPrinterA(printer, level, buffer, size, needed);
+  }
+  static BOOL Set(HANDLE printer, DWORD level, LPBYTE info) { return SetPrinterA(printer, level, info, 0); }
+  static LONG Properties(HANDLE printer, const Text& device, DevMode* out, DevMode* in, DWORD mode) {
+    return DocumentPropertiesA(nullptr, printer, const_cast<LPSTR>(device.c_str()), out, in, mode);
+  }
+};
 
-UniquePrinter OpenPrinterByName(const std::string& name) {
+struct WideSpooler {
+  using Char = WCHAR;
+  using Text = WideText;
+  using DevMode = DEVMODEW;
+  using Info2 = PRINTER_INFO_2W;
+  using Info8 = PRINTER_INFO_8W;
+  using Info9 = PRINTER_INFO_9W;
+  static constexpr ValueForm kForm = ValueForm::Utf16;
+  static Text Name(const std::string& utf8) { return Utf16FromUtf8(utf8); }
+  static std::string Utf8(const Char* text) { return Utf8FromUtf16(text); }
+  static BOOL Open(const Text& name, HANDLE* printer) {
+    return SpoolerUnicode()->OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer, nullptr);
+  }
+  static BOOL Get(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+    return SpoolerUnicode()->GetPrinterW(printer, level, buffer, size, needed);
+  }
+  static BOOL Set(HANDLE printer, DWORD level, LPBYTE info) { return SpoolerUnicode()->SetPrinterW(printer, level, info, 0); }
+  static LONG Properties(HANDLE printer, const Text& device, DevMode* out, DevMode* in, DWORD mode) {
+    return SpoolerUnicode()->DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(device.c_str()), out, in, mode);
+  }
+};
+
+// Runs `f` with the spooler's functions of `form` (the ANSI ones where the
+// Unicode ones are not to be had).
+template <typename F>
+auto WithSpooler(ValueForm form, F&& f) {
+  if (form == ValueForm::Utf16 && SpoolerUnicode()) return f(WideSpooler());
+  return f(AnsiSpooler());
+}
+template <typename F>
+auto WithSpooler(F&& f) {
+  return WithSpooler(SpoolerForm(), f);
+}
+
+template <typename S>
+UniquePrinter OpenWith(const std::string& name) {
   if (name.empty()) return UniquePrinter();
   HANDLE raw = nullptr;
-  if (!OpenPrinterA(const_cast<LPSTR>(name.c_str()), &raw, nullptr) || !raw) return UniquePrinter();
+  if (!S::Open(S::Name(name), &raw) || !raw) return UniquePrinter();
   return UniquePrinter(raw);
 }
 
-UniqueGlobal FetchPrinterInfo2(HANDLE printer, DWORD* size) {
+// The printer's information at `level` in a new fixed block, or an empty
+// owner: the size is asked first; a size query that fails other than for
+// want of a buffer, or gives no size, gives none (`error`, optional, then
+// receives the spooler's error).
+template <typename S>
+UniqueGlobal FetchInfo(HANDLE printer, DWORD level, DWORD* size, DWORD* error = nullptr) {
   if (size) *size = 0;
+  if (error) *error = ERROR_SUCCESS;
   DWORD needed = 0;
   SetLastError(0);
-  const BOOL sized = GetPrinterA(printer, 2, nullptr, 0, &needed);
-  if ((!sized && GetLastError() != ERROR_INSUFFICIENT_BUFFER) || needed == 0) return UniqueGlobal();
+  const BOOL sized = S::Get(printer, level, nullptr, 0, &needed);
+  if ((!sized && GetLastError() != ERROR_INSUFFICIENT_BUFFER) || needed == 0) {
+    if (error) *error = GetLastError();
+    return UniqueGlobal();
+  }
   UniqueGlobal block = AllocZeroedBlock(needed);
   if (!block) return UniqueGlobal();
   DWORD filled = needed;
-  if (!GetPrinterA(printer, 2, BlockAs<BYTE>(block), needed, &filled)) return UniqueGlobal();
+  if (!S::Get(printer, level, BlockAs<BYTE>(block), needed, &filled)) {
+    if (error) *error = GetLastError();
+    return UniqueGlobal();
+  }
   if (size) *size = needed;
   return block;
 }
+
+// The bytes of the spooler's block from `at` to its end.
+size_t BytesFrom(const void* block, size_t block_size, const void* at) {
+  const auto* begin = static_cast<const BYTE*>(block);
+  const auto* p = static_cast<const BYTE*>(at);
+  if (p < begin || p >= begin + block_size) return 0;
+  return static_cast<size_t>(begin + block_size - p);
+}
+
+// The driver's device mode: its size asked, then the device mode the user's
+// programs print with in a block of that size.
+template <typename S>
+DeviceMode DriverDeviceMode(const std::string& name, HANDLE printer) {
+  const typename S::Text device = S::Name(name);
+  const LONG bytes = S::Properties(printer, device, nullptr, nullptr, 0);
+  if (bytes <= 0) return DeviceMode();
+  UniqueGlobal block = AllocZeroedBlock(static_cast<SIZE_T>(bytes));
+  if (!block) return DeviceMode();
+  if (S::Properties(printer, device, BlockAs<typename S::DevMode>(block), nullptr, DM_OUT_BUFFER) != IDOK)
+    return DeviceMode();
+  return DeviceMode(std::move(block), static_cast<DWORD>(bytes), S::kForm);
+}
+
+// --- the profile's functions of each form ---
+
+template <typename Char>
+struct Profile;
+template <>
+struct Profile<char> {
+  static std::string Text(const char* utf8) { return CodePageFromUtf8(utf8); }
+  static std::string Utf8(const std::string& text) { return Utf8FromCodePage(text); }
+  static DWORD Get(const char* section, const char* key, const char* fallback, char* buffer, DWORD size) {
+    return GetProfileStringA(section, key, fallback, buffer, size);
+  }
+  static BOOL Write(const char* section, const char* key, const char* text) {
+    return WriteProfileStringA(section, key, text);
+  }
+};
+template <>
+struct Profile<WCHAR> {
+  static WideText Text(const char* utf8) { return Utf16FromUtf8(utf8); }
+  static std::string Utf8(const WideText& text) { return Utf8FromUtf16(text); }
+  static DWORD Get(const WCHAR* section, const WCHAR* key, const WCHAR* fallback, WCHAR* buffer, DWORD size) {
+    return ProfileUnicode()->GetProfileStringW(section, key, fallback, buffer, size);
+  }
+  static BOOL Write(const WCHAR* section, const WCHAR* key, const WCHAR* text) {
+    return ProfileUnicode()->WriteProfileStringW(section, key, text);
+  }
+};
+
+// The one read of a profile entry in one form: into a zero-filled buffer of
+// `size` characters; the count the profile gives and the text up to its zero.
+template <typename Char>
+DWORD ReadProfileIn(const char* section, const char* key, const std::basic_string<Char>& fallback, DWORD size,
+                    std::basic_string<Char>* text) {
+  using P = Profile<Char>;
+  std::basic_string<Char> buffer(size, Char(0));
+  const std::basic_string<Char> section_text = P::Text(section);
+  const std::basic_string<Char> key_text = key ? P::Text(key) : std::basic_string<Char>();
+  const DWORD n = P::Get(section_text.c_str(), key ? key_text.c_str() : nullptr, fallback.c_str(), &buffer[0], size);
+  // Never past the buffer, whatever the count; the text ends at its zero.
+  buffer.resize(n < size ? n : size - 1);
+  *text = buffer.substr(0, buffer.find(Char(0)));
+  return n;
+}
+
+// Runs `f` with a character of the profile's form.
+template <typename F>
+auto WithProfile(F&& f) {
+  if (ProfileUnicode()) return f(WCHAR());
+  return f(char());
+}
+
+template <typename Char>
+bool ReadDeviceEntryIn(StoredValue* entry) {
+  // A default no entry can hold tells a missing entry from a failed read.
+  const std::basic_string<Char> missing(1, Char(1));
+  for (DWORD size = 256; size <= 65536; size *= 4) {
+    std::basic_string<Char> text;
+    const DWORD n = ReadProfileIn<Char>("windows", "device", missing, size, &text);
+    if (n == 0) return false;
+    // A count that fills the buffer may have been cut: read again, larger.
+    if (n < size - 1) {
+      if (text == missing) text.clear();
+      entry->type = REG_SZ;
+      entry->bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(Char));
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- device modes ---
+
+// The members of `mask` as the device mode of `size` bytes holds them: false
+// when it does not hold every one of them in its public part.
+template <typename DevMode>
+bool ReadMembers(const DevMode* dm, size_t size, DWORD mask, DevModeFields* out) {
+  DevModeFields f;
+  f.mask = mask;
+  for (const DevModeMember& m : kDevModeMembers) {
+    if (!(mask & m.flag)) continue;
+    const size_t offset = m.offset.In<DevMode>();
+    if (!DevModeHasMember(dm, size, offset)) return false;
+    std::memcpy(&(f.*m.field), reinterpret_cast<const BYTE*>(dm) + offset, sizeof(short));
+  }
+  *out = f;
+  return true;
+}
+
+template <typename DevMode>
+void WriteMembers(DevMode* dm, const DevModeFields& f) {
+  for (const DevModeMember& m : kDevModeMembers)
+    if (f.mask & m.flag) std::memcpy(reinterpret_cast<BYTE*>(dm) + m.offset.In<DevMode>(), &(f.*m.field), sizeof(short));
+}
+
+// Whether two device modes of the spooler's (each as far as its block
+// holds it) are the same, the device name and the members of `mask` aside:
+// both whole, of one size, and every other byte alike.
+template <typename DevMode>
+bool SameApartFrom(const DevMode* a, size_t a_available, const DevMode* b, size_t b_available, DWORD mask) {
+  bool a_whole = false, b_whole = false;
+  const size_t a_bytes = StoredDevModeBytes(a, a_available, &a_whole);
+  const size_t b_bytes = StoredDevModeBytes(b, b_available, &b_whole);
+  if (!a_whole || !b_whole || a_bytes != b_bytes || a->dmSize != b->dmSize) return false;
+  std::string x(reinterpret_cast<const char*>(a), a_bytes), y(reinterpret_cast<const char*>(b), b_bytes);
+  const size_t name_bytes = offsetof(DevMode, dmSpecVersion);
+  for (std::string* s : {&x, &y}) {
+    s->replace(0, name_bytes, name_bytes, '\0');
+    for (const DevModeMember& m : kDevModeMembers) {
+      const size_t offset = m.offset.In<DevMode>();
+      if ((mask & m.flag) && DevModeHasMember(a, a_bytes, offset)) s->replace(offset, sizeof(short), sizeof(short), '\0');
+    }
+  }
+  return x == y;
+}
+
+}  // namespace
+
+// --- the spooler ---
+
+ValueForm SpoolerForm() { return SpoolerUnicode() ? ValueForm::Utf16 : ValueForm::CodePage; }
+
+ValueForm ProfileForm() { return ProfileUnicode() ? ValueForm::Utf16 : ValueForm::CodePage; }
+
+UniquePrinter OpenPrinterByName(const std::string& name) {
+  return WithSpooler([&](auto s) { return OpenWith<decltype(s)>(name); });
+}
+
+UniquePrinter OpenPrinterInCodePage(const std::string& name) { return OpenWith<AnsiSpooler>(name); }
+
+UniqueGlobal FetchPrinterInfo2(HANDLE printer, DWORD* size) { return FetchInfo<AnsiSpooler>(printer, 2, size); }
+
+bool ReadDriverAndPort(const std::string& name, std::string* driver, std::string* port) {
+  return WithSpooler([&](auto s) {
+    using S = decltype(s);
+    UniquePrinter printer = OpenWith<S>(name);
+    if (!printer) return false;
+    UniqueGlobal block = FetchInfo<S>(printer.get(), 2, nullptr);
+    if (!block) return false;
+    const auto* info = BlockAs<typename S::Info2>(block);
+    *driver = S::Utf8(info->pDriverName);
+    *port = S::Utf8(info->pPortName);
+    return true;
+  });
+}
+
+// --- the profile ---
 
 std::string PrinterNameFromDeviceEntry(const std::string& entry) {
   for (size_t i = 1; i < entry.size(); ++i)
@@ -51,12 +312,13 @@ std::string PrinterNameFromDeviceEntry(const std::string& entry) {
 
 DWORD ReadProfileText(const char* section, const char* key, const char* fallback, DWORD buffer_size,
                       std::string* text) {
-  std::string buffer(buffer_size, '\0');
-  const DWORD n = GetProfileStringA(section, key, fallback, &buffer[0], buffer_size);
-  // Never past the buffer, whatever the count; the text ends at its zero.
-  buffer.resize(n < buffer_size ? n : buffer_size - 1);
-  *text = buffer.substr(0, buffer.find('\0'));
-  return n;
+  return WithProfile([&](auto c) {
+    using Char = decltype(c);
+    std::basic_string<Char> read;
+    const DWORD n = ReadProfileIn<Char>(section, key, Profile<Char>::Text(fallback), buffer_size, &read);
+    *text = Profile<Char>::Utf8(read);
+    return n;
+  });
 }
 
 int ReadDefaultPrinter(std::string* name) {
@@ -66,59 +328,62 @@ int ReadDefaultPrinter(std::string* name) {
   return 1;
 }
 
-bool ReadDeviceEntry(std::string* entry) {
-  // A default no entry can hold tells a missing entry from a failed read.
-  static const char kMissing[] = "\x01";
-  for (DWORD size = 256; size <= 65536; size *= 4) {
-    std::string text;
-    const DWORD n = ReadProfileText("windows", "device", kMissing, size, &text);
-    if (n == 0) return false;
-    // A count that fills the buffer may have been cut: read again, larger.
-    if (n < size - 1) {
-      *entry = text == kMissing ? std::string() : text;
-      return true;
-    }
+bool ReadDeviceEntry(ValueForm form, StoredValue* entry) {
+  StoredValue read;
+  read.form = form;
+  if (form == ValueForm::Utf16) {
+    if (!ProfileUnicode() || !ReadDeviceEntryIn<WCHAR>(&read)) return false;
+  } else if (!ReadDeviceEntryIn<char>(&read)) {
+    return false;
   }
-  return false;
+  *entry = read;
+  return true;
 }
 
-int WriteDeviceEntry(const std::string& entry) {
-  if (!WriteProfileStringA("windows", "device", entry.empty() ? nullptr : entry.c_str())) return 0;
-  Broadcast(WM_WININICHANGE, 0);
+StoredValue DeviceEntryValue(ValueForm form, const std::string& utf8) {
+  StoredValue v;
+  v.type = REG_SZ;
+  v.form = form;
+  if (form == ValueForm::CodePage) {
+    v.bytes = CodePageFromUtf8(utf8);
+  } else {
+    const WideText wide = Utf16FromUtf8(utf8);
+    v.bytes.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(WCHAR));
+  }
+  return v;
+}
+
+std::string DeviceEntryText(const StoredValue& entry) { return TextOfStored(entry); }
+
+int WriteDeviceEntry(const StoredValue& entry) {
+  BOOL written = FALSE;
+  if (entry.form == ValueForm::Utf16) {
+    const UnicodeFunctions* w = ProfileUnicode();
+    if (!w) return 0;
+    WideText units(entry.bytes.size() / sizeof(WCHAR), 0);
+    if (!units.empty()) std::memcpy(&units[0], entry.bytes.data(), units.size() * sizeof(WCHAR));
+    const WideText section = Utf16FromUtf8("windows"), key = Utf16FromUtf8("device");
+    written = w->WriteProfileStringW(section.c_str(), key.c_str(), units.empty() ? nullptr : units.c_str());
+  } else {
+    written = WriteProfileStringA("windows", "device", entry.bytes.empty() ? nullptr : entry.bytes.c_str());
+  }
+  if (!written) return 0;
+  Broadcast(WM_WININICHANGE);
   return 1;
 }
 
 bool SamePrinterName(const std::string& a, const std::string& b) { return EqualsIgnoringAsciiCase(a, b); }
 
-bool DeviceEntryFor(const std::string& name, std::string* text) {
-  UniquePrinter printer = OpenPrinterByName(name);
-  if (!printer) return false;
-  UniqueGlobal info_block = FetchPrinterInfo2(printer.get());
-  if (!info_block) return false;
-  const auto* info = BlockAs<PRINTER_INFO_2A>(info_block);
-  if (!HasText(info->pDriverName) || !HasText(info->pPortName)) return false;
+bool DeviceEntryFor(const std::string& name, StoredValue* entry) {
+  std::string driver, port;
+  if (!ReadDriverAndPort(name, &driver, &port) || driver.empty() || port.empty()) return false;
   // The entry is built from the name as given, not as the spooler spells it.
-  const size_t driver_len = std::strlen(info->pDriverName);
-  const size_t port_len = std::strlen(info->pPortName);
-  UniqueGlobal entry_block = AllocZeroedBlock(name.size() + driver_len + port_len + 3);
-  if (!entry_block) return false;
-  char* entry = BlockAs<char>(entry_block);
-  char* at = entry;
-  std::memcpy(at, name.data(), name.size());
-  at += name.size();
-  *at++ = ',';
-  std::memcpy(at, info->pDriverName, driver_len);
-  at += driver_len;
-  *at++ = ',';
-  std::memcpy(at, info->pPortName, port_len);
-  at += port_len;
-  *at = 0;
-  *text = entry;
+  *entry = DeviceEntryValue(ProfileForm(), name + "," + driver + "," + port);
   return true;
 }
 
 int SwitchDefaultPrinter(const std::string& name) {
-  std::string entry;
+  StoredValue entry;
   if (!DeviceEntryFor(name, &entry)) return 0;
   return WriteDeviceEntry(entry);
 }
@@ -129,47 +394,30 @@ bool PrinterInstalled(const std::string& name) {
   return ReadProfileText("devices", name.c_str(), "", 8, &entry) > 0;
 }
 
-UniqueGlobal GetPrinterDeviceMode(const std::string& name, HANDLE printer, DWORD* size) {
-  if (size) *size = 0;
-  LPSTR device = const_cast<LPSTR>(name.c_str());
-  LONG bytes = DocumentPropertiesA(nullptr, printer, device, nullptr, nullptr, 0);
-  if (bytes <= 0) return UniqueGlobal();
-  UniqueGlobal block = AllocZeroedBlock(static_cast<SIZE_T>(bytes));
-  if (!block) return UniqueGlobal();
-  if (DocumentPropertiesA(nullptr, printer, device, BlockAs<DEVMODEA>(block), nullptr,
-                          DM_OUT_BUFFER) != IDOK)
-    return UniqueGlobal();
-  if (size) *size = static_cast<DWORD>(bytes);
-  return block;
+// --- device modes ---
+
+bool ReadDevModeMember(const void* dm, size_t size, ValueForm form, const DevModeOffset& member, short* value) {
+  const size_t offset = member.In(form);
+  const bool held = form == ValueForm::Utf16 ? DevModeHasMember(static_cast<const DEVMODEW*>(dm), size, offset)
+                                             : DevModeHasMember(static_cast<const DEVMODEA*>(dm), size, offset);
+  if (!held) return false;
+  std::memcpy(value, static_cast<const BYTE*>(dm) + offset, sizeof(short));
+  return true;
 }
 
-bool DevModeHasMember(const DEVMODEA* dm, size_t size, size_t offset) {
-  if (!dm || size < offsetof(DEVMODEA, dmSize) + sizeof(dm->dmSize)) return false;
-  const size_t public_size = dm->dmSize < size ? dm->dmSize : size;
-  return public_size >= offset + sizeof(short);
+bool DeviceMode::SetMember(const DevModeOffset& member, short value) {
+  short now = 0;
+  if (!Member(member, &now)) return false;
+  std::memcpy(static_cast<BYTE*>(block_.get()) + member.In(form_), &value, sizeof(short));
+  return true;
 }
 
-namespace {
-
-// The bytes of the spooler's block from `at` to its end.
-size_t BytesFrom(const void* block, size_t block_size, const void* at) {
-  const auto* begin = static_cast<const BYTE*>(block);
-  const auto* p = static_cast<const BYTE*>(at);
-  if (p < begin || p >= begin + block_size) return 0;
-  return static_cast<size_t>(begin + block_size - p);
+DeviceMode GetPrinterDeviceMode(const std::string& name, HANDLE printer) {
+  return GetPrinterDeviceMode(name, printer, SpoolerForm());
 }
 
-}  // namespace
-
-size_t StoredDevModeBytes(const DEVMODEA* dm, size_t available, bool* has_driver_part) {
-  *has_driver_part = false;
-  if (!dm || available < offsetof(DEVMODEA, dmDriverExtra) + sizeof(dm->dmDriverExtra)) return 0;
-  const size_t public_size = dm->dmSize < available ? dm->dmSize : available;
-  if (public_size == dm->dmSize && available - public_size >= dm->dmDriverExtra) {
-    *has_driver_part = true;
-    return public_size + dm->dmDriverExtra;
-  }
-  return public_size;
+DeviceMode GetPrinterDeviceMode(const std::string& name, HANDLE printer, ValueForm form) {
+  return WithSpooler(form, [&](auto s) { return DriverDeviceMode<decltype(s)>(name, printer); });
 }
 
 bool DevModeFields::operator==(const DevModeFields& o) const {
@@ -203,57 +451,70 @@ std::string DevModeFieldsText(const DevModeFields& f) {
   return text;
 }
 
-namespace {
+// --- a change of a printer's defaults ---
 
-// The members of `mask` as the device mode of `size` bytes holds them: false
-// when it does not hold every one of them in its public part.
-bool ReadMembers(const DEVMODEA* dm, size_t size, DWORD mask, DevModeFields* out) {
-  DevModeFields f;
-  f.mask = mask;
-  for (const DevModeMember& m : kDevModeMembers) {
-    if (!(mask & m.flag)) continue;
-    if (!DevModeHasMember(dm, size, m.offset)) return false;
-    std::memcpy(&(f.*m.field), reinterpret_cast<const BYTE*>(dm) + m.offset, sizeof(short));
-  }
-  *out = f;
-  return true;
-}
-
-void WriteMembers(DEVMODEA* dm, const DevModeFields& f) {
-  for (const DevModeMember& m : kDevModeMembers)
-    if (f.mask & m.flag) std::memcpy(reinterpret_cast<BYTE*>(dm) + m.offset, &(f.*m.field), sizeof(short));
-}
-
-}  // namespace
-
-PreparedDefaults PreparePrinterDefaults(const std::string& name, const DevModeFields& wanted) {
+// `level`: the one to read and set; none: the user's where the system knows it.
+template <typename S>
+PreparedDefaults PrepareWith(const std::string& name, const DevModeFields& wanted,
+                             std::optional<DefaultsLevel> level) {
   using Status = PreparedDefaults::Status;
+  using DevMode = typename S::DevMode;
   PreparedDefaults p;
   p.name_ = name;
-  p.printer_ = OpenPrinterByName(name);
+  p.form_ = S::kForm;
+  p.printer_ = OpenWith<S>(name);
   if (!p.printer_) return p;
   p.status_ = Status::Unreadable;
-  DWORD info_size = 0;
-  p.info_ = FetchPrinterInfo2(p.printer_.get(), &info_size);
-  if (!p.info_) return p;
-  auto* info = BlockAs<PRINTER_INFO_2A>(p.info_);
-  LPSTR device = const_cast<LPSTR>(name.c_str());
+  HANDLE printer = p.printer_.get();
 
-  // The device mode the driver starts from: the printer's stored one, only
-  // as far as the spooler's block holds it, or the driver's own.
-  UniqueGlobal driver_devmode;
-  const DEVMODEA* stored = info->pDevMode;
-  size_t stored_bytes = 0;
-  bool has_driver_part = false;
-  if (stored) {
-    stored_bytes = StoredDevModeBytes(stored, BytesFrom(info, info_size, stored), &has_driver_part);
-  } else {
-    DWORD size = 0;
-    driver_devmode = GetPrinterDeviceMode(name, p.printer_.get(), &size);
-    if (!driver_devmode) return p;
-    stored = BlockAs<DEVMODEA>(driver_devmode);
-    stored_bytes = StoredDevModeBytes(stored, size, &has_driver_part);
+  // The user's own device mode (level 9), where the system keeps one per user.
+  const DevMode* own = nullptr;
+  size_t own_available = 0;
+  const bool users_level = level ? *level == DefaultsLevel::User : Unicode() != nullptr;
+  if (users_level) {
+    DWORD error = ERROR_SUCCESS;
+    p.info_ = FetchInfo<S>(printer, 9, &p.info_size_, &error);
+    if (p.info_) {
+      p.level_ = DefaultsLevel::User;
+      own = BlockAs<typename S::Info9>(p.info_)->pDevMode;
+      p.users_own_ = own != nullptr;
+      if (own) own_available = BytesFrom(p.info_.get(), p.info_size_, own);
+    } else if (level || error != ERROR_INVALID_LEVEL) {
+      return p;
+    }
   }
+
+  // Without one of the user's, what the user's programs see: the printer's
+  // record's device mode (the record is the one stored back at level 2).
+  UniqueGlobal record;
+  DWORD record_size = 0;
+  if (!own) {
+    record = FetchInfo<S>(printer, 2, &record_size);
+    if (!record) return p;
+  }
+
+  // The device mode the driver starts from: the user's own, or the printer's
+  // stored one, only as far as the spooler's block holds it, or the driver's own.
+  DeviceMode driver_devmode;
+  const DevMode* stored = own;
+  size_t available = own_available;
+  if (!stored) {
+    stored = BlockAs<typename S::Info2>(record)->pDevMode;
+    if (stored) available = BytesFrom(record.get(), record_size, stored);
+  }
+  if (!stored) {
+    driver_devmode = DriverDeviceMode<S>(name, printer);
+    if (!driver_devmode) return p;
+    stored = static_cast<const DevMode*>(driver_devmode.data());
+    available = driver_devmode.size();
+  }
+  bool has_driver_part = false;
+  const size_t stored_bytes = StoredDevModeBytes(stored, available, &has_driver_part);
+  if (p.level_ == DefaultsLevel::Printer) {
+    p.info_ = std::move(record);
+    p.info_size_ = record_size;
+  }
+
   // A device mode that does not hold every member asked for has nothing to
   // read or set.
   DevModeFields before;
@@ -270,7 +531,7 @@ PreparedDefaults PreparePrinterDefaults(const std::string& name, const DevModeFi
   // The driver's input: a copy of what is there, claiming no more.
   UniqueGlobal input_block = AllocZeroedBlock(stored_bytes);
   if (!input_block) return p;
-  auto* input = BlockAs<DEVMODEA>(input_block);
+  auto* input = BlockAs<DevMode>(input_block);
   std::memcpy(input, stored, stored_bytes);
   input->dmSize = static_cast<WORD>(has_driver_part ? stored->dmSize : stored_bytes);
   if (!has_driver_part) input->dmDriverExtra = 0;
@@ -279,28 +540,73 @@ PreparedDefaults PreparePrinterDefaults(const std::string& name, const DevModeFi
   WriteMembers(input, wanted);
 
   // The driver's output: a block of the size it asks for.
-  const LONG merged_size = DocumentPropertiesA(nullptr, p.printer_.get(), device, nullptr, nullptr, 0);
+  const typename S::Text device = S::Name(name);
+  const LONG merged_size = S::Properties(printer, device, nullptr, nullptr, 0);
   if (merged_size <= 0) return p;
   p.merged_block_ = AllocZeroedBlock(static_cast<SIZE_T>(merged_size));
   if (!p.merged_block_) return p;
-  auto* merged = BlockAs<DEVMODEA>(p.merged_block_);
+  auto* merged = BlockAs<DevMode>(p.merged_block_);
   p.status_ = Status::Refused;
-  if (DocumentPropertiesA(nullptr, p.printer_.get(), device, merged, input,
-                          DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
-    return p;
+  if (S::Properties(printer, device, merged, input, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) return p;
   if (!ReadMembers(merged, static_cast<size_t>(merged_size), wanted.mask, &p.merged_)) return p;
   p.status_ = Status::Ready;
   return p;
 }
 
+template <typename S>
+int PreparedDefaults::CommitWith() {
+  auto* merged = BlockAs<typename S::DevMode>(merged_block_);
+  if (level_ == DefaultsLevel::User) {
+    typename S::Info9 nine = {merged};
+    if (!S::Set(printer_.get(), 9, reinterpret_cast<LPBYTE>(&nine))) return 0;
+  } else {
+    auto* info = BlockAs<typename S::Info2>(info_);
+    info->pDevMode = merged;
+    info->pSecurityDescriptor = nullptr;  // leave the printer's security as it is
+    if (!S::Set(printer_.get(), 2, reinterpret_cast<LPBYTE>(info))) return 0;
+  }
+  Broadcast(WM_DEVMODECHANGE, &name_);
+  return 1;
+}
+
 int PreparedDefaults::Commit() {
   if (status_ != Status::Ready) return 0;
-  auto* info = BlockAs<PRINTER_INFO_2A>(info_);
-  info->pDevMode = BlockAs<DEVMODEA>(merged_block_);
-  info->pSecurityDescriptor = nullptr;  // leave the printer's security as it is
-  if (!SetPrinterA(printer_.get(), 2, reinterpret_cast<LPBYTE>(info), 0)) return 0;
-  Broadcast(WM_DEVMODECHANGE, reinterpret_cast<LPARAM>(name_.c_str()));
+  return WithSpooler(form_, [&](auto s) { return CommitWith<decltype(s)>(); });
+}
+
+template <typename S>
+int PreparedDefaults::RemoveWith() {
+  using DevMode = typename S::DevMode;
+  const DevMode* own = BlockAs<typename S::Info9>(info_)->pDevMode;
+  if (!own) return 0;
+  // The printer's own device mode (level 8), which the user sees without one.
+  DWORD global_size = 0;
+  UniqueGlobal global_info = FetchInfo<S>(printer_.get(), 8, &global_size);
+  if (!global_info) return 0;
+  const DevMode* global = BlockAs<typename S::Info8>(global_info)->pDevMode;
+  if (!global || !SameApartFrom(own, BytesFrom(info_.get(), info_size_, own), global,
+                                BytesFrom(global_info.get(), global_size, global), merged_.mask))
+    return 0;
+  typename S::Info9 none = {nullptr};
+  if (!S::Set(printer_.get(), 9, reinterpret_cast<LPBYTE>(&none))) return 0;
+  // A spooler that takes the call yet keeps one: the merge is committed after all.
+  UniqueGlobal after = FetchInfo<S>(printer_.get(), 9, nullptr);
+  if (!after || BlockAs<typename S::Info9>(after)->pDevMode) return 0;
+  Broadcast(WM_DEVMODECHANGE, &name_);
   return 1;
+}
+
+int PreparedDefaults::RemoveUsersOwn() {
+  if (status_ != Status::Ready || level_ != DefaultsLevel::User || !users_own_) return 0;
+  return WithSpooler(form_, [&](auto s) { return RemoveWith<decltype(s)>(); });
+}
+
+PreparedDefaults PreparePrinterDefaults(const std::string& name, const DevModeFields& wanted) {
+  return WithSpooler([&](auto s) { return PrepareWith<decltype(s)>(name, wanted, std::nullopt); });
+}
+
+PreparedDefaults PrepareDefaultsAt(const std::string& name, const DevModeFields& wanted, DefaultsLevel level) {
+  return WithSpooler([&](auto s) { return PrepareWith<decltype(s)>(name, wanted, level); });
 }
 
 int SetPrinterPaperAndOrientation(const std::string& name, int32_t orientation, int32_t paper_code,

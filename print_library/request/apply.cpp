@@ -67,10 +67,19 @@ bool WriteJournal(const AppliedRequest& request, const std::vector<SettingRecord
 // read and agrees with the name read before it (",,," is what a missing
 // entry reads as), else only the former default's name.
 SettingValue FormerEntry(const std::string& previous_default) {
-  std::string entry;
-  if (!ReadDeviceEntry(&entry) || (entry.empty() && previous_default != ",,,"))
-    return FormerPrinterOnly(previous_default);
-  return EntryValue(entry);
+  StoredValue entry;
+  if (!ReadDeviceEntry(ProfileForm(), &entry) || (entry.bytes.empty() && previous_default != ",,,"))
+    return FormerPrinterNamed(previous_default, ProfileForm());
+  return entry;
+}
+
+// A printer's defaults as the request's record keeps them: at the user's
+// level with whose they were.
+SettingKind DefaultsKind(const PreparedDefaults& p) {
+  return p.level() == DefaultsLevel::User ? SettingKind::UserDefaults : SettingKind::PrinterDefaults;
+}
+SettingValue DefaultsRecordValue(const PreparedDefaults& p, const DevModeFields& v, bool own) {
+  return p.level() == DefaultsLevel::User ? UserDefaultsValue(v, own) : DefaultsValue(v);
 }
 
 }  // namespace
@@ -126,7 +135,7 @@ AppliedRequest ApplyPageSettings(const PageSettings& settings, const RequestCont
   }
 
   // The default printer and the printer's defaults, unless on exactly 5.5.
-  std::string entry_written;
+  StoredValue entry_written;
   PreparedDefaults defaults;
   bool switch_default = false;
   bool set_defaults = false;
@@ -142,7 +151,7 @@ AppliedRequest ApplyPageSettings(const PageSettings& settings, const RequestCont
         DeviceEntryFor(printer, &entry_written)) {
       switch_default = true;
       request.records.push_back(NewRecord(request, SettingKind::DefaultPrinter, std::string(),
-                                          FormerEntry(previous_default), EntryValue(entry_written),
+                                          FormerEntry(previous_default), entry_written,
                                           pending));
     }
     if (!request.printer.empty()) {
@@ -150,9 +159,9 @@ AppliedRequest ApplyPageSettings(const PageSettings& settings, const RequestCont
                                         OrientationAndPaperFields(TextToInt(orientation), TextToInt(paper)));
       if (defaults.status() == PreparedDefaults::Status::Ready && defaults.merged() != *defaults.before()) {
         set_defaults = true;
-        request.records.push_back(NewRecord(request, SettingKind::PrinterDefaults, request.printer,
-                                            DefaultsValue(*defaults.before()),
-                                            DefaultsValue(defaults.merged()), pending));
+        request.records.push_back(NewRecord(request, DefaultsKind(defaults), request.printer,
+                                            DefaultsRecordValue(defaults, *defaults.before(), defaults.users_own()),
+                                            DefaultsRecordValue(defaults, defaults.merged(), true), pending));
       }
     }
   }

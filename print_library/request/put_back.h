@@ -13,6 +13,7 @@
 PutBackResult PageSetupValueBack(const SettingRecord& r);
 PutBackResult DefaultPrinterBack(const SettingRecord& r);
 PutBackResult PrinterDefaultsBack(const SettingRecord& r);
+PutBackResult UserDefaultsBack(const SettingRecord& r);
 
 // The record's own way back.
 PutBackResult PutBack(const SettingRecord& r);

@@ -18,14 +18,27 @@ bool DeviceModeMembers(const SettingValue& v) {
 
 std::string ValueText(const SettingValue& v) { return Quoted(TextOfStored(v)); }
 
+bool UserDeviceModeMembers(const SettingValue& v) {
+  DevModeFields f;
+  bool own = false;
+  return UserDefaultsFromValue(v, &f, &own);
+}
+
 std::string EntryText(const SettingValue& v) {
-  if (v.type == REG_NONE) return "printer " + Quoted(v.bytes);
-  return v.bytes.empty() ? std::string("no entry") : Quoted(v.bytes);
+  if (v.type == REG_NONE) return "printer " + Quoted(DefaultPrinterText(v));
+  return v.bytes.empty() ? std::string("no entry") : Quoted(DefaultPrinterText(v));
 }
 
 std::string MembersText(const SettingValue& v) {
   DevModeFields f;
   return DefaultsFromValue(v, &f) ? DevModeFieldsText(f) : std::string("?");
+}
+
+std::string UserMembersText(const SettingValue& v) {
+  DevModeFields f;
+  bool own = false;
+  if (!UserDefaultsFromValue(v, &f, &own)) return "?";
+  return own ? DevModeFieldsText(f) : DevModeFieldsText(f) + " (the printer's, none of your own)";
 }
 
 const SettingKindInfo kKinds[] = {
@@ -35,6 +48,8 @@ const SettingKindInfo kKinds[] = {
      DefaultPrinterBack},
     {SettingKind::PrinterDefaults, "PrinterDefaults", true, "defaults of printer", DeviceModeMembers,
      MembersText, PrinterDefaultsBack},
+    {SettingKind::UserDefaults, "UserDefaults", true, "your own defaults of printer", UserDeviceModeMembers,
+     UserMembersText, UserDefaultsBack},
 };
 
 }  // namespace

@@ -59,6 +59,18 @@ SettingValue FormerPrinterOnly(const std::string& printer) {
   return d;
 }
 
+SettingValue FormerPrinterNamed(const std::string& printer, ValueForm form) {
+  SettingValue v = DeviceEntryValue(form, printer);
+  v.type = REG_NONE;
+  return v;
+}
+
+std::string DefaultPrinterText(const SettingValue& v) {
+  SettingValue text = v;
+  text.type = REG_SZ;
+  return DeviceEntryText(text);
+}
+
 SettingValue DefaultsValue(const DevModeFields& v) {
   RecordWriter w;
   w.Number(v.mask);
@@ -85,6 +97,24 @@ bool DefaultsFromValue(const SettingValue& v, DevModeFields* out) {
   }
   if (!rd.Whole()) return false;
   *out = f;
+  return true;
+}
+
+SettingValue UserDefaultsValue(const DevModeFields& v, bool own) {
+  return RecordWriter().Number(own ? 1 : 0).Bytes(DefaultsValue(v).bytes).Data();
+}
+
+bool UserDefaultsFromValue(const SettingValue& v, DevModeFields* out, bool* own) {
+  RecordReader rd(v);
+  uint32_t whose = 0;
+  rd.Number(&whose);
+  if (!rd.ok() || whose > 1) return false;
+  SettingValue members = v;
+  members.bytes = v.bytes.substr(rd.at());
+  DevModeFields f;
+  if (!DefaultsFromValue(members, &f)) return false;
+  *out = f;
+  *own = whose == 1;
   return true;
 }
 

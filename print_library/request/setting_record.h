@@ -32,24 +32,37 @@ enum class SettingKind : uint32_t {
   PageSetupValue = 1,   // a browser page-setup value; target: its name
   DefaultPrinter = 2,   // the profile's "device" entry; no target
   PrinterDefaults = 3,  // a printer's global default device mode (level 2); target: the printer
+  UserDefaults = 4,     // the user's own default device mode of a printer (level 9); target: the printer
 };
 
 // A setting's value as a record holds it: the data as read and their form
 // (platform/registry_value.h). A page-setup value: its type and bytes. The
 // default printer: the "device" entry's text (REG_SZ, no zero; empty: no
 // entry), or only the former default's name (REG_NONE) when its entry could
-// not be read. A printer's defaults: REG_BINARY, the device-mode members it
-// holds (see DefaultsValue).
+// not be read, each in its form. A printer's defaults: REG_BINARY, the
+// device-mode members it holds (see DefaultsValue); the user's own defaults
+// likewise, with whose they were (see UserDefaultsValue).
 using SettingValue = StoredValue;
 
+// An entry, and a former default's name, in the code page.
 SettingValue EntryValue(const std::string& entry);
 SettingValue FormerPrinterOnly(const std::string& printer);
+// The former default's name (UTF-8) kept in `form`.
+SettingValue FormerPrinterNamed(const std::string& printer, ValueForm form);
+// The text (UTF-8) of a default printer's value: its entry, or the name.
+std::string DefaultPrinterText(const SettingValue& v);
 // A printer's defaults as a value: the mask, then each member it holds in the
 // order of their flags, four bytes each, lowest first.
 SettingValue DefaultsValue(const DevModeFields& v);
 // The members a defaults value holds: false when it is not one (another type,
 // cut short, a member this build does not know, a value no device mode holds).
 bool DefaultsFromValue(const SettingValue& v, DevModeFields* out);
+// The user's own defaults as a value: four bytes saying whose the members
+// are (1: the user's own device mode's; 0: the user had none, and they are
+// the printer's, which the user saw), then the members as DefaultsValue
+// holds them.
+SettingValue UserDefaultsValue(const DevModeFields& v, bool own);
+bool UserDefaultsFromValue(const SettingValue& v, DevModeFields* out, bool* own);
 
 struct SettingRecord {
   SettingKind kind = SettingKind::PageSetupValue;

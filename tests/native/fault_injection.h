@@ -27,6 +27,13 @@ inline bool IsRelease(const std::string& name) {
   return false;
 }
 
+// Calls that find the system's Unicode functions (which family the system
+// is, and each function by name): where one fails, the library takes the
+// ANSI function in its place, which does the same for a text of the code page.
+inline bool FindsASystemFunction(const std::string& name) {
+  return name == "GetVersionExA" || name == "GetModuleHandleA" || name == "GetProcAddress";
+}
+
 // The positions (0-based) of the calls of a run whose failure fails a browser
 // version check: opening "Software" at the start of the walk to the version
 // key, and asking for the size of value "IE". A level of the walk that cannot

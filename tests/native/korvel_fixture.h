@@ -96,6 +96,30 @@ inline short Paper(const std::string& printer) {
   return sim::spool::DefaultDevMode(printer).dmPaperSize;
 }
 
+// The systems whose spooler and profile the library asks through their ANSI
+// functions, and which know no per-user printer defaults: the 95/98 family,
+// and NT 4.0 (whose Unicode functions the library uses, but which refuses
+// level 9 with ERROR_INVALID_LEVEL).
+inline void OnWindows98() { sim::sys::SetVersion(VER_PLATFORM_WIN32_WINDOWS, 4, 10, 2222); }
+inline void OnNt4() { sim::sys::SetVersion(VER_PLATFORM_WIN32_NT, 4, 0, 1381); }
+
+// The calls of a platform function in either form (its ANSI name ends in A,
+// its Unicode name in W): the library takes the form the system has.
+inline bool IsCallOf(const std::string& name, const std::string& function) {
+  return name == function + "A" || name == function + "W";
+}
+inline int CallsOfEitherForm(const std::string& function) {
+  return sim::CountCalls(function + "A") + sim::CountCalls(function + "W");
+}
+
+// A test about what only an administrator may do (a printer's own defaults,
+// at level 2) runs in that role alone: as a user without administrator
+// rights it is skipped, saying why.
+#define ONLY_AS_ADMINISTRATOR(why)                                                     \
+  do {                                                                                 \
+    if (!sim::Elevated()) GTEST_SKIP() << "needs administrator rights: " << (why);    \
+  } while (0)
+
 inline void InstallBrowser(const std::string& version) {
   sim::reg::SetText(HKEY_LOCAL_MACHINE, kVersionKey, "IE", version);
 }

@@ -94,11 +94,13 @@ class JournalRecovery : public ::testing::Test {
   }
   static bool JournalExists() { return sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey); }
   static bool EarlierJournalExists() { return sim::reg::KeyExists(HKEY_CURRENT_USER, kEarlierJournalKey); }
-  // The journal's records of a printer's defaults, whatever case their names are in.
+  // The journal's records of a printer's defaults (the user's own, or the
+  // printer's), whatever case their names are in.
   static size_t PrinterRecords() {
     size_t n = 0;
     for (const std::string& name : sim::reg::ValueNames(HKEY_CURRENT_USER, kJournalKey))
-      n += name.size() > 16 && EqualsIgnoringAsciiCase(name.substr(0, 16), "PrinterDefaults ");
+      for (const std::string kind : {"UserDefaults ", "PrinterDefaults "})
+        n += name.size() > kind.size() && EqualsIgnoringAsciiCase(name.substr(0, kind.size()), kind);
     return n;
   }
   static std::string Text(const std::string& name) {
@@ -284,7 +286,7 @@ class PendingRecords : public JournalRecovery {
     LeavePending(kind);
   }
   static std::string RecordOf(PendingKind kind) {
-    return kind == PendingKind::PrinterDefaults ? "PrinterDefaults Office" : "PageSetup header";
+    return kind == PendingKind::PrinterDefaults ? "UserDefaults Office" : "PageSetup header";
   }
   // The next request cannot put the record back at its start either (so it
   // takes it over): Office's defaults are still refused, or the header's
@@ -341,7 +343,7 @@ const JournalFailure kJournalFailures[] = {
     {"the flush", "RegFlushKey", ""},
     {"the running value", "RegSetValueExA", "Running request "},
     {"the header's record", "RegSetValueExA", "PageSetup header "},
-    {"the printer's record", "RegSetValueExA", "PrinterDefaults Office "},
+    {"the printer's record", "RegSetValueExA", "UserDefaults Office "},
 };
 
 class AJournalThatCannotBeWritten
@@ -555,6 +557,7 @@ const EarlierJournalCase kEarlierJournals[] = {
 class AnEarlierBuildsJournal : public JournalRecovery, public ::testing::WithParamInterface<EarlierJournalCase> {};
 
 TEST_P(AnEarlierBuildsJournal, IsPutBackByTodaysFirstCallAndGoes) {
+  ONLY_AS_ADMINISTRATOR("an earlier build changed the printer's own defaults (level 2)");
   AsAnEarlierRequestLeftIt();
   GetParam().write();
   EXPECT_EQ(KorvelGetCopies(), 1);
@@ -566,6 +569,7 @@ TEST_P(AnEarlierBuildsJournal, IsPutBackByTodaysFirstCallAndGoes) {
 // Offline, Office's record is kept in today's journal, pending, and the
 // earlier one goes: once Office is back, so are its defaults.
 TEST_P(AnEarlierBuildsJournal, KeepsWhatCannotBePutBackInTodaysJournal) {
+  ONLY_AS_ADMINISTRATOR("an earlier build changed the printer's own defaults (level 2)");
   AsAnEarlierRequestLeftIt();
   GetParam().write();
   sim::spool::SetCanOpen("Office", false);
@@ -623,6 +627,7 @@ class AnEarlierBuildsMutex : public JournalRecovery, public ::testing::WithParam
 // The recovery is called as a request calls it: the earlier builds' mutex
 // alone keeps it from the earlier journal.
 TEST_P(AnEarlierBuildsMutex, KeepsTheEarlierJournalAsItIsWhileHeld) {
+  ONLY_AS_ADMINISTRATOR("an earlier build changed the printer's own defaults (level 2)");
   AsAnEarlierRequestLeftIt();
   SecondLayoutJournal(false);
   sim::reg::SetValue(HKEY_CURRENT_USER, kEarlierJournalKey, kRunningRequestValue, REG_BINARY,
@@ -670,6 +675,7 @@ TEST_F(JournalRecovery, AnEarlierBuildsCallLeavesTodaysJournal) {
 class BothBuildsRecords : public JournalRecovery, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(BothBuildsRecords, MergeIntoOneThatPutsTheUsersBack) {
+  ONLY_AS_ADMINISTRATOR("an earlier build changed the printer's own defaults (level 2)");
   const bool todays_first = GetParam();
   const std::string landscape_a4 = OrientationPaper(DMORIENT_LANDSCAPE, DMPAPER_A4);
   const std::string portrait_a5 = OrientationPaper(DMORIENT_PORTRAIT, DMPAPER_A5);
@@ -718,6 +724,7 @@ INSTANTIATE_TEST_SUITE_P(JournalRecovery, BothBuildsRecords, ::testing::Bool(),
 class AFirstLayoutRecordNotTakenIn : public JournalRecovery, public ::testing::WithParamInterface<JournalFailure> {};
 
 TEST_P(AFirstLayoutRecordNotTakenIn, StaysUnderItsOldName) {
+  ONLY_AS_ADMINISTRATOR("an earlier build changed the printer's own defaults (level 2)");
   const std::string record = LenText("Office") + OrientationPaper(DMORIENT_LANDSCAPE, DMPAPER_A4) +
                              OrientationPaper(DMORIENT_PORTRAIT, DMPAPER_A5);
   ASSERT_TRUE(WithCallFailing(
@@ -766,7 +773,7 @@ TEST_F(JournalRecovery, ALaterBuildsRecordsAreKeptForIt) {
   const std::string later_kind = envelope(3, 40, 0) + Le(0) + Le(REG_BINARY) + LenText("a") + Le(0) +
                                  Le(REG_BINARY) + LenText("b") + Le(0);
   const std::string later_layout = envelope(4, 3, 1) + "whatever it holds";
-  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "UserDefaults Office", REG_BINARY, later_kind);
+  sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "DuplexDefaults Office", REG_BINARY, later_kind);
   sim::reg::SetValue(HKEY_CURRENT_USER, kJournalKey, "Later Office", REG_BINARY, later_layout);
   EXPECT_EQ(KorvelGetCopies(), 1);
   EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
@@ -775,7 +782,7 @@ TEST_F(JournalRecovery, ALaterBuildsRecordsAreKeptForIt) {
   std::string pending_kind = later_kind;
   pending_kind[4 * 3 + 4 + 6 + 12] = 1;
   EXPECT_EQ(Values(kJournalKey),
-            (std::vector<std::string>{"Later Office=3:" + later_layout, "UserDefaults Office=3:" + pending_kind}));
+            (std::vector<std::string>{"DuplexDefaults Office=3:" + pending_kind, "Later Office=3:" + later_layout}));
   const JournalListing listing = ListJournal();
   EXPECT_FALSE(listing.running);
   EXPECT_EQ(listing.lines.size(), 2u);

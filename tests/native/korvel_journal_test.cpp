@@ -350,10 +350,10 @@ const Change kChanges[] = {
     {"only the printer", "Office", "A4", 2, {WM_WININICHANGE, WM_WININICHANGE},
      {"DefaultPrinter", "PageSetup header", "Running request"}},
     {"only the paper", "", "A4", 1, {WM_DEVMODECHANGE, WM_DEVMODECHANGE},
-     {"PageSetup header", "PrinterDefaults Laser", "Running request"}},
+     {"PageSetup header", "Running request", "UserDefaults Laser"}},
     {"both", "Office", "A5", 2,
      {WM_WININICHANGE, WM_DEVMODECHANGE, WM_WININICHANGE, WM_DEVMODECHANGE},
-     {"DefaultPrinter", "PageSetup header", "PrinterDefaults Office", "Running request"}},
+     {"DefaultPrinter", "PageSetup header", "Running request", "UserDefaults Office"}},
 };
 
 class ARequestThatChanges : public RequestChanges, public ::testing::WithParamInterface<Change> {};
@@ -380,8 +380,8 @@ TEST_P(ARequestThatChanges, AnnouncesAndRecordsOnlyWhatItChanges) {
   EXPECT_EQ(records, c.records);
   // The printer and the profile are written only where something changes.
   const int printer_changes = c.printer[0] ? 2 : 0;
-  EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), printer_changes);
-  EXPECT_EQ(sim::CountCalls("SetPrinterA"),
+  EXPECT_EQ(CallsOfEitherForm("WriteProfileString"), printer_changes);
+  EXPECT_EQ(CallsOfEitherForm("SetPrinter"),
             static_cast<int>(std::count(c.broadcasts.begin(), c.broadcasts.end(), WM_DEVMODECHANGE)));
   EXPECT_TRUE(UserSettings::Read() == before) << UserSettings::Read().Describe();
   EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
@@ -419,10 +419,11 @@ TEST_F(RequestChanges, TheJournalIsFlushedOnceBeforeTheFirstChange) {
     const bool journal_value = call.detail.rfind("PageSetup ", 0) == 0 ||
                                call.detail.rfind("DefaultPrinter", 0) == 0 ||
                                call.detail.rfind("PrinterDefaults ", 0) == 0 ||
+                               call.detail.rfind("UserDefaults ", 0) == 0 ||
                                call.detail.rfind("Running request", 0) == 0;
     if (call.name == "RegSetValueExA" && journal_value && first_change == calls.size()) last_record = i;
-    const bool change = (call.name == "RegSetValueExA" && !journal_value) ||
-                        call.name == "WriteProfileStringA" || call.name == "SetPrinterA";
+    const bool change = (IsCallOf(call.name, "RegSetValueEx") && !journal_value) ||
+                        IsCallOf(call.name, "WriteProfileString") || IsCallOf(call.name, "SetPrinter");
     if (change && first_change == calls.size()) first_change = i;
   }
   EXPECT_EQ(flushes, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -36,20 +37,39 @@ class PageSetupExport : public KorvelMachine {
     return sim::pagesetup::Dialogs().back();
   }
 
-  // The dialog's device names: "driver|device|port", read by the offsets at
-  // the head of the block; "bad block" when an offset or name leaves it.
+  // The dialog's device names: "driver|device|port" (UTF-8), read by the
+  // offsets at the head of the block, which count the characters of the
+  // dialog's form (WCHARs for the Unicode dialog); "bad block" when an offset
+  // or name leaves it.
   std::string DevNames() {
     const std::vector<BYTE>& block = Dialog().devnames;
+    const size_t unit = Dialog().wide ? 2 : 1;
     if (block.size() < 8) return "bad block";
     std::string out;
     for (int i = 0; i < 3; ++i) {
-      const size_t at = block[2 * i] | (block[2 * i + 1] << 8);
+      const size_t at = (block[2 * i] | (block[2 * i + 1] << 8)) * unit;
+      std::u16string name;
       size_t end = at;
-      while (end < block.size() && block[end]) ++end;
-      if (at < 8 || end >= block.size()) return "bad block";
-      out += (i ? "|" : "") + std::string(block.begin() + at, block.begin() + end);
+      for (; end + unit <= block.size(); end += unit) {
+        const char16_t c = unit == 2 ? static_cast<char16_t>(block[end] | (block[end + 1] << 8)) : block[end];
+        if (!c) break;
+        name.push_back(unit == 2 ? c : sim::text::FromAnsi(std::string(1, static_cast<char>(c)))[0]);
+      }
+      if (at < 8 || end + unit > block.size()) return "bad block";
+      out += (i ? "|" : "") + sim::text::ToUtf8(name);
     }
     return out;
+  }
+
+  // The public part of the driver's device mode in the dialog's layout: a
+  // wide one holds its two names in twice the bytes.
+  size_t PublicSizeShown(WORD ansi_public_size) {
+    if (!Dialog().wide) return ansi_public_size;
+    const size_t name = offsetof(DEVMODEA, dmSpecVersion), form = offsetof(DEVMODEA, dmFormName),
+                 after_form = offsetof(DEVMODEA, dmLogPixels);
+    if (ansi_public_size <= form) return ansi_public_size + name;
+    if (ansi_public_size <= after_form) return form + name + 2 * (ansi_public_size - form);
+    return ansi_public_size + 2 * name;
   }
 
   static Answer Ok() {
@@ -214,7 +234,8 @@ TEST_F(PageSetupExport, DeviceModeCopiedAtTheReportedSize) {
   InstallPrinter(wanted, "winspool,LPT9:");
   KorvelExecWBPageSetup("", "", 1, "Wide");
   const auto& shown = Dialog();
-  EXPECT_EQ(shown.devmode.size(), sizeof(DEVMODEA) + 300);
+  EXPECT_TRUE(shown.wide);
+  EXPECT_EQ(shown.devmode.size(), sizeof(DEVMODEW) + 300);
   EXPECT_EQ(shown.DevMode().dmPaperSize, DMPAPER_LEGAL);
 }
 
@@ -249,8 +270,9 @@ TEST_P(ShortDeviceModeInTheDialog, IsEditedAndReadOnlyWhereItHoldsTheMember) {
   EXPECT_EQ(KorvelExecWBPageSetup("", "Legal", 2, "Short"), 1);
 
   const auto& shown = Dialog();
-  ASSERT_EQ(shown.devmode.size(), size_t(c.public_size) + c.driver_extra);
-  const std::string driver_private(shown.devmode.begin() + c.public_size, shown.devmode.end());
+  const size_t public_size = PublicSizeShown(c.public_size);
+  ASSERT_EQ(shown.devmode.size(), public_size + c.driver_extra);
+  const std::string driver_private(shown.devmode.begin() + public_size, shown.devmode.end());
   EXPECT_EQ(driver_private, std::string("abcdefghijklmnop", c.driver_extra));
   if (c.shown_orientation) {
     EXPECT_EQ(shown.DevMode().dmOrientation, c.shown_orientation);
@@ -499,7 +521,7 @@ TEST_F(PageSetupExport, FailedVersionCheckShowsNoDialog) {
   EXPECT_EQ(KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Office"), 0);
   EXPECT_TRUE(sim::pagesetup::Dialogs().empty());
   EXPECT_EQ(RememberedPrinterName, "");
-  EXPECT_EQ(sim::CountCalls("OpenPrinterA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("OpenPrinter"), 0);
 }
 
 TEST_F(PageSetupExport, DialogThatFailsGivesZero) {
@@ -515,8 +537,8 @@ TEST_F(PageSetupExport, ChangesNoRegistryValueNorPrinterDefault) {
   sim::pagesetup::QueueAnswer(Ok());
   KorvelExecWBPageSetup("50|50|75|100", "A4", 2, "Printer B");
   EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
-  EXPECT_EQ(sim::CountCalls("SetPrinterA"), 0);
-  EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("SetPrinter"), 0);
+  EXPECT_EQ(CallsOfEitherForm("WriteProfileString"), 0);
   EXPECT_EQ(sim::spool::DefaultDevMode("Printer B").dmOrientation, DMORIENT_PORTRAIT);
 }
 
@@ -526,9 +548,9 @@ TEST_F(PageSetupExport, PrinterIsClosedBeforeTheDialog) {
   bool open_at_dialog = true;
   int open = 0;
   for (const sim::Call& call : sim::Calls()) {
-    if (call.name == "OpenPrinterA") ++open;
+    if (IsCallOf(call.name, "OpenPrinter")) ++open;
     if (call.name == "ClosePrinter") --open;
-    if (call.name == "PageSetupDlgA") open_at_dialog = open != 0;
+    if (IsCallOf(call.name, "PageSetupDlg")) open_at_dialog = open != 0;
   }
   EXPECT_FALSE(open_at_dialog);
 }
@@ -541,6 +563,83 @@ TEST_F(PageSetupExport, LongPrinterNameIsHandledWhole) {
   EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, name.c_str()), 1);
   EXPECT_EQ(DevNames(), "winspool|" + name + "|LPT1:");
   EXPECT_EQ(RememberedPrinterName, name);
+}
+
+// The dialog of the system's form: the Unicode one on the NT family, with a
+// wide device mode and device names whose offsets count WCHARs; the ANSI one
+// on the 95/98 family, whose functions are stubs, and where the system lacks
+// PageSetupDlgW. The device mode is the driver's in the dialog's layout.
+TEST_F(PageSetupExport, TheDialogIsOfTheSystemsForm) {
+  struct System {
+    const char* what;
+    std::function<void()> arrange;
+    bool wide;
+    size_t devmode_size;
+  };
+  const System systems[] = {
+      {"NT", [] {}, true, sizeof(DEVMODEW) + 16},
+      {"95/98", [] { OnWindows98(); }, false, sizeof(DEVMODEA) + 16},
+      {"NT without PageSetupDlgW", [] { sim::modules::Remove("comdlg32.dll", "PageSetupDlgW"); }, false,
+       sizeof(DEVMODEA) + 16},
+  };
+  for (const System& system : systems) {
+    SCOPED_TRACE(system.what);
+    sim::Reset();
+    SetUp();
+    system.arrange();
+    Answer a = Ok();
+    a.orientation = DMORIENT_PORTRAIT;
+    a.copies = 2;
+    sim::pagesetup::QueueAnswer(a);
+    EXPECT_EQ(KorvelExecWBPageSetup("", "A5", 2, "Printer B"), 1);
+    const auto& shown = Dialog();
+    EXPECT_EQ(shown.wide, system.wide);
+    EXPECT_EQ(sim::CountCalls(system.wide ? "PageSetupDlgW" : "PageSetupDlgA"), 1);
+    EXPECT_EQ(shown.devmode.size(), system.devmode_size);
+    EXPECT_EQ(shown.DevMode().dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(shown.DevMode().dmPaperSize, DMPAPER_A5);
+    EXPECT_EQ(system.wide ? sim::text::ToUtf8(shown.DevModeW().dmDeviceName)
+                          : std::string(reinterpret_cast<const char*>(shown.DevMode().dmDeviceName)),
+              "Printer B");
+    EXPECT_EQ(DevNames(), "winspool|Printer B|LPT1:");
+    const size_t block = system.wide ? 8 + 2 * (9 + 10 + 6) : 8 + 9 + 10 + 6;
+    EXPECT_EQ(shown.devnames.size(), block);
+    // What the user chose, read back in the same layout.
+    EXPECT_EQ(RememberedDeviceSettings.orientation, DMORIENT_PORTRAIT);
+    EXPECT_EQ(RememberedDeviceSettings.paper_code, DMPAPER_A5);
+    EXPECT_EQ(RememberedDeviceSettings.copies, 2);
+    EXPECT_EQ(RememberedPrinterName, "Printer B");
+  }
+}
+
+// A printer named outside the code page: the dialog opens on it, and a
+// printer of such a name that the user chooses in it is remembered whole.
+TEST_F(PageSetupExport, APrinterNamedInAnyScriptIsShownAndRememberedWhole) {
+  const std::u16string greek = u"\u0395\u03BA\u03C4\u03C5\u03C0\u03C9\u03C4\u03AE\u03C2 2";  // Εκτυπωτής 2
+  const std::u16string chinese = u"\u6253\u5370\u673A \u2192 B";                                 // 打印机 → B
+  for (const std::u16string& name : {greek, chinese}) {
+    sim::spool::PrinterSpec wanted = Printer("");
+    wanted.wide_name = name;
+    sim::spool::AddPrinter(wanted);
+    sim::profile::Set("devices", name, u"winspool,Ne02:");
+  }
+  Answer a = Ok();
+  a.device_w = chinese;
+  a.driver = "winspool";
+  a.port = "Ne03:";
+  sim::pagesetup::QueueAnswer(a);
+  const std::u16string wide_greek = greek;
+  std::vector<WCHAR> argument(wide_greek.begin(), wide_greek.end());
+  argument.push_back(0);
+  EXPECT_EQ(KorvelExecWBPageSetupW(nullptr, nullptr, 1, argument.data()), 1);
+  const auto& shown = Dialog();
+  ASSERT_TRUE(shown.wide);
+  EXPECT_EQ(DevNames(), "winspool|" + sim::text::ToUtf8(greek) + "|Ne02:");
+  EXPECT_EQ(std::u16string(shown.DevModeW().dmDeviceName), greek);
+  EXPECT_EQ(RememberedPrinterName, sim::text::ToUtf8(chinese));
+  WCHAR buffer[300] = {0};
+  EXPECT_EQ(KorvelGetPrinterNameW(buffer), 1);
+  EXPECT_EQ(sim::text::Of(buffer), chinese);
 }
 
 TEST_F(PageSetupExport, EveryFailingCallReleasesWhatWasTaken) {
@@ -557,7 +656,7 @@ TEST_F(PageSetupExport, EveryFailingCallReleasesWhatWasTaken) {
       [&](const InjectedCall& call) {
         const bool fails_the_export =
             fault_test::VersionCheckFailures(*call.normal).count(call.index) != 0 ||
-            call.name == "PageSetupDlgA";
+            IsCallOf(call.name, "PageSetupDlg");
         EXPECT_EQ(result, fails_the_export ? 0 : 1);
         EXPECT_EQ(sim::Leaks(), "");
       });

@@ -18,6 +18,14 @@
 namespace {
 
 using namespace korvel_test;
+using fault_test::FindsASystemFunction;
+
+// The levels a spooler function was asked for, in order.
+std::vector<std::string> Levels(const std::string& function) {
+  std::vector<std::string> levels;
+  for (const std::string& d : sim::CallDetails(function)) levels.push_back(d.substr(0, d.find(' ')));
+  return levels;
+}
 
 class KorvelPrinters : public ::testing::Test {
  protected:
@@ -51,7 +59,7 @@ TEST_F(KorvelPrinters, ReadDefaultPrinter) {
   SetDefaultEntry("Office,winspool,LPT1");
   EXPECT_EQ(ReadDefaultPrinter(&name), 1);
   EXPECT_EQ(name, "Office");
-  EXPECT_EQ(sim::CallDetails("GetProfileStringA"),
+  EXPECT_EQ(sim::CallDetails("GetProfileStringW"),
             std::vector<std::string>{"windows/device size=250"});
 
   sim::profile::Remove("windows", "device");
@@ -81,7 +89,7 @@ TEST_P(OpenPrinterByNameCase, OpensOnlyANamedPrinter) {
   {
     UniquePrinter printer = OpenPrinterByName(c.name);
     EXPECT_EQ(static_cast<bool>(printer), c.opened);
-    EXPECT_EQ(sim::CallDetails("OpenPrinterA"), c.opens);
+    EXPECT_EQ(sim::CallDetails("OpenPrinterW"), c.opens);
   }
   EXPECT_EQ(sim::Leaks(), "");
 }
@@ -97,8 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KorvelPrinters, FetchPrinterInfo2) {
   AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4, "winspool", "Ne01:");
-  UniquePrinter printer = OpenPrinterByName("Office");
+  UniquePrinter printer = OpenPrinterInCodePage("Office");
   ASSERT_TRUE(printer);
+  EXPECT_EQ(sim::CallDetails("OpenPrinterA"), std::vector<std::string>{"Office no-defaults"});
   UniqueGlobal info = FetchPrinterInfo2(printer.get());
   ASSERT_TRUE(info);
   EXPECT_STREQ(BlockAs<PRINTER_INFO_2A>(info)->pDriverName, "winspool");
@@ -135,7 +144,9 @@ TEST_F(KorvelPrinters, SwitchBuildsTheEntryFromTheGivenName) {
   EXPECT_EQ(b.lparam, 0);
   EXPECT_EQ(b.flags, static_cast<UINT>(SMTO_NORMAL | SMTO_ABORTIFHUNG));
   EXPECT_EQ(b.timeout, 1000u);
-  EXPECT_EQ(sim::CallDetails("OpenPrinterA"), std::vector<std::string>{"office no-defaults"});
+  EXPECT_TRUE(b.wide);
+  EXPECT_EQ(sim::CallDetails("OpenPrinterW"), std::vector<std::string>{"office no-defaults"});
+  EXPECT_EQ(sim::CallDetails("WriteProfileStringW"), std::vector<std::string>{"windows/device=office,winspool,LPT1:"});
 }
 
 struct SwitchRefusal {
@@ -173,31 +184,57 @@ TEST_F(KorvelPrinters, SwitchFailingAtEachCall) {
       },
       [&] { result = SwitchDefaultPrinter("Office"); },
       [&](const InjectedCall& call) {
-        const bool only_the_broadcast = call.name == "SendMessageTimeoutA";
+        const bool only_the_broadcast = call.name == "SendMessageTimeoutW" || FindsASystemFunction(call.name);
         EXPECT_EQ(result, only_the_broadcast ? 1 : 0);
         EXPECT_EQ(DefaultEntry(), only_the_broadcast ? "Office,winspool,LPT1:" : "Before,drv,COM1:");
         EXPECT_EQ(sim::Leaks(), "");
       });
 }
 
+// The driver's device mode in the layout of the functions asked: the wide
+// one on the NT family (its members 32 bytes further on, the whole block
+// 64 bytes longer), the ANSI one otherwise; the driver's private bytes follow.
 TEST_F(KorvelPrinters, DeviceModeOfAPrinter) {
   AddPrinter("Office", DMORIENT_LANDSCAPE, DMPAPER_A4);
-  HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>("Office"), &h, nullptr));
-  UniquePrinter printer(h);
-  DWORD size = 12345;
-  UniqueGlobal dm = GetPrinterDeviceMode("Office", printer.get(), &size);
-  ASSERT_TRUE(dm);
-  EXPECT_EQ(size, sizeof(DEVMODEA) + 16);
-  EXPECT_EQ(GlobalSize(dm.get()), size);
-  const DEVMODEA* d = BlockAs<DEVMODEA>(dm);
-  EXPECT_EQ(d->dmOrientation, DMORIENT_LANDSCAPE);
-  EXPECT_EQ(d->dmPaperSize, DMPAPER_A4);
-  EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(d) + sizeof(DEVMODEA), "abcdefghijklmnop", 16), 0);
-  EXPECT_EQ(sim::CallDetails("GlobalAlloc")[0], "flags=0x40 bytes=" + std::to_string(size));
-  // Without a place for the size the block is the same.
-  UniqueGlobal again = GetPrinterDeviceMode("Office", printer.get());
-  EXPECT_TRUE(again);
+  sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmCopies = 4; });
+  UniquePrinter printer = OpenPrinterByName("Office");
+  ASSERT_TRUE(printer);
+  struct Layout {
+    ValueForm form;
+    size_t public_size, orientation_at;
+    const char* function;
+  };
+  for (const Layout& l : {Layout{ValueForm::Utf16, sizeof(DEVMODEW), offsetof(DEVMODEW, dmOrientation),
+                                 "DocumentPropertiesW"},
+                          Layout{ValueForm::CodePage, sizeof(DEVMODEA), offsetof(DEVMODEA, dmOrientation),
+                                 "DocumentPropertiesA"}}) {
+    SCOPED_TRACE(l.function);
+    sim::ClearCalls();
+    const DeviceMode dm = GetPrinterDeviceMode("Office", printer.get(), l.form);
+    ASSERT_TRUE(dm);
+    EXPECT_EQ(dm.form(), l.form);
+    EXPECT_EQ(dm.size(), l.public_size + 16);
+    EXPECT_EQ(GlobalSize(const_cast<void*>(dm.data())), dm.size());
+    EXPECT_EQ(sim::CallDetails("GlobalAlloc")[0], "flags=0x40 bytes=" + std::to_string(dm.size()));
+    EXPECT_EQ(sim::CallDetails(l.function), (std::vector<std::string>{"Office mode=0", "Office mode=2"}));
+    short value = 0;
+    ASSERT_TRUE(dm.Member(kOrientationMember, &value));
+    EXPECT_EQ(value, DMORIENT_LANDSCAPE);
+    short raw = 0;
+    std::memcpy(&raw, static_cast<const char*>(dm.data()) + l.orientation_at, sizeof raw);
+    EXPECT_EQ(raw, DMORIENT_LANDSCAPE);
+    ASSERT_TRUE(dm.Member(kPaperSizeMember, &value));
+    EXPECT_EQ(value, DMPAPER_A4);
+    ASSERT_TRUE(dm.Member(kCopiesMember, &value));
+    EXPECT_EQ(value, 4);
+    const char* name = static_cast<const char*>(dm.data());
+    EXPECT_EQ(l.form == ValueForm::Utf16 ? sim::text::ToUtf8(sim::text::Of(reinterpret_cast<const WCHAR*>(name)))
+                                         : std::string(name),
+              "Office");
+    EXPECT_EQ(std::memcmp(static_cast<const char*>(dm.data()) + l.public_size, "abcdefghijklmnop", 16), 0);
+  }
+  // On the NT family the spooler's form is the wide one.
+  EXPECT_EQ(GetPrinterDeviceMode("Office", printer.get()).form(), ValueForm::Utf16);
 }
 
 TEST_F(KorvelPrinters, DeviceModeFailures) {
@@ -207,13 +244,10 @@ TEST_F(KorvelPrinters, DeviceModeFailures) {
   sim::spool::AddPrinter(wanted);
   AddPrinter("Office");
   for (const char* name : {"Zero", "Office"}) {
-    HANDLE h = nullptr;
-    ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>(name), &h, nullptr));
-    UniquePrinter printer(h);
-    if (std::string(name) == "Office") sim::FailCall("DocumentPropertiesA", 2);
-    DWORD size = 77;
-    EXPECT_FALSE(GetPrinterDeviceMode(name, printer.get(), &size)) << name;
-    EXPECT_EQ(size, 0u) << name;
+    UniquePrinter printer = OpenPrinterByName(name);
+    ASSERT_TRUE(printer);
+    if (std::string(name) == "Office") sim::FailCall("DocumentPropertiesW", 2);
+    EXPECT_FALSE(GetPrinterDeviceMode(name, printer.get())) << name;
     EXPECT_EQ(sim::Outstanding(sim::Res::GlobalBlock), 0) << name;
   }
 }
@@ -231,18 +265,53 @@ TEST_F(KorvelPrinters, DeviceModeFailingAtEachCall) {
         // Opening is the arrangement's; a failure injected there skips the run.
         if (!OpenPrinterA(const_cast<LPSTR>("Office"), &h, nullptr)) return;
         UniquePrinter printer(h);
-        DWORD size = 5;
-        UniqueGlobal dm = GetPrinterDeviceMode("Office", printer.get(), &size);
-        got = dm ? std::to_string(size) : "none " + std::to_string(size);
+        const DeviceMode dm = GetPrinterDeviceMode("Office", printer.get());
+        got = dm ? std::to_string(dm.size()) : "none " + std::to_string(dm.size());
       },
       [&](const InjectedCall& call) {
         if (call.name == "OpenPrinterA") return;  // the arrangement's own call
-        EXPECT_EQ(got, "none 0");
+        // Without a Unicode function the ANSI one gives the device mode in its layout.
+        EXPECT_EQ(got, FindsASystemFunction(call.name) ? got.substr(0, got.find(' ')) : "none 0");
         EXPECT_EQ(sim::Leaks(), "");
       });
 }
 
-TEST_F(KorvelPrinters, SetPaperAndOrientationGivesTheFormerValuesThenSets) {
+// A member is read and set only where the device mode's public part holds
+// it whole, in either layout.
+TEST_F(KorvelPrinters, MembersAreReadOnlyInsideThePublicPart) {
+  struct Case {
+    ValueForm form;
+    size_t copies_at;
+  };
+  for (const Case& c : {Case{ValueForm::CodePage, offsetof(DEVMODEA, dmCopies)},
+                        Case{ValueForm::Utf16, offsetof(DEVMODEW, dmCopies)}}) {
+    for (size_t public_size : {c.copies_at, c.copies_at + 1, c.copies_at + 2}) {
+      SCOPED_TRACE(std::to_string(public_size) + (c.form == ValueForm::Utf16 ? " wide" : " ansi"));
+      UniqueGlobal block = AllocZeroedBlock(public_size + 8);
+      auto* bytes = BlockAs<unsigned char>(block);
+      const WORD size = static_cast<WORD>(public_size);
+      std::memcpy(bytes + (c.form == ValueForm::Utf16 ? offsetof(DEVMODEW, dmSize) : offsetof(DEVMODEA, dmSize)),
+                  &size, sizeof size);
+      const short seven = 7;
+      if (public_size >= c.copies_at + 2) std::memcpy(bytes + c.copies_at, &seven, sizeof seven);
+      DeviceMode dm(std::move(block), static_cast<DWORD>(public_size + 8), c.form);
+      short value = 0;
+      const bool held = public_size >= c.copies_at + 2;
+      EXPECT_EQ(dm.Member(kCopiesMember, &value), held);
+      EXPECT_EQ(dm.SetMember(kCopiesMember, 3), held);
+      if (held) {
+        EXPECT_TRUE(dm.Member(kCopiesMember, &value));
+        EXPECT_EQ(value, 3);
+      }
+    }
+  }
+}
+
+// On the NT family a request's values are the user's own: read at level 9
+// (none there: the printer's, as the user sees them at level 2), merged by
+// the driver, set at level 9 alone. The printer's own device mode stays as
+// it was, and other users see none of it.
+TEST_F(KorvelPrinters, SetPaperAndOrientationGivesTheFormerValuesThenSetsTheUsersOwn) {
   AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
   sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) { d.dmCopies = 3; });
   std::optional<DevModeFields> before;
@@ -252,22 +321,99 @@ TEST_F(KorvelPrinters, SetPaperAndOrientationGivesTheFormerValuesThenSets) {
   EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
   EXPECT_EQ(Paper("Office"), DMPAPER_A3);
   EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmCopies, 3);  // other members kept
-  EXPECT_FALSE(sim::spool::SecurityRewritten("Office"));
+  DEVMODEA own;
+  ASSERT_TRUE(sim::spool::UserDevMode("Office", &own));
+  EXPECT_EQ(own.dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(sim::spool::GlobalDevMode("Office").dmOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(sim::spool::GlobalDevMode("Office").dmPaperSize, DMPAPER_A4);
   ASSERT_EQ(sim::broadcast::Log().size(), 1u);
   EXPECT_EQ(sim::broadcast::Log()[0].msg, static_cast<UINT>(WM_DEVMODECHANGE));
-  EXPECT_EQ(sim::broadcast::Log()[0].text, "Office");
+  EXPECT_TRUE(sim::broadcast::Log()[0].wide);
+  EXPECT_EQ(sim::broadcast::Log()[0].text_w, u"Office");
   EXPECT_EQ(sim::broadcast::Log()[0].timeout, 1000u);
   EXPECT_EQ(sim::broadcast::Log()[0].flags, static_cast<UINT>(SMTO_NORMAL | SMTO_ABORTIFHUNG));
-  // The driver is asked the size of its device mode, then merges into a block of that size.
-  EXPECT_EQ(sim::CallDetails("DocumentPropertiesA"),
-            (std::vector<std::string>{"Office mode=0", "Office mode=10"}));
-  EXPECT_EQ(sim::CallDetails("SetPrinterA"), std::vector<std::string>{"level=2 command=0"});
+  // The user's own read first, then (there being none) the printer's record;
+  // the driver is asked the size of its device mode, then merges into a
+  // block of that size; only level 9 is set.
+  EXPECT_EQ(Levels("GetPrinterW"), (std::vector<std::string>{"level=9", "level=9", "level=2", "level=2"}));
+  EXPECT_EQ(sim::CallDetails("DocumentPropertiesW"), (std::vector<std::string>{"Office mode=0", "Office mode=10"}));
+  EXPECT_EQ(sim::CallDetails("SetPrinterW"), std::vector<std::string>{"level=9 command=0"});
+  EXPECT_EQ(sim::CountCalls("SetPrinterA"), 0);
 
-  // A second call gives what the first one set.
+  // A second call starts from the user's own, and gives what the first one set.
+  sim::ClearCalls();
   EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 1, DMPAPER_LETTER, &before), 1);
   EXPECT_EQ(*before, OrientationAndPaperFields(2, DMPAPER_A3));
   EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("Office"), DMPAPER_LETTER);
+  EXPECT_EQ(Levels("GetPrinterW"), (std::vector<std::string>{"level=9", "level=9"}));
+  EXPECT_EQ(sim::spool::GlobalDevMode("Office").dmPaperSize, DMPAPER_A4);
+
+  // Another user of the machine sees the printer's own.
+  sim::users::RunAs("bob");
+  EXPECT_FALSE(sim::spool::UserDevMode("Office"));
+  EXPECT_EQ(Paper("Office"), DMPAPER_A4);
+}
+
+// Where the user has a device mode of their own, it is what a change starts
+// from, and every member of it not asked for stays the user's.
+TEST_F(KorvelPrinters, TheUsersOwnDeviceModeIsWhatAChangeStartsFrom) {
+  AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
+  sim::spool::EditUserDevMode("Office", [](DEVMODEA& d) {
+    d.dmPaperSize = DMPAPER_LEGAL;
+    d.dmCopies = 5;
+  });
+  PreparedDefaults prepared = PreparePrinterDefaults("Office", OrientationAndPaperFields(2, DMPAPER_A3));
+  ASSERT_EQ(prepared.status(), PreparedDefaults::Status::Ready);
+  EXPECT_EQ(prepared.level(), DefaultsLevel::User);
+  EXPECT_TRUE(prepared.users_own());
+  EXPECT_EQ(prepared.before(), OrientationAndPaperFields(1, DMPAPER_LEGAL));
+  EXPECT_EQ(Levels("GetPrinterW"), (std::vector<std::string>{"level=9", "level=9"}));  // no level 2 read
+  EXPECT_EQ(prepared.Commit(), 1);
+  DEVMODEA own;
+  ASSERT_TRUE(sim::spool::UserDevMode("Office", &own));
+  EXPECT_EQ(own.dmPaperSize, DMPAPER_A3);
+  EXPECT_EQ(own.dmCopies, 5);
+  EXPECT_EQ(sim::spool::GlobalDevMode("Office").dmPaperSize, DMPAPER_A4);
+}
+
+// NT 4.0 refuses level 9 (ERROR_INVALID_LEVEL): the printer's own defaults,
+// level 2, through the Unicode functions; the 95/98 family knows neither
+// level 9 nor the Unicode functions: level 2 through the ANSI ones, nothing
+// asked of level 9. Either way the rest of the record is stored as read.
+TEST_F(KorvelPrinters, SystemsWithoutPerUserDefaultsSetThePrintersOwn) {
+  ONLY_AS_ADMINISTRATOR("a printer's own defaults are its administrator's");
+  struct System {
+    const char* what;
+    void (*arrange)();
+    const char* get, *set, *properties;
+    std::vector<std::string> gets;
+  };
+  const System systems[] = {
+      {"NT 4.0", OnNt4, "GetPrinterW", "SetPrinterW", "DocumentPropertiesW", {"level=9", "level=2", "level=2"}},
+      {"95/98", OnWindows98, "GetPrinterA", "SetPrinterA", "DocumentPropertiesA", {"level=2", "level=2"}},
+  };
+  for (const System& system : systems) {
+    SCOPED_TRACE(system.what);
+    sim::Reset();
+    ResetProcessState();
+    system.arrange();
+    AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
+    sim::spool::LevelTwoTexts texts = sim::spool::Texts("Office");
+    std::optional<DevModeFields> before;
+    EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3, &before), 1);
+    EXPECT_EQ(before, OrientationAndPaperFields(1, DMPAPER_A4));
+    EXPECT_EQ(sim::spool::GlobalDevMode("Office").dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(sim::spool::GlobalDevMode("Office").dmPaperSize, DMPAPER_A3);
+    EXPECT_FALSE(sim::spool::UserDevMode("Office"));
+    EXPECT_TRUE(sim::spool::Texts("Office") == texts);
+    EXPECT_FALSE(sim::spool::SecurityRewritten("Office"));
+    EXPECT_EQ(Levels(system.get), system.gets);
+    EXPECT_EQ(sim::CallDetails(system.set), std::vector<std::string>{"level=2 command=0"});
+    EXPECT_EQ(sim::CallDetails(system.properties), (std::vector<std::string>{"Office mode=0", "Office mode=10"}));
+    ASSERT_EQ(sim::broadcast::Log().size(), 1u);
+    EXPECT_EQ(sim::broadcast::Log()[0].text, "Office");
+  }
 }
 
 // A prepared change gives the printer's values and the driver's merge of the
@@ -276,7 +422,7 @@ TEST_F(KorvelPrinters, APreparedChangeShowsBothAndChangesNothingUntilCommitted) 
   AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
   for (bool go_on : {false, true}) {
     SCOPED_TRACE(go_on);
-    const size_t sets = sim::CallDetails("SetPrinterA").size();
+    const size_t sets = sim::CallDetails("SetPrinterW").size();
     int result = 0;
     {
       PreparedDefaults prepared = PreparePrinterDefaults("Office", OrientationAndPaperFields(0x10002, DMPAPER_A3));
@@ -288,7 +434,7 @@ TEST_F(KorvelPrinters, APreparedChangeShowsBothAndChangesNothingUntilCommitted) 
       if (go_on) result = prepared.Commit();
     }
     EXPECT_EQ(result, go_on ? 1 : 0);
-    EXPECT_EQ(sim::CallDetails("SetPrinterA").size(), sets + (go_on ? 1 : 0));
+    EXPECT_EQ(sim::CallDetails("SetPrinterW").size(), sets + (go_on ? 1 : 0));
     EXPECT_EQ(Orientation("Office"), go_on ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
   }
 }
@@ -368,7 +514,7 @@ TEST_F(KorvelPrinters, LevelTwoWithoutDeviceModeAsksTheDriver) {
   EXPECT_EQ(before->orientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(Orientation("Bare"), DMORIENT_PORTRAIT);
   EXPECT_EQ(Paper("Bare"), DMPAPER_A4);
-  EXPECT_EQ(sim::CallDetails("DocumentPropertiesA"),
+  EXPECT_EQ(sim::CallDetails("DocumentPropertiesW"),
             (std::vector<std::string>{"Bare mode=0", "Bare mode=2", "Bare mode=0", "Bare mode=10"}));
 }
 
@@ -429,7 +575,7 @@ TEST_F(KorvelPrinters, SetPaperAndOrientationFailingAtEachCall) {
         },
         [&] { result = SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3); },
         [&](const InjectedCall& call) {
-          const bool only_the_broadcast = call.name == "SendMessageTimeoutA";
+          const bool only_the_broadcast = call.name == "SendMessageTimeoutW" || FindsASystemFunction(call.name);
           EXPECT_EQ(result, only_the_broadcast ? 1 : 0);
           EXPECT_EQ(Orientation("Office"), only_the_broadcast ? 2 : 1);
           EXPECT_EQ(Paper("Office"), only_the_broadcast ? DMPAPER_A3 : DMPAPER_A4);

@@ -81,6 +81,7 @@ void ArrangeMachine() {
 }
 
 TEST(TwoProcesses, TheSecondWaitsBothPrintWithTheirOwnSettingsAndTheUsersComeBack) {
+  ONLY_AS_ADMINISTRATOR("the 95/98 family keeps no user's own printer defaults: a request sets the printer's");
   // The first request is still waiting for its job when the second starts.
   ArrangeMachine();
   InstallPrinter(Printer("Color", DMPAPER_A3), "winspool,Ne02:");

@@ -167,7 +167,7 @@ TEST_F(Queries, PaperSizeFromTheDialogAsksNeitherPrinterNorTable) {
   Buffer out;
   EXPECT_EQ(KorvelGetPaperSize(2, out.bytes), 1);
   EXPECT_EQ(out.Text(), "000500|000700");
-  EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("DocumentProperties"), 0);
   EXPECT_EQ(RememberedDeviceSettings.paper_code, 77);
 }
 
@@ -205,7 +205,7 @@ TEST_F(Queries, ExactlyFiveFivePaperComesFromThePageSetupValue) {
   Buffer out;
   EXPECT_EQ(KorvelGetPaperSize(3, out.bytes), 1);
   EXPECT_EQ(out.Text(), "002100|002969");
-  EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("DocumentProperties"), 0);
 
   Buffer name;
   EXPECT_EQ(KorvelGetPaperName(name.bytes), 1);
@@ -253,7 +253,7 @@ TEST_P(ExactlyFiveFiveOrientation, ComesFromThePageSetupValue) {
   InstallBrowser("5.5000");
   if (GetParam().value) SetPageSetupValue("orientation", GetParam().value);
   EXPECT_EQ(KorvelGetOrientation(), GetParam().expected);
-  EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("DocumentProperties"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Queries, ExactlyFiveFiveOrientation,
@@ -275,7 +275,7 @@ TEST_F(Queries, ExactlyFiveFiveEmptyPrinterValueOpensNoPrinterForTheCopies) {
   // No printer, no device mode, no copies; an empty name would have opened
   // the print server rather than a printer.
   EXPECT_EQ(KorvelGetCopies(), 0);
-  EXPECT_EQ(sim::CountCalls("OpenPrinterA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("OpenPrinter"), 0);
 }
 
 TEST_F(Queries, CopiesIgnoreExactlyFiveFive) {
@@ -362,7 +362,7 @@ TEST_F(Queries, ExactlyFiveFiveEmptyPrinterValueAsksNoDefaultPrinter) {
   EXPECT_EQ(KorvelGetPrinterName(out.bytes), 1);
   EXPECT_EQ(out.Text(), "");
   EXPECT_TRUE(out.WrittenExactly());
-  EXPECT_EQ(sim::CountCalls("GetProfileStringA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("GetProfileString"), 0);
   // Still unset, so the next call tries again.
   SetPageSetupValue("printer", "Office");
   Buffer again;

@@ -303,8 +303,9 @@ TEST_F(RequestGuard, PendingRecordsAreListedAndCanBeDropped) {
   KorvelGetMargins(2, g_buffer);
   const JournalListing pending = ListJournal();
   EXPECT_FALSE(pending.running);
-  EXPECT_EQ(pending.lines, (std::vector<std::string>{"defaults of printer Office (pending): yours "
-                                                     "orientation 2, paper 9, the request's orientation 1, paper 11"}));
+  EXPECT_EQ(pending.lines, (std::vector<std::string>{"your own defaults of printer Office (pending): yours "
+                                                     "orientation 2, paper 9 (the printer's, none of your own), "
+                                                     "the request's orientation 1, paper 11"}));
   // Not while another program's request runs.
   sim::kernel::HoldByOutsider(kLock);
   EXPECT_EQ(DropJournal(), DiscardOutcome::Busy);
@@ -347,7 +348,7 @@ TEST_F(RequestGuard, WhereNoJournalCanBeMadeARequestChangesNothing) {
   EXPECT_EQ(Print(), 0);
   EXPECT_TRUE(sim::browser::Navigations().empty());
   EXPECT_TRUE(UserSettings::Read() == user_);
-  EXPECT_EQ(sim::CountCalls("WriteProfileStringA") + sim::CountCalls("SetPrinterA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("WriteProfileString") + CallsOfEitherForm("SetPrinter"), 0);
   EXPECT_FALSE(JournalExists());
 }
 
@@ -421,7 +422,7 @@ TEST_P(AnUnreadFormerEntry, BringsTheFormerDefaultBackByName) {
   const bool uninstalled = GetParam();
   sim::profile::Set("windows", "device", "Laser,old driver,Ne07:");
   // The word-for-word read of the entry (its second read) fails.
-  sim::FailCall("GetProfileStringA", 2);
+  sim::FailCall("GetProfileStringW", 2);
   KilledWhilePrinting();
   ASSERT_EQ(sim::profile::Get("windows", "device").rfind("Office,", 0), 0u);
   if (uninstalled) {
@@ -536,6 +537,7 @@ std::string Le(uint32_t v) {
 std::string LenText(const std::string& t) { return Le(static_cast<uint32_t>(t.size())) + t; }
 
 TEST_F(RequestGuard, AJournalOfTheFirstLayoutIsPutBack) {
+  ONLY_AS_ADMINISTRATOR("an earlier build changed the printer's own defaults (level 2)");
   SetPageSetupValue("header", "request header");
   sim::profile::Set("windows", "device", "Office,winspool,Ne01:");
   sim::spool::EditDefaultDevMode("Office", [](DEVMODEA& d) {
@@ -573,8 +575,8 @@ TEST_P(AJournalOfBrokenRecords, ChangesNothingAndGoes) {
   sim::ClearCalls();
   EXPECT_EQ(KorvelGetMargins(2, g_buffer), 1);
   EXPECT_TRUE(UserSettings::Read() == user_);
-  EXPECT_EQ(sim::CountCalls("RegSetValueExA") + sim::CountCalls("WriteProfileStringA") +
-                sim::CountCalls("SetPrinterA"),
+  EXPECT_EQ(sim::CountCalls("RegSetValueExA") + CallsOfEitherForm("WriteProfileString") +
+                CallsOfEitherForm("SetPrinter"),
             0);
   EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, key));
 }

@@ -10,6 +10,7 @@
 #include "korvel_fixture.h"
 #include "print_library/settings/page_setup_store.h"
 #include "platform/sim/control/all.h"
+#include "print_library/exports/korvel_exports.h"
 #include "print_library/request/apply.h"
 #include "print_library/settings/settings_texts.h"
 
@@ -105,10 +106,15 @@ std::vector<std::string> Formers(const AppliedRequest& r) {
   for (const char* n : kAllNames) all.push_back(Former(r, n));
   return all;
 }
-// A printer's former orientation and paper as the record keeps them.
+// A printer's former orientation and paper as the record keeps them: the
+// user's own (where the user had none, the printer's that the user saw), or
+// on a system without per-user defaults the printer's own.
 std::optional<DevModeFields> FormerDefaults(const AppliedRequest& r, const std::string& printer) {
-  const SettingRecord* record = r.Find(SettingKind::PrinterDefaults, printer);
   DevModeFields v;
+  bool own = false;
+  if (const SettingRecord* record = r.Find(SettingKind::UserDefaults, printer))
+    return UserDefaultsFromValue(record->before, &v, &own) ? std::optional<DevModeFields>(v) : std::nullopt;
+  const SettingRecord* record = r.Find(SettingKind::PrinterDefaults, printer);
   if (!record || !DefaultsFromValue(record->before, &v)) return std::nullopt;
   return v;
 }
@@ -212,7 +218,7 @@ TEST_F(KorvelSettings, ApplyWritesExistingValuesAndSavesWhatTheyHeld) {
                                                   "1", "A"}));
   EXPECT_EQ(b.printer, "B");
   ASSERT_NE(b.Find(SettingKind::DefaultPrinter), nullptr);
-  EXPECT_EQ(b.Find(SettingKind::DefaultPrinter)->before, EntryValue("A,Sim Driver,LPT1:"));
+  EXPECT_EQ(b.Find(SettingKind::DefaultPrinter)->before, DeviceEntryValue(ValueForm::Utf16, "A,Sim Driver,LPT1:"));
   EXPECT_EQ(FormerDefaults(b, "B"), OrientationAndPaperFields(DMORIENT_LANDSCAPE, DMPAPER_A4));
   EXPECT_FALSE(b.five_five_route);
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
@@ -303,7 +309,7 @@ TEST_F(KorvelSettings, NoDefaultPrinter) {
   EXPECT_TRUE(RestorePageSettings(b));
   EXPECT_EQ(sim::broadcast::Log().size(), broadcasts);  // nothing was switched, nothing announced
   EXPECT_FALSE(sim::profile::Has("windows", "device"));
-  EXPECT_EQ(sim::CountCalls("SetPrinterA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("SetPrinter"), 0);
 }
 
 TEST_F(KorvelSettings, FiveFiveRouteTouchesOnlyTheValues) {
@@ -316,12 +322,12 @@ TEST_F(KorvelSettings, FiveFiveRouteTouchesOnlyTheValues) {
   EXPECT_TRUE(b.five_five_route);
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter), nullptr);
   EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
-  EXPECT_EQ(sim::CountCalls("SetPrinterA") + sim::CountCalls("WriteProfileStringA") +
-                sim::CountCalls("GetProfileStringA"),
+  EXPECT_EQ(CallsOfEitherForm("SetPrinter") + CallsOfEitherForm("WriteProfileString") +
+                CallsOfEitherForm("GetProfileString"),
             0);
   EXPECT_FALSE(FormerDefaults(b, "B").has_value());
   RestorePageSettings(b);
-  EXPECT_EQ(sim::CountCalls("SetPrinterA") + sim::CountCalls("WriteProfileStringA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("SetPrinter") + CallsOfEitherForm("WriteProfileString"), 0);
   EXPECT_EQ(PageSetupText("header"), "&w&bPage &p");
 }
 
@@ -387,8 +393,8 @@ TEST_F(KorvelSettings, RestoreSkipsTheDeviceModeWhenItWasNeverRead) {
   EXPECT_EQ(DefaultEntry(), "B,Sim Driver,LPT1:");
   sim::ClearCalls();
   RestorePageSettings(b);
-  EXPECT_EQ(sim::CountCalls("DocumentPropertiesA"), 0);
-  EXPECT_EQ(sim::CountCalls("SetPrinterA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("DocumentProperties"), 0);
+  EXPECT_EQ(CallsOfEitherForm("SetPrinter"), 0);
   EXPECT_EQ(Orientation("B"), DMORIENT_LANDSCAPE);
   EXPECT_EQ(Paper("B"), DMPAPER_A4);
   EXPECT_EQ(DefaultEntry(), "A,Sim Driver,LPT1:");
@@ -437,7 +443,7 @@ TEST_F(KorvelSettings, RestoreWithoutNamedPrinterLeavesTheUnchangedDefaultAlone)
   RestorePageSettings(b);
   EXPECT_EQ(DefaultEntry(), "A,old driver,old port");
   // Nothing the request did not change is written or announced: only A's defaults.
-  EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
+  EXPECT_EQ(CallsOfEitherForm("WriteProfileString"), 0);
   ASSERT_EQ(sim::broadcast::Log().size(), broadcasts + 1);
   EXPECT_EQ(sim::broadcast::Log()[broadcasts].msg, static_cast<UINT>(WM_DEVMODECHANGE));
   EXPECT_EQ(Orientation("A"), DMORIENT_PORTRAIT);
@@ -607,8 +613,8 @@ TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) 
   fault_test::InjectionOptions options;
   options.normal_run = [&](const std::vector<sim::Call>& calls) {
     for (size_t i = 0; i < calls.size(); ++i) {
-      if (!switch_at && calls[i].name == "GetProfileStringA") switch_at = i;
-      if (!device_at && calls[i].name == "OpenPrinterA") device_at = i;
+      if (!switch_at && IsCallOf(calls[i].name, "GetProfileString")) switch_at = i;
+      if (!device_at && IsCallOf(calls[i].name, "OpenPrinter")) device_at = i;
     }
     ASSERT_GT(switch_at, 0u);
     ASSERT_GT(device_at, switch_at);
@@ -635,7 +641,7 @@ TEST_F(KorvelSettings, FailureAtEachCallOfRestoreLeavesOnlyItsOwnTargetChanged) 
           EXPECT_EQ(after.values, before.values);
           EXPECT_EQ(after.device, before.device);
         }
-        if (call.name == "SendMessageTimeoutA") {
+        if (IsCallOf(call.name, "SendMessageTimeout")) {
           EXPECT_TRUE(after == before);
         }
         // The restore says all is back exactly when it has put everything back.
@@ -708,7 +714,7 @@ TEST_P(FormerEntryUnreadable, IsNeverGuessed) {
   sim::profile::Set("devices", "A", "Sim Driver,LPT1:");
   SetDefaultEntry(c.former_entry);
   // The read of the entry word for word (the second read of it) fails.
-  sim::FailCall("GetProfileStringA", 2);
+  sim::FailCall("GetProfileStringW", 2);
   const AppliedRequest b = ApplyPageSettings(Request("", "B", 2, "A4"), g_context);
   ASSERT_NE(b.Find(SettingKind::DefaultPrinter), nullptr);
   EXPECT_EQ(b.Find(SettingKind::DefaultPrinter)->before.type, static_cast<DWORD>(REG_NONE));
@@ -721,3 +727,147 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnreadEntry{"installed", "A,old driver,Ne00:", "A,Sim Driver,LPT1:"},
                       UnreadEntry{"no longer installed", "Gone,winspool,Ne00:", "B,Sim Driver,LPT1:"}),
     CaseName<UnreadEntry>);
+
+// ---- the user's own printer defaults ----
+
+// On the NT family a request sets the user's own defaults (level 9), which
+// every user who may print on the printer may set, whatever their rights, and
+// which no other user sees; the printer's own (level 2 and 8) stay its
+// administrator's. Each case runs in both roles.
+class UsersOwnDefaults : public ::testing::TestWithParam<sim::Rights> {
+ protected:
+  void SetUp() override {
+    sim::SetRights(GetParam());
+    ResetProcessState();
+    InstallBrowser("6.0");
+    InstallPrinter(Printer("Laser"), "winspool,LPT1:");
+    InstallPrinter(Printer("Office", DMPAPER_A4, DMORIENT_LANDSCAPE), "winspool,Ne01:");
+    SetDefaultEntry("Laser,Sim Driver,LPT1:");
+    SetPageSetupValue("header", "user header");
+  }
+  void TearDown() override {
+    EXPECT_EQ(sim::Leaks(), "");
+    EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
+  }
+  static int PrintOnOffice(const char* paper, int orientation) {
+    return KorvelExecWBPrint("http://page/", 0, "", "request header", "", paper, orientation, 1, "Office");
+  }
+  // What another user of the machine sees of Office.
+  static DEVMODEA SeenByAnotherUser(bool* has_own) {
+    const std::string me = sim::users::CurrentName();
+    sim::users::RunAs("bob");
+    *has_own = sim::spool::UserDevMode("Office");
+    const DEVMODEA seen = sim::spool::DefaultDevMode("Office");
+    sim::users::RunAs(me);
+    return seen;
+  }
+};
+
+// The user has no device mode of their own: the page prints with the
+// request's paper and orientation, set in one made for the user alone; the
+// put-back leaves the user none again, so that the printer's own applies.
+TEST_P(UsersOwnDefaults, ARequestSetsOnlyTheUsersOwnAndPutsBackWhatTheUserSaw) {
+  DEVMODEA global_during{}, own_during{}, bob_during{};
+  bool own = false, bob_own = true;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    global_during = sim::spool::GlobalDevMode("Office");
+    own = sim::spool::UserDevMode("Office", &own_during);
+    bob_during = SeenByAnotherUser(&bob_own);
+  });
+  EXPECT_EQ(PrintOnOffice("A5", 1), 1);
+  ASSERT_EQ(sim::browser::Execs().size(), 1u);
+  EXPECT_EQ(sim::browser::Execs()[0].printer, "Office");
+  EXPECT_EQ(sim::browser::Execs()[0].orientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(sim::browser::Execs()[0].paper_size, DMPAPER_A5);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own_during.dmOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(own_during.dmPaperSize, DMPAPER_A5);
+  EXPECT_EQ(global_during.dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(global_during.dmPaperSize, DMPAPER_A4);
+  EXPECT_FALSE(bob_own);
+  EXPECT_EQ(bob_during.dmPaperSize, DMPAPER_A4);
+  // Level 9 alone was set: once the request's values, once the user's
+  // own removed again.
+  EXPECT_EQ(sim::CallDetails("SetPrinterW"),
+            (std::vector<std::string>{"level=9 command=0", "level=9 command=0"}));
+  EXPECT_EQ(sim::CountCalls("SetPrinterA"), 0);
+
+  EXPECT_FALSE(sim::spool::UserDevMode("Office"));
+  EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Paper("Office"), DMPAPER_A4);
+  // The printer's own follows its administrator's changes for the user again.
+  sim::SetRights(sim::Rights::Administrator);
+  sim::spool::EditGlobalDevMode("Office", [](DEVMODEA& d) { d.dmPaperSize = DMPAPER_LEGAL; });
+  EXPECT_EQ(Paper("Office"), DMPAPER_LEGAL);
+}
+
+// The user's own device mode is changed and put back member by member; every
+// other member of it stays the user's.
+TEST_P(UsersOwnDefaults, TheUsersOwnDeviceModeIsChangedAndPutBack) {
+  sim::spool::EditUserDevMode("Office", [](DEVMODEA& d) {
+    d.dmOrientation = DMORIENT_PORTRAIT;
+    d.dmPaperSize = DMPAPER_LEGAL;
+    d.dmCopies = 3;
+  });
+  DEVMODEA own_during{};
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) { sim::spool::UserDevMode("Office", &own_during); });
+  EXPECT_EQ(PrintOnOffice("A3", 2), 1);
+  EXPECT_EQ(own_during.dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(own_during.dmPaperSize, DMPAPER_A3);
+  EXPECT_EQ(own_during.dmCopies, 3);
+  DEVMODEA own{};
+  ASSERT_TRUE(sim::spool::UserDevMode("Office", &own));
+  EXPECT_EQ(own.dmOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(own.dmPaperSize, DMPAPER_LEGAL);
+  EXPECT_EQ(own.dmCopies, 3);
+  EXPECT_EQ(sim::spool::GlobalDevMode("Office").dmPaperSize, DMPAPER_A4);
+}
+
+// What is left where the user had none and it cannot simply go: the user's
+// former values in a device mode of their own (what the user saw).
+struct NoneBefore {
+  const char* what;
+  std::function<void()> during;  // while the page prints
+  bool own_after;
+  short paper_after, copies_after;
+};
+std::ostream& operator<<(std::ostream& out, const NoneBefore& c) { return out << c.what; }
+const NoneBefore kNoneBefore[] = {
+    // As Wine's spooler, which keeps its one device mode.
+    {"the spooler refuses to remove it", [] { sim::FailCall("SetPrinterW", 1); }, true, DMPAPER_A4, 1},
+    // The user set a member of their own meanwhile: it stays theirs.
+    {"the user set copies meanwhile",
+     [] { sim::spool::EditUserDevMode("Office", [](DEVMODEA& d) { d.dmCopies = 4; }); }, true, DMPAPER_A4, 4},
+    // The administrator changed the printer's paper meanwhile: with none of
+    // the user's own, the user sees it.
+    {"the printer's paper changed meanwhile",
+     [] {
+       const sim::Rights rights = sim::CurrentRights();
+       sim::SetRights(sim::Rights::Administrator);
+       sim::spool::EditGlobalDevMode("Office", [](DEVMODEA& d) { d.dmPaperSize = DMPAPER_LEGAL; });
+       sim::SetRights(rights);
+     },
+     false, DMPAPER_LEGAL, 1},
+};
+
+TEST_P(UsersOwnDefaults, WhereTheUserHadNoneTheirFormerValuesAreWhatIsLeft) {
+  for (const NoneBefore& c : kNoneBefore) {
+    SCOPED_TRACE(c.what);
+    sim::Reset();
+    SetUp();
+    sim::browser::OnExec([&](const sim::browser::ExecCall&) { c.during(); });
+    EXPECT_EQ(PrintOnOffice("A5", 1), 1);
+    DEVMODEA own{};
+    EXPECT_EQ(sim::spool::UserDevMode("Office", &own), c.own_after);
+    EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(Paper("Office"), c.paper_after);
+    EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmCopies, c.copies_after);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KorvelSettings, UsersOwnDefaults,
+                         ::testing::Values(sim::Rights::Administrator, sim::Rights::StandardUser),
+                         [](const ::testing::TestParamInfo<sim::Rights>& i) {
+                           return std::string(i.param == sim::Rights::Administrator ? "Administrator"
+                                                                                    : "StandardUser");
+                         });

@@ -14,6 +14,7 @@ using korvel_test::kPageSetupKey;
 
 class KorvelStore : public ::testing::Test {
  protected:
+  void SetUp() override { ResetProcessState(); }
   void TearDown() override { EXPECT_EQ(sim::Leaks(), ""); }
 };
 

@@ -602,6 +602,8 @@ const StoredOptionCase kStoredOptions[] = {
 class StoredOption : public BadSnapshotRun, public ::testing::WithParamInterface<StoredOptionCase> {};
 
 TEST_P(StoredOption, OfEveryShapeIsReadAsOnOrOff) {
+  ONLY_AS_ADMINISTRATOR("Glimmo's options are opened for writing under HKEY_LOCAL_MACHINE, which Windows "
+                        "virtualises for it and the simulation does not");
   const StoredOptionCase& c = GetParam();
   sim::reg::SetValue(HKEY_LOCAL_MACHINE, kOptionsKey, "FitToPage", c.type, c.data);
   LoadSnapshotOptions();

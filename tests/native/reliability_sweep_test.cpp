@@ -251,14 +251,14 @@ bool MakesTheJournal(const InjectedCall& call) {
     return journal_key && d.find("options=" + std::to_string(REG_OPTION_VOLATILE)) != std::string::npos;
   if (call.name == "RegFlushKey") return true;
   if (call.name != "RegSetValueExA") return false;
-  for (const char* value : {"Running request ", "PageSetup ", "DefaultPrinter ", "PrinterDefaults "})
+  for (const char* value : {"Running request ", "PageSetup ", "DefaultPrinter ", "PrinterDefaults ", "UserDefaults "})
     if (d.rfind(value, 0) == 0) return true;
   return false;
 }
 
 // The calls that fetch a printer's device mode.
 bool FetchesTheDeviceMode(const std::string& name) {
-  return name == "OpenPrinterA" || name == "DocumentPropertiesA" || name == "GlobalAlloc";
+  return IsCallOf(name, "OpenPrinter") || IsCallOf(name, "DocumentProperties") || name == "GlobalAlloc";
 }
 
 fault_test::InjectionOptions SweepOptions() {
@@ -311,11 +311,11 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
       }
     }
     // A query has its answer once the printer's device mode is in hand (the
-    // second call of DocumentPropertiesA fills it); a query without one has
+    // second call of DocumentProperties fills it); a query without one has
     // it at its end.
     size_t answer_at = normal.calls.size();
     for (size_t i = 0, seen = 0; i < normal.calls.size(); ++i)
-      if (normal.calls[i].name == "DocumentPropertiesA" && ++seen == 2) {
+      if (IsCallOf(normal.calls[i].name, "DocumentProperties") && ++seen == 2) {
         answer_at = i;
         break;
       }
@@ -369,7 +369,7 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
               EXPECT_EQ(o.result, in_check || no_journal ? 0 : 1);
               break;
             case Kind::PageSetup:
-              EXPECT_EQ(o.result, in_check || name == "PageSetupDlgA" ? 0 : normal.result);
+              EXPECT_EQ(o.result, in_check || IsCallOf(name, "PageSetupDlg") ? 0 : normal.result);
               break;
             case Kind::Query: {
               // A query fails (0, the caller's buffer left alone) exactly when
@@ -382,7 +382,7 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
               const bool fails =
                   before_answer &&
                   (version_check.count(i) != 0 || FetchesTheDeviceMode(name) ||
-                   (name == "GetProfileStringA" && std::string(e.name) != "KorvelGetPrinterName"));
+                   (IsCallOf(name, "GetProfileString") && std::string(e.name) != "KorvelGetPrinterName"));
               EXPECT_EQ(o.result, fails ? 0 : normal.result);
               if (fails) {
                 EXPECT_EQ(o.buffer, std::string(sizeof g_buffer - 1, '#'));
@@ -407,7 +407,7 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
           if (in_check && e.kind != Kind::Glimmo) {
             EXPECT_EQ(sim::user::MessageBoxes().size(), 1u);
             EXPECT_EQ(sim::CountCalls("RegSetValueExA"), 0);
-            EXPECT_EQ(sim::CountCalls("WriteProfileStringA"), 0);
+            EXPECT_EQ(CallsOfEitherForm("WriteProfileString"), 0);
             EXPECT_EQ(sim::CountCalls("CoCreateInstance"), 0);
           }
           if (e.kind != Kind::Glimmo) {

@@ -99,6 +99,9 @@ bool UserDevMode(const PrinterName& name, DEVMODEA* dm = nullptr);
 void SetUserDevMode(const PrinterName& name, const DEVMODEA& dm);
 void EditUserDevMode(const PrinterName& name, const std::function<void(DEVMODEA&)>& edit);
 void ClearUserDevMode(const PrinterName& name);
+// The same edits of the wide layout, whose names hold any script.
+void EditGlobalDevModeW(const PrinterName& name, const std::function<void(DEVMODEW&)>& edit);
+void EditUserDevModeW(const PrinterName& name, const std::function<void(DEVMODEW&)>& edit);
 // The two layouts of a whole device mode, as the ANSI functions convert them
 // (the names through the ANSI code page).
 DEVMODEW ToWide(const DEVMODEA& dm);
