@@ -577,14 +577,16 @@ int PreparedDefaults::Commit() {
 template <typename S>
 int PreparedDefaults::RemoveWith() {
   using DevMode = typename S::DevMode;
-  const DevMode* own = BlockAs<typename S::Info9>(info_)->pDevMode;
-  if (!own) return 0;
-  // The printer's own device mode (level 8), which the user sees without one.
-  DWORD global_size = 0;
+  // The user's own device mode as it is now, and the printer's own (level
+  // 8), which the user sees without one.
+  DWORD own_size = 0, global_size = 0;
+  UniqueGlobal own_info = FetchInfo<S>(printer_.get(), 9, &own_size);
+  if (!own_info) return 0;
+  const DevMode* own = BlockAs<typename S::Info9>(own_info)->pDevMode;
   UniqueGlobal global_info = FetchInfo<S>(printer_.get(), 8, &global_size);
-  if (!global_info) return 0;
+  if (!own || !global_info) return 0;
   const DevMode* global = BlockAs<typename S::Info8>(global_info)->pDevMode;
-  if (!global || !SameApartFrom(own, BytesFrom(info_.get(), info_size_, own), global,
+  if (!global || !SameApartFrom(own, BytesFrom(own_info.get(), own_size, own), global,
                                 BytesFrom(global_info.get(), global_size, global), merged_.mask))
     return 0;
   typename S::Info9 none = {nullptr};

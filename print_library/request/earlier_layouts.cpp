@@ -49,6 +49,8 @@ std::string SecondLayoutName(SettingKind kind, const std::string& target) {
       return "DefaultPrinter";
     case SettingKind::PrinterDefaults:
       return "PrinterDefaults " + target;
+    case SettingKind::UserDefaults:  // a kind that came after that layout
+      break;
   }
   return std::string();
 }

@@ -492,6 +492,57 @@ TEST_F(JournalRecovery, TheListingCountsOnlyARunningValueThatNamesARequest) {
   }
 }
 
+// ---- a record of either form ----
+
+// A default printer's record is put back by the functions of the form its
+// entry was read in: the Unicode ones for today's on the NT family, the ANSI
+// ones for one an earlier build read so; where that form's functions are not
+// to be had (a record of the NT family's met on the 95/98 family) it waits,
+// its setting untouched, and is put back once they are.
+TEST_F(JournalRecovery, ADefaultPrinterRecordIsPutBackByTheFunctionsOfItsForm) {
+  const std::string laser = "Laser,winspool,LPT1:", office = "Office,winspool,Ne01:";
+  struct Case {
+    const char* what;
+    ValueForm form;
+    bool on_95_98;
+    const char* writer;  // "" : it waits
+  } cases[] = {
+      {"read by the Unicode functions, on the NT family", ValueForm::Utf16, false, "WriteProfileStringW"},
+      {"read by the ANSI functions, on the NT family", ValueForm::CodePage, false, "WriteProfileStringA"},
+      {"read by the ANSI functions, on the 95/98 family", ValueForm::CodePage, true, "WriteProfileStringA"},
+      {"read by the Unicode functions, on the 95/98 family", ValueForm::Utf16, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Reset();
+    ResetProcessState();
+    Arrange();
+    if (c.on_95_98) OnWindows98();
+    sim::profile::Set("windows", "device", office);
+    SettingRecord r;
+    r.kind = SettingKind::DefaultPrinter;
+    r.request = RequestId{7, 8, 9};
+    r.pending = true;
+    r.before = DeviceEntryValue(c.form, laser);
+    r.written = DeviceEntryValue(c.form, office);
+    WriteRecord(kJournalKey, r);
+    sim::ClearCalls();
+    EXPECT_EQ(RecoverJournal(), *c.writer ? JournalState::Clear : JournalState::PendingLeft);
+    EXPECT_EQ(DefaultEntry(), *c.writer ? laser : office);
+    EXPECT_EQ(CallsOfEitherForm("WriteProfileString"), *c.writer ? 1 : 0);
+    if (*c.writer) EXPECT_EQ(sim::CountCalls(c.writer), 1);
+    EXPECT_EQ(JournalExists(), !*c.writer);
+    if (!*c.writer) {
+      // Back on the NT family, it is put back.
+      sim::ole::SetPlatform(VER_PLATFORM_WIN32_NT);
+      ResetProcessState();
+      EXPECT_EQ(RecoverJournal(), JournalState::Clear);
+      EXPECT_EQ(DefaultEntry(), laser);
+      EXPECT_FALSE(JournalExists());
+    }
+  }
+}
+
 // ---- the journal of an earlier build ----
 
 // The machine as a request of an earlier build left it, killed while it

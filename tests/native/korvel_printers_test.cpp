@@ -635,3 +635,81 @@ INSTANTIATE_TEST_SUITE_P(KorvelPrinters, StoredDeviceMode, ::testing::ValuesIn(k
                          CaseName<StoredDevMode>);
 
 }  // namespace
+
+namespace {
+
+using namespace korvel_test;
+
+// A user who had no device mode of their own gets none again where the one
+// the request gave them holds nothing but the members it set that the
+// printer's own does not, and the spooler removes it; else it stays (and the
+// put-back sets the user's former values in it).
+struct Removal {
+  const char* what;
+  std::function<void()> arrange;  // after the request's own device mode is in place
+  int removed;
+};
+std::ostream& operator<<(std::ostream& out, const Removal& c) { return out << c.what; }
+const Removal kRemovals[] = {
+    {"only the request's members differ", [] {}, 1},
+    {"the user set copies since", [] { sim::spool::EditUserDevMode("Office", [](DEVMODEA& d) { d.dmCopies = 5; }); },
+     0},
+    {"the printer's own copies changed since",
+     [] { sim::spool::EditGlobalDevMode("Office", [](DEVMODEA& d) { d.dmCopies = 2; }); }, 0},
+    {"the printer's own paper changed since",
+     [] { sim::spool::EditGlobalDevMode("Office", [](DEVMODEA& d) { d.dmPaperSize = DMPAPER_LEGAL; }); }, 1},
+    {"the spooler refuses", [] { sim::FailCall("SetPrinterW", 1); }, 0},
+    {"the printer's own cannot be read", [] { sim::FailCall("GetPrinterW", 1); }, 0},
+};
+
+class UsersOwnRemoval : public KorvelPrinters, public ::testing::WithParamInterface<Removal> {};
+
+TEST_P(UsersOwnRemoval, OnlyWhereNothingOfTheUsersIsLost) {
+  const Removal& c = GetParam();
+  AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
+  ASSERT_EQ(SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3), 1);
+  ASSERT_TRUE(sim::spool::UserDevMode("Office"));
+  // The put-back's read: the user's former values to be merged back.
+  PreparedDefaults prepared = PrepareDefaultsAt("Office", OrientationAndPaperFields(1, DMPAPER_A4), DefaultsLevel::User);
+  ASSERT_EQ(prepared.status(), PreparedDefaults::Status::Ready);
+  ASSERT_TRUE(prepared.users_own());
+  c.arrange();
+  const size_t announced = sim::broadcast::Log().size();
+  EXPECT_EQ(prepared.RemoveUsersOwn(), c.removed);
+  EXPECT_EQ(sim::spool::UserDevMode("Office"), c.removed == 0);
+  // Announced where it went.
+  EXPECT_EQ(sim::broadcast::Log().size() - announced, static_cast<size_t>(c.removed));
+  if (!c.removed) {
+    EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
+    sim::ClearFailures();
+    EXPECT_EQ(prepared.Commit(), 1);
+    EXPECT_EQ(Orientation("Office"), DMORIENT_PORTRAIT);
+    EXPECT_EQ(Paper("Office"), DMPAPER_A4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KorvelPrinters, UsersOwnRemoval, ::testing::ValuesIn(kRemovals), CaseName<Removal>);
+
+// A change asked for at a level is made there or not at all: the user's own
+// on a system without it is unreadable (no fall back to the printer's), and
+// the printer's is read from its record alone, never from the user's level.
+TEST_F(KorvelPrinters, AChangeAtALevelIsMadeThereOrNotAtAll) {
+  AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);
+  const DevModeFields wanted = OrientationAndPaperFields(2, DMPAPER_A3);
+  {
+    PreparedDefaults printers = PrepareDefaultsAt("Office", wanted, DefaultsLevel::Printer);
+    EXPECT_EQ(printers.status(), PreparedDefaults::Status::Ready);
+    EXPECT_EQ(printers.level(), DefaultsLevel::Printer);
+    EXPECT_EQ(Levels("GetPrinterW"), (std::vector<std::string>{"level=2", "level=2"}));
+  }
+  sim::ClearCalls();
+  OnNt4();
+  ResetProcessState();
+  PreparedDefaults users = PrepareDefaultsAt("Office", wanted, DefaultsLevel::User);
+  EXPECT_EQ(users.status(), PreparedDefaults::Status::Unreadable);
+  EXPECT_EQ(users.Commit(), 0);
+  EXPECT_EQ(Levels("GetPrinterW"), std::vector<std::string>{"level=9"});
+  EXPECT_EQ(CallsOfEitherForm("SetPrinter"), 0);
+}
+
+}  // namespace
