@@ -612,6 +612,22 @@ TEST_F(PageSetupExport, TheDialogIsOfTheSystemsForm) {
   }
 }
 
+// The dialog opens on the device mode the user's programs see: the user's
+// own defaults where there are any, which it leaves as they are.
+TEST_F(PageSetupExport, OpensOnTheUsersOwnDefaults) {
+  sim::spool::EditUserDevMode("Printer B", [](DEVMODEA& d) {
+    d.dmPaperSize = DMPAPER_A5;
+    d.dmCopies = 3;
+  });
+  sim::pagesetup::QueueAnswer(Ok());
+  EXPECT_EQ(KorvelExecWBPageSetup("", "", 1, "Printer B"), 1);
+  EXPECT_EQ(Dialog().DevMode().dmPaperSize, DMPAPER_A5);
+  EXPECT_EQ(Dialog().DevMode().dmCopies, 3);
+  EXPECT_EQ(RememberedDeviceSettings.copies, 3);
+  EXPECT_EQ(CallsOfEitherForm("SetPrinter"), 0);
+  EXPECT_EQ(sim::spool::GlobalDevMode("Printer B").dmPaperSize, DMPAPER_A4);
+}
+
 // A printer named outside the code page: the dialog opens on it, and a
 // printer of such a name that the user chooses in it is remembered whole.
 TEST_F(PageSetupExport, APrinterNamedInAnyScriptIsShownAndRememberedWhole) {

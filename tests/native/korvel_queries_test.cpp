@@ -497,3 +497,43 @@ TEST_F(Queries, EveryFailingCallReleasesWhatWasTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device settings as the user's programs see them: the user's own
+// defaults where the user has any, else the printer's; another user of the
+// machine gets the printer's. On the NT family through the Unicode
+// functions, on the 95/98 family through the ANSI ones.
+TEST_F(Queries, DeviceSettingsAreTheUsersOwnWhereThereAreAny) {
+  struct System {
+    const char* what;
+    void (*arrange)();
+    const char* properties;
+  };
+  for (const System& system : {System{"NT", [] {}, "DocumentPropertiesW"},
+                               System{"95/98", [] { OnWindows98(); }, "DocumentPropertiesA"}}) {
+    SCOPED_TRACE(system.what);
+    sim::Reset();
+    SetUp();
+    system.arrange();
+    sim::spool::EditUserDevMode("Office", [](DEVMODEA& d) {
+      d.dmOrientation = DMORIENT_LANDSCAPE;
+      d.dmPaperSize = DMPAPER_A5;
+      d.dmCopies = 4;
+    });
+    Buffer paper;
+    EXPECT_EQ(KorvelGetOrientation(), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(KorvelGetCopies(), 4);
+    EXPECT_EQ(KorvelGetPaperName(paper.bytes), 1);
+    EXPECT_EQ(paper.Text(), "A5");
+    EXPECT_GT(sim::CountCalls(system.properties), 0);
+    EXPECT_EQ(sim::spool::GlobalDevMode("Office").dmOrientation, DMORIENT_PORTRAIT);
+
+    sim::users::RunAs("bob");
+    ResetProcessState();
+    EXPECT_EQ(KorvelGetOrientation(), DMORIENT_PORTRAIT);
+    EXPECT_EQ(KorvelGetCopies(), 2);
+  }
+}
+
+}  // namespace
