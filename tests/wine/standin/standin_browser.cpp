@@ -20,6 +20,7 @@
 
 #include "tests/wine/standin/page_text.h"
 #include "tests/wine/standin/standin_config.h"
+#include "platform/utf.h"
 #include "tests/wine/standin/standin_print.h"
 
 namespace standin {
@@ -840,19 +841,18 @@ HRESULT Browser::Print(OLECMDEXECOPT option) {
             LogLine("printer name=" + LogQuote(target.printer) + " result=cannot-open");
             return E_FAIL;
         }
-        if (target.devmode.size() >= offsetof(DEVMODEA, dmDefaultSource)) {
-            const auto* dm = reinterpret_cast<const DEVMODEA*>(target.devmode.data());
+        if (const DEVMODEW* dm = TargetDevMode(target)) {
             if ((dm->dmFields & DM_COPIES) && dm->dmCopies > 1) target.copies = dm->dmCopies;
         }
     } else {
-        PRINTDLGA pd;
+        PRINTDLGW pd;
         memset(&pd, 0, sizeof pd);
         pd.lStructSize = sizeof pd;
         pd.hwndOwner = HostRoot();
         pd.Flags = PD_NOSELECTION | PD_NOPAGENUMS;
         pd.nCopies = 1;
         LogLine("print-dialog open");
-        if (!PrintDlgA(&pd)) {
+        if (!PrintDlgW(&pd)) {
             const DWORD err = CommDlgExtendedError();
             LogLine(std::string("print-dialog ") + (err ? "error=" + Hex32(err) : "cancelled"));
             if (pd.hDevMode) GlobalFree(pd.hDevMode);
@@ -861,13 +861,13 @@ HRESULT Browser::Print(OLECMDEXECOPT option) {
         }
         if (pd.hDevNames) {
             if (const auto* names = static_cast<const DEVNAMES*>(GlobalLock(pd.hDevNames))) {
-                target.printer = reinterpret_cast<const char*>(names) + names->wDeviceOffset;
+                target.printer = Utf8FromUtf16(reinterpret_cast<const WCHAR*>(names) + names->wDeviceOffset);
                 GlobalUnlock(pd.hDevNames);
             }
             GlobalFree(pd.hDevNames);
         }
         if (pd.hDevMode) {
-            if (const auto* dm = static_cast<const DEVMODEA*>(GlobalLock(pd.hDevMode))) {
+            if (const auto* dm = static_cast<const DEVMODEW*>(GlobalLock(pd.hDevMode))) {
                 const BYTE* start = reinterpret_cast<const BYTE*>(dm);
                 target.devmode.assign(start, start + dm->dmSize + dm->dmDriverExtra);
                 GlobalUnlock(pd.hDevMode);
@@ -875,8 +875,7 @@ HRESULT Browser::Print(OLECMDEXECOPT option) {
             GlobalFree(pd.hDevMode);
         }
         int copies = pd.nCopies;
-        if (target.devmode.size() >= offsetof(DEVMODEA, dmDefaultSource)) {
-            const auto* dm = reinterpret_cast<const DEVMODEA*>(target.devmode.data());
+        if (const DEVMODEW* dm = TargetDevMode(target)) {
             if ((dm->dmFields & DM_COPIES) && dm->dmCopies > copies) copies = dm->dmCopies;
         }
         target.copies = copies > 0 ? copies : 1;

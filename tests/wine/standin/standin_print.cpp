@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/utf.h"
 #include "tests/wine/standin/standin_config.h"
 
 namespace standin {
@@ -115,9 +116,9 @@ struct Layout {
 }  // namespace
 
 std::string DefaultPrinterName() {
-    char buf[512] = "";
-    GetProfileStringA("windows", "device", "", buf, sizeof buf);
-    std::string entry = buf;
+    WCHAR buf[512] = L"";
+    GetProfileStringW(L"windows", L"device", L"", buf, 512);
+    const std::string entry = Utf8FromUtf16(buf);
     const size_t comma = entry.find(',');
     return comma == std::string::npos ? entry : entry.substr(0, comma);
 }
@@ -125,14 +126,15 @@ std::string DefaultPrinterName() {
 bool PrinterDefaults(const std::string& printer, std::vector<BYTE>* devmode) {
     devmode->clear();
     HANDLE h = nullptr;
-    if (printer.empty() || !OpenPrinterA(const_cast<char*>(printer.c_str()), &h, nullptr)) return false;
+    WideText name = Utf16FromUtf8(printer);
+    if (printer.empty() || !OpenPrinterW(&name[0], &h, nullptr)) return false;
     DWORD needed = 0;
-    GetPrinterA(h, 2, nullptr, 0, &needed);
+    GetPrinterW(h, 2, nullptr, 0, &needed);
     if (needed > 0) {
         std::vector<BYTE> info(needed);
-        if (GetPrinterA(h, 2, info.data(), needed, &needed)) {
-            const auto* pi = reinterpret_cast<const PRINTER_INFO_2A*>(info.data());
-            if (pi->pDevMode && pi->pDevMode->dmSize >= offsetof(DEVMODEA, dmFields)) {
+        if (GetPrinterW(h, 2, info.data(), needed, &needed)) {
+            const auto* pi = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+            if (pi->pDevMode && pi->pDevMode->dmSize >= offsetof(DEVMODEW, dmFields)) {
                 const size_t size = pi->pDevMode->dmSize + pi->pDevMode->dmDriverExtra;
                 const BYTE* start = reinterpret_cast<const BYTE*>(pi->pDevMode);
                 devmode->assign(start, start + size);
@@ -140,17 +142,22 @@ bool PrinterDefaults(const std::string& printer, std::vector<BYTE>* devmode) {
         }
     }
     if (devmode->empty()) {
-        LONG size = DocumentPropertiesA(nullptr, h, const_cast<char*>(printer.c_str()), nullptr, nullptr, 0);
+        LONG size = DocumentPropertiesW(nullptr, h, &name[0], nullptr, nullptr, 0);
         if (size > 0) {
             devmode->assign(size, 0);
-            if (DocumentPropertiesA(nullptr, h, const_cast<char*>(printer.c_str()),
-                                    reinterpret_cast<DEVMODEA*>(devmode->data()), nullptr, DM_OUT_BUFFER) != IDOK) {
+            if (DocumentPropertiesW(nullptr, h, &name[0], reinterpret_cast<DEVMODEW*>(devmode->data()), nullptr,
+                                    DM_OUT_BUFFER) != IDOK) {
                 devmode->clear();
             }
         }
     }
     ClosePrinter(h);
     return true;
+}
+
+const DEVMODEW* TargetDevMode(const PrintTarget& target) {
+    if (target.devmode.size() < offsetof(DEVMODEW, dmDefaultSource)) return nullptr;
+    return reinterpret_cast<const DEVMODEW*>(target.devmode.data());
 }
 
 PageSetup ReadPageSetup() {
@@ -191,8 +198,7 @@ PageSetup ReadPageSetup() {
 
 void LogTarget(const char* what, const PrintTarget& target) {
     std::string line = std::string(what) + " name=" + LogQuote(target.printer);
-    if (target.devmode.size() >= offsetof(DEVMODEA, dmDefaultSource)) {
-        const auto* dm = reinterpret_cast<const DEVMODEA*>(target.devmode.data());
+    if (const DEVMODEW* dm = TargetDevMode(target)) {
         line += " orientation=" + std::to_string(dm->dmOrientation) + " paper=" + std::to_string(dm->dmPaperSize) +
                 " devmode_copies=" + std::to_string(dm->dmCopies);
     } else {
@@ -206,12 +212,13 @@ HRESULT SpoolDocument(const PageDocument& doc, const std::string& address, const
                       const PageSetup& setup) {
     // Copies are drawn here, so the device mode given to the driver asks for one.
     std::vector<BYTE> devmode = target.devmode;
-    DEVMODEA* dm = nullptr;
-    if (devmode.size() >= offsetof(DEVMODEA, dmDefaultSource)) {
-        dm = reinterpret_cast<DEVMODEA*>(devmode.data());
+    DEVMODEW* dm = nullptr;
+    if (devmode.size() >= offsetof(DEVMODEW, dmDefaultSource)) {
+        dm = reinterpret_cast<DEVMODEW*>(devmode.data());
         dm->dmCopies = 1;
     }
-    HDC dc = CreateDCA("WINSPOOL", target.printer.c_str(), nullptr, dm);
+    const WideText printer = Utf16FromUtf8(target.printer);
+    HDC dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr, dm);
     if (!dc) {
         LogLine("spool-failed reason=CreateDC printer=" + LogQuote(target.printer));
         return E_FAIL;

@@ -14,10 +14,11 @@
 
 namespace standin {
 
-// Where a print goes.
+// Where a print goes. The printer is asked for through the Unicode
+// functions, as the browser does, so that a name in any script is found.
 struct PrintTarget {
-    std::string printer;
-    std::vector<BYTE> devmode;  // a whole DEVMODEA with its driver part; may be empty
+    std::string printer;        // UTF-8
+    std::vector<BYTE> devmode;  // a whole DEVMODEW with its driver part; may be empty
     int copies = 1;
 };
 
@@ -27,13 +28,16 @@ struct PageSetup {
     std::string header, footer;
 };
 
-// Name of the default printer: the profile's "windows"/"device" entry up to
-// its first comma. Empty when there is none.
+// Name of the default printer (UTF-8): the profile's "windows"/"device"
+// entry up to its first comma. Empty when there is none.
 std::string DefaultPrinterName();
 
-// The printer's default device mode (its level-2 information, else the
-// driver's defaults). False when the printer cannot be opened.
+// The printer's default device mode, a DEVMODEW (its level-2 information,
+// else the driver's defaults). False when the printer cannot be opened.
 bool PrinterDefaults(const std::string& printer, std::vector<BYTE>* devmode);
+
+// The device mode of a target, where it holds the members up to the copies.
+const DEVMODEW* TargetDevMode(const PrintTarget& target);
 
 // Reads HKCU\Software\Microsoft\Internet Explorer\PageSetup and logs every
 // value used; a missing or unreadable value falls back to the browser's default.
