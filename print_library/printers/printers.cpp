@@ -227,6 +227,16 @@ bool ReadDeviceEntryIn(StoredValue* entry) {
   return false;
 }
 
+// Writes a "device" entry of the form of `Char` (an empty one removes it).
+template <typename Char>
+BOOL WriteDeviceEntryIn(const StoredValue& entry) {
+  using P = Profile<Char>;
+  std::basic_string<Char> text(entry.bytes.size() / sizeof(Char), Char(0));
+  if (!text.empty()) std::memcpy(&text[0], entry.bytes.data(), text.size() * sizeof(Char));
+  const std::basic_string<Char> section = P::Text("windows"), key = P::Text("device");
+  return P::Write(section.c_str(), key.c_str(), text.empty() ? nullptr : text.c_str());
+}
+
 // --- device modes ---
 
 // The members of `mask` as the device mode of `size` bytes holds them: false
@@ -356,18 +366,9 @@ StoredValue DeviceEntryValue(ValueForm form, const std::string& utf8) {
 std::string DeviceEntryText(const StoredValue& entry) { return TextOfStored(entry); }
 
 int WriteDeviceEntry(const StoredValue& entry) {
-  BOOL written = FALSE;
-  if (entry.form == ValueForm::Utf16) {
-    const UnicodeFunctions* w = ProfileUnicode();
-    if (!w) return 0;
-    WideText units(entry.bytes.size() / sizeof(WCHAR), 0);
-    if (!units.empty()) std::memcpy(&units[0], entry.bytes.data(), units.size() * sizeof(WCHAR));
-    const WideText section = Utf16FromUtf8("windows"), key = Utf16FromUtf8("device");
-    written = w->WriteProfileStringW(section.c_str(), key.c_str(), units.empty() ? nullptr : units.c_str());
-  } else {
-    written = WriteProfileStringA("windows", "device", entry.bytes.empty() ? nullptr : entry.bytes.c_str());
-  }
-  if (!written) return 0;
+  const bool wide = entry.form == ValueForm::Utf16;
+  if (wide && !ProfileUnicode()) return 0;
+  if (!(wide ? WriteDeviceEntryIn<WCHAR>(entry) : WriteDeviceEntryIn<char>(entry))) return 0;
   Broadcast(WM_WININICHANGE);
   return 1;
 }
