@@ -17,6 +17,12 @@ Fn SystemFunction(const char* library, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+// The same into a table's slot.
+template <typename Fn>
+void BindSystemFunction(const char* library, const char* name, Fn* slot) {
+  *slot = SystemFunction<Fn>(library, name);
+}
+
 // Whether the system's Unicode functions are to be used: on the NT family
 // (any answer of GetVersionExA but the 95/98 family's, a failed one included).
 inline bool UnicodeSystem() {

@@ -7,29 +7,24 @@
 
 namespace {
 
-template <typename Fn>
-void Bind(const char* library, const char* name, Fn* slot) {
-  *slot = SystemFunction<Fn>(library, name);
-}
-
 WideFunctions BindAll() {
   WideFunctions w;
   // Libraries this program imports from, so loaded already.
-  Bind("kernel32.dll", "GetCommandLineW", &w.GetCommandLineW);
-  Bind("kernel32.dll", "GetModuleFileNameW", &w.GetModuleFileNameW);
-  Bind("kernel32.dll", "LoadLibraryW", &w.LoadLibraryW);
-  Bind("kernel32.dll", "GetFileAttributesW", &w.GetFileAttributesW);
-  Bind("kernel32.dll", "CreateFileW", &w.CreateFileW);
-  Bind("kernel32.dll", "GetFullPathNameW", &w.GetFullPathNameW);
-  Bind("kernel32.dll", "GetProfileStringW", &w.GetProfileStringW);
-  Bind("kernel32.dll", "FormatMessageW", &w.FormatMessageW);
-  Bind("kernel32.dll", "WriteConsoleW", &w.WriteConsoleW);
-  Bind("user32.dll", "SendMessageTimeoutW", &w.SendMessageTimeoutW);
-  Bind("winspool.drv", "EnumPrintersW", &w.EnumPrintersW);
-  Bind("winspool.drv", "OpenPrinterW", &w.OpenPrinterW);
-  Bind("winspool.drv", "GetPrinterW", &w.GetPrinterW);
-  Bind("winspool.drv", "SetPrinterW", &w.SetPrinterW);
-  Bind("winspool.drv", "DeviceCapabilitiesW", &w.DeviceCapabilitiesW);
+  BindSystemFunction("kernel32.dll", "GetCommandLineW", &w.GetCommandLineW);
+  BindSystemFunction("kernel32.dll", "GetModuleFileNameW", &w.GetModuleFileNameW);
+  BindSystemFunction("kernel32.dll", "LoadLibraryW", &w.LoadLibraryW);
+  BindSystemFunction("kernel32.dll", "GetFileAttributesW", &w.GetFileAttributesW);
+  BindSystemFunction("kernel32.dll", "CreateFileW", &w.CreateFileW);
+  BindSystemFunction("kernel32.dll", "GetFullPathNameW", &w.GetFullPathNameW);
+  BindSystemFunction("kernel32.dll", "GetProfileStringW", &w.GetProfileStringW);
+  BindSystemFunction("kernel32.dll", "FormatMessageW", &w.FormatMessageW);
+  BindSystemFunction("kernel32.dll", "WriteConsoleW", &w.WriteConsoleW);
+  BindSystemFunction("user32.dll", "SendMessageTimeoutW", &w.SendMessageTimeoutW);
+  BindSystemFunction("winspool.drv", "EnumPrintersW", &w.EnumPrintersW);
+  BindSystemFunction("winspool.drv", "OpenPrinterW", &w.OpenPrinterW);
+  BindSystemFunction("winspool.drv", "GetPrinterW", &w.GetPrinterW);
+  BindSystemFunction("winspool.drv", "SetPrinterW", &w.SetPrinterW);
+  BindSystemFunction("winspool.drv", "DeviceCapabilitiesW", &w.DeviceCapabilitiesW);
   return w;
 }
 

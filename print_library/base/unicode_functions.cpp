@@ -4,37 +4,32 @@
 
 namespace {
 
-template <typename Fn>
-void Bind(const char* library, const char* name, Fn* slot) {
-  *slot = SystemFunction<Fn>(library, name);
-}
-
 UnicodeFunctions BindUnicode() {
   UnicodeFunctions f;
   // Libraries the library imports from, so loaded already.
-  Bind("advapi32.dll", "RegQueryValueExW", &f.RegQueryValueExW);
-  Bind("advapi32.dll", "RegSetValueExW", &f.RegSetValueExW);
-  Bind("kernel32.dll", "GetProfileStringW", &f.GetProfileStringW);
-  Bind("kernel32.dll", "WriteProfileStringW", &f.WriteProfileStringW);
-  Bind("kernel32.dll", "FormatMessageW", &f.FormatMessageW);
-  Bind("kernel32.dll", "GetModuleFileNameW", &f.GetModuleFileNameW);
-  Bind("user32.dll", "MessageBoxW", &f.MessageBoxW);
-  Bind("user32.dll", "SendMessageTimeoutW", &f.SendMessageTimeoutW);
-  Bind("winspool.drv", "OpenPrinterW", &f.OpenPrinterW);
-  Bind("winspool.drv", "GetPrinterW", &f.GetPrinterW);
-  Bind("winspool.drv", "SetPrinterW", &f.SetPrinterW);
-  Bind("winspool.drv", "DocumentPropertiesW", &f.DocumentPropertiesW);
-  Bind("comdlg32.dll", "PageSetupDlgW", &f.PageSetupDlgW);
+  BindSystemFunction("advapi32.dll", "RegQueryValueExW", &f.RegQueryValueExW);
+  BindSystemFunction("advapi32.dll", "RegSetValueExW", &f.RegSetValueExW);
+  BindSystemFunction("kernel32.dll", "GetProfileStringW", &f.GetProfileStringW);
+  BindSystemFunction("kernel32.dll", "WriteProfileStringW", &f.WriteProfileStringW);
+  BindSystemFunction("kernel32.dll", "FormatMessageW", &f.FormatMessageW);
+  BindSystemFunction("kernel32.dll", "GetModuleFileNameW", &f.GetModuleFileNameW);
+  BindSystemFunction("user32.dll", "MessageBoxW", &f.MessageBoxW);
+  BindSystemFunction("user32.dll", "SendMessageTimeoutW", &f.SendMessageTimeoutW);
+  BindSystemFunction("winspool.drv", "OpenPrinterW", &f.OpenPrinterW);
+  BindSystemFunction("winspool.drv", "GetPrinterW", &f.GetPrinterW);
+  BindSystemFunction("winspool.drv", "SetPrinterW", &f.SetPrinterW);
+  BindSystemFunction("winspool.drv", "DocumentPropertiesW", &f.DocumentPropertiesW);
+  BindSystemFunction("comdlg32.dll", "PageSetupDlgW", &f.PageSetupDlgW);
   return f;
 }
 
 SecurityFunctions BindSecurity() {
   SecurityFunctions f;
-  Bind("advapi32.dll", "OpenProcessToken", &f.OpenProcessToken);
-  Bind("advapi32.dll", "GetTokenInformation", &f.GetTokenInformation);
-  Bind("advapi32.dll", "ConvertSidToStringSidA", &f.ConvertSidToStringSidA);
-  Bind("advapi32.dll", "ConvertStringSecurityDescriptorToSecurityDescriptorA",
-       &f.ConvertStringSecurityDescriptorToSecurityDescriptorA);
+  BindSystemFunction("advapi32.dll", "OpenProcessToken", &f.OpenProcessToken);
+  BindSystemFunction("advapi32.dll", "GetTokenInformation", &f.GetTokenInformation);
+  BindSystemFunction("advapi32.dll", "ConvertSidToStringSidA", &f.ConvertSidToStringSidA);
+  BindSystemFunction("advapi32.dll", "ConvertStringSecurityDescriptorToSecurityDescriptorA",
+                     &f.ConvertStringSecurityDescriptorToSecurityDescriptorA);
   return f;
 }
 

@@ -43,5 +43,5 @@ else()
 endif()
 add_test(NAME reliability_earlier_build COMMAND bash ${RELIABILITY_DIR}/earlier_build.sh)
 set_tests_properties(reliability_earlier_build PROPERTIES
-  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 600 LABELS wine SKIP_RETURN_CODE 77
+  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 600 LABELS wine
   ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};BUILD_WIN=${CMAKE_BINARY_DIR};EARLIER_HOST_BUILD=${earlier_host_build}")

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the Korvel.dll of the library's first journal layout from the
 # project's history, with today's toolchain, into OUT_DIR (default
-# $BUILD_WIN/earlier/first_layout): the build whose journal lives under
+# tests/wine/earlier_builds/first_layout, where the Wine test takes it from;
+# it is kept there stripped, with the commit it was made of): the build whose journal lives under
 # HKEY_CURRENT_USER\Software\Ostrova Quenby\Korvel\Journal and which removes
 # that key when it cannot read what is in it.
 #
@@ -10,13 +11,12 @@
 # The sources are commit d797c78 as it was meant: that commit took the five
 # files of its journal out of the tree by mistake, so they (and the request's
 # apply, which it also lost) come from its parent. A clone without that
-# history (a shallow one, as CI makes) fetches the two commits first; where
-# they cannot be had, exits 77 (the Wine test that needs the build is then
-# skipped). A build already made from the same commit is kept.
+# history (a shallow one) fetches the two commits first; where they cannot be
+# had, exits 77. A build already made from the same commit is kept.
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BUILD_WIN:-${SUITE_BUILD:-$root/build}/win}
-out=${1:-$build/earlier/first_layout}
+out=${1:-$root/tests/wine/earlier_builds/first_layout}
 commit=d797c783de4a6b97cd6348f4f1c3041e7d14a6bf
 restored="print_library/page_settings.cpp print_library/page_settings.h
           print_library/request_backup.cpp print_library/request_backup.h
@@ -51,6 +51,6 @@ if ! cmake -S "$work/src" -B "$work/win" -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake
     exit 1
 fi
 mkdir -p "$out"
-cp "$work/win/print_library/Korvel.dll" "$out/Korvel.dll" || exit 1
+i686-w64-mingw32-strip -o "$out/Korvel.dll" "$work/win/print_library/Korvel.dll" || exit 1
 echo "$commit" >"$out/commit"
 echo "first-layout Korvel.dll: $out/Korvel.dll"

@@ -12,17 +12,16 @@
 # (EARLIER_HOST_BUILD, default $BUILD_WIN), so an x64 build's test has a
 # 64-bit request killed and a 32-bit host of the earlier build in between.
 #
-# The earlier build is made from the project's history by
-# tests/wine/earlier_builds/make_first_layout.sh; where that history cannot
-# be had, exits 77 (skipped).
+# The earlier build is tests/wine/earlier_builds/first_layout/Korvel.dll,
+# made from the project's history by tests/wine/earlier_builds/make_first_layout.sh
+# and kept in the tree, so that a clone without that history (a shallow one,
+# as CI makes) runs the test all the same.
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BUILD_WIN:-${SUITE_BUILD:-$root/build}/win}
 host_build=${EARLIER_HOST_BUILD:-$build}
 earlier=$build/earlier/first_layout
-bash "$root/tests/wine/earlier_builds/make_first_layout.sh" "$earlier"
-made=$?
-[ "$made" -eq 0 ] || exit "$made"
+mkdir -p "$earlier" && cp -f "$root/tests/wine/earlier_builds/first_layout/Korvel.dll" "$earlier/" || exit 1
 # Today's host program beside the earlier library: LoadLibrary takes the
 # Korvel.dll of the program's own folder.
 cp -f "$host_build/tests/wine/korvel_interrupt_host.exe" "$host_build/tests/wine/standin_browser.dll" "$earlier/" ||
