@@ -530,7 +530,9 @@ TEST_F(JournalRecovery, ADefaultPrinterRecordIsPutBackByTheFunctionsOfItsForm) {
     EXPECT_EQ(RecoverJournal(), *c.writer ? JournalState::Clear : JournalState::PendingLeft);
     EXPECT_EQ(DefaultEntry(), *c.writer ? laser : office);
     EXPECT_EQ(CallsOfEitherForm("WriteProfileString"), *c.writer ? 1 : 0);
-    if (*c.writer) EXPECT_EQ(sim::CountCalls(c.writer), 1);
+    if (*c.writer) {
+      EXPECT_EQ(sim::CountCalls(c.writer), 1);
+    }
     EXPECT_EQ(JournalExists(), !*c.writer);
     if (!*c.writer) {
       // Back on the NT family, it is put back.
@@ -650,6 +652,28 @@ TEST_F(JournalRecovery, AnEarlierRecordThatOutlivedItsRequestIsNotPutBack) {
   EXPECT_EQ(KorvelGetCopies(), 1);
   EXPECT_EQ(Text("header"), "request header");
   EXPECT_FALSE(EarlierJournalExists());
+  EXPECT_FALSE(JournalExists());
+}
+
+// An earlier build changed the printer's own defaults (level 2), which a
+// user without administrator rights may not set: for such a user the rest is
+// put back, and the printer's record waits, pending, in today's journal
+// (nothing is set in the user's own defaults in its place); once a process
+// of the user's has the rights, it is put back.
+TEST_F(JournalRecovery, AnEarlierBuildsPrinterRecordWaitsForTheRightToSetIt) {
+  AsAnEarlierRequestLeftIt();
+  SecondLayoutJournal(true);
+  sim::SetRights(sim::Rights::StandardUser);
+  EXPECT_EQ(KorvelGetCopies(), 1);
+  EXPECT_EQ(Text("header"), "user header");
+  EXPECT_EQ(DefaultEntry(), "Laser,winspool,LPT1:");
+  EXPECT_EQ(Paper("Office"), DMPAPER_A5);
+  EXPECT_FALSE(sim::spool::UserDevMode("Office"));
+  EXPECT_FALSE(EarlierJournalExists());
+  EXPECT_EQ(sim::reg::ValueNames(HKEY_CURRENT_USER, kJournalKey), (std::vector<std::string>{"PrinterDefaults Office"}));
+  sim::SetRights(sim::Rights::Administrator);
+  EXPECT_EQ(KorvelGetCopies(), 1);
+  EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
   EXPECT_FALSE(JournalExists());
 }
 
