@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(total <= text.size());
 
   const std::string printer = PrintPrinterName(text.c_str());
-  FUZZ_CHECK(printer.size() <= 2047);
+  // Taken whole, as the previews take it: what the buffer holds, trimmed,
+  // as UTF-8 (a byte of the code page may take up to three).
+  FUZZ_CHECK(printer.size() <= 3 * 2047);
   FUZZ_CHECK(TrimText(printer) == printer);
-  // Taken whole, as the previews take it: what the buffer holds, trimmed.
-  FUZZ_CHECK(text.find(printer) != std::string::npos);
 
   const std::string trimmed = TrimmedArg(text.c_str());
   FUZZ_CHECK(trimmed == TrimText(text));
