@@ -122,8 +122,9 @@ HANDLE MutexFromSddl(const std::string& sddl, const char* name) {
 }
 
 // Each process runs as its user, whose token gives its SID; a named mutex
-// opens for the users its access list grants (by default its creator's
-// alone), and names without "Global\" are each session's own.
+// opens for the users its access list grants (by default its creator's, or
+// every elevated process's where its creator was elevated), and names
+// without "Global\" are each session's own.
 TEST(SimUsers, AMutexOpensForTheUsersItsListGrantsAndNamesAreTheSessionsOwn) {
   const std::string alice = sim::users::SidOf("alice");
   struct Seen {
@@ -168,7 +169,9 @@ TEST(SimUsers, AMutexOpensForTheUsersItsListGrantsAndNamesAreTheSessionsOwn) {
   });
   EXPECT_EQ(bob_seen.sid, sim::users::SidOf("bob"));
   EXPECT_NE(bob_seen.sid, alice);
-  EXPECT_EQ(bob_seen.by_default, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  // Alice's default list names the administrators when she is elevated: bob,
+  // elevated too, is one of them.
+  EXPECT_EQ(bob_seen.by_default, static_cast<DWORD>(sim::Elevated() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED));
   EXPECT_EQ(bob_seen.by_list, static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(alice2_seen.sid, alice);
   EXPECT_EQ(alice2_seen.by_list, static_cast<DWORD>(ERROR_SUCCESS));

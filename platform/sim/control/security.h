@@ -23,6 +23,8 @@ enum class Rights { Administrator, StandardUser };
 // ("user": StandardUser; unset or anything else: Administrator), so that a
 // whole suite can run again in the other role.
 void SetRights(Rights rights);
+// The current process's rights: its own where sim::users::RunWithRights set
+// them, else the machine's.
 Rights CurrentRights();
 inline bool Elevated() { return CurrentRights() == Rights::Administrator; }
 
@@ -50,6 +52,11 @@ void RenameCurrent(const sim::text::Text& name);
 void SetSession(int session);
 int CurrentSession();
 
+// The current process runs with these rights from now on, whatever the
+// machine's (an elevated host beside one that is not); a process it starts
+// inherits them.
+void RunWithRights(Rights rights);
+
 }  // namespace users
 
 // For the simulation's areas: SIDs, and the access lists of named objects.
@@ -74,8 +81,9 @@ struct Dacl {
 // The DACL of a self-relative security descriptor; false when the bytes are
 // not one.
 bool ReadDescriptor(const void* descriptor, Dacl* dacl);
-// What an object gets when its creator gives no descriptor: the creator's
-// user, and no one else, may do everything.
+// What an object gets when its creator gives no descriptor, as the token's
+// default access list gives it: the creator's user (the administrators, for
+// an elevated process) and the system may do everything.
 Dacl DefaultDacl();
 // The rights generic bits stand for on a kind of object.
 struct GenericMapping {
