@@ -180,6 +180,37 @@ TEST(SimUsers, AMutexOpensForTheUsersItsListGrantsAndNamesAreTheSessionsOwn) {
   EXPECT_EQ(sim::Leaks(), "");
 }
 
+// What an elevated process makes without a descriptor names the
+// administrators: the same user's process without elevation is refused it,
+// and gets in where the maker's list names the user.
+TEST(SimUsers, AnElevatedMakersDefaultListKeepsOutTheSameUserWithoutElevation) {
+  const std::string me = sim::users::CurrentSid();
+  DWORD by_default = 0, by_list = 0;
+  sim::proc::RunTogether({
+      [&] {
+        sim::users::RunWithRights(sim::Rights::Administrator);
+        HANDLE plain = CreateMutexA(nullptr, FALSE, "Global\\elevated plain");
+        HANDLE listed = MutexFromSddl("D:(A;;GA;;;" + me + ")", "Global\\elevated listed");
+        Sleep(100);
+        CloseHandle(plain);
+        CloseHandle(listed);
+      },
+      [&] {
+        sim::users::RunWithRights(sim::Rights::StandardUser);
+        Sleep(10);
+        HANDLE h = CreateMutexA(nullptr, FALSE, "Global\\elevated plain");
+        by_default = h ? ERROR_SUCCESS : GetLastError();
+        if (h) CloseHandle(h);
+        h = CreateMutexA(nullptr, FALSE, "Global\\elevated listed");
+        by_list = h ? ERROR_SUCCESS : GetLastError();
+        if (h) CloseHandle(h);
+      },
+  });
+  EXPECT_EQ(by_default, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(by_list, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
 // A descriptor's entries in order: a deny before an allow wins; a group
 // (everyone) grants as a user does; the administrators only to an elevated
 // process.
