@@ -180,6 +180,49 @@ TEST(SimUsers, AMutexOpensForTheUsersItsListGrantsAndNamesAreTheSessionsOwn) {
   EXPECT_EQ(sim::Leaks(), "");
 }
 
+// HKEY_CURRENT_USER and the profile are each user's own: what one user's
+// process writes there, another user's never sees; the same user's other
+// process does.
+TEST(SimUsers, EachUserHasACurrentUserKeyAndAProfileOfTheirOwn) {
+  struct Seen {
+    std::string value, entry;
+  } bob, alice2;
+  auto look = [](Seen* seen) {
+    char text[64] = {0};
+    DWORD size = sizeof text;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Own", 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+      if (RegQueryValueExA(key, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
+        seen->value = text;
+      RegCloseKey(key);
+    }
+    GetProfileStringA("windows", "device", "", text, sizeof text);
+    seen->entry = text;
+  };
+  sim::proc::RunTogether({
+      [&] {
+        sim::users::RunAs("alice");
+        sim::reg::SetText(HKEY_CURRENT_USER, "Software\\Own", "v", "alice's");
+        WriteProfileStringA("windows", "device", "Alice,winspool,LPT1:");
+        Sleep(100);
+      },
+      [&] {
+        sim::users::RunAs("bob");
+        Sleep(10);
+        look(&bob);
+      },
+      [&] {
+        sim::users::RunAs("alice");
+        Sleep(20);
+        look(&alice2);
+      },
+  });
+  EXPECT_EQ(bob.value, "");
+  EXPECT_EQ(bob.entry, "");
+  EXPECT_EQ(alice2.value, "alice's");
+  EXPECT_EQ(alice2.entry, "Alice,winspool,LPT1:");
+}
+
 // What an elevated process makes without a descriptor names the
 // administrators: the same user's process without elevation is refused it,
 // and gets in where the maker's list names the user.

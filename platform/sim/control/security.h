@@ -32,7 +32,9 @@ namespace users {
 
 // Every process runs as a user (a name and a SID): after a reset, "tester".
 // A process a RunTogether starts, or the one a Kill goes on as, runs as the
-// user and in the session of the process that started it.
+// user and in the session of the process that started it. Each user has an
+// HKEY_CURRENT_USER and a profile (win.ini's sections) of their own, as on
+// the NT family, and a device mode of their own for each printer.
 //
 // The current process runs as this user from now on (a new user of the
 // machine, with a SID of its own, the first time the name is used).
