@@ -147,6 +147,46 @@ TEST_P(AKilledRequest, IsPutBackByTheNextProcesssFirstCallOfAnyExport) {
 INSTANTIATE_TEST_SUITE_P(RequestGuard, AKilledRequest, ::testing::ValuesIn(kFirstCalls),
                          CaseName<FirstCall>);
 
+// A host in the multithreaded apartment killed while the library's own
+// thread runs its request: the journal is the same as any request's, and a
+// new process's first call (on a thread of either kind) puts it back.
+class AKilledMultithreadedHost : public RequestGuard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AKilledMultithreadedHost, LeavesAJournalTheNextProcessPutsBack) {
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  int printing_thread = 0;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    printing_thread = sim::proc::CurrentThread();
+    sim::FailFromNthCall(1);  // the process dies: nothing of it reaches the machine from now on
+  });
+  const int caller = sim::proc::CurrentThread();
+  Print();
+  sim::ClearFailures();
+  sim::browser::OnExec(nullptr);
+  sim::proc::Kill();
+  ResetProcessState();
+  EXPECT_NE(printing_thread, caller);
+  ASSERT_TRUE(JournalExists());
+  ASSERT_EQ(Text("header"), "request header");
+  ASSERT_EQ(sim::spool::DefaultDevMode("Office").dmOrientation, DMORIENT_PORTRAIT);
+  // The new process: a query, or a print from the multithreaded apartment.
+  if (GetParam()) {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    sim::browser::OnExec(nullptr);
+    EXPECT_EQ(KorvelExecWBPrint("http://page/", 0, "", "", "", "", 1, 1, "Laser"), 1);
+    CoUninitialize();
+  } else {
+    EXPECT_EQ(KorvelGetCopies(), 1);
+  }
+  EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
+  EXPECT_FALSE(JournalExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(RequestGuard, AKilledMultithreadedHost, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "ThenAPrintFromTheMultithreadedApartment" : "ThenAQuery");
+                         });
+
 TEST_F(RequestGuard, WhatTheUserChangedSinceTheKillIsTheirsAndStays) {
   KilledWhilePrinting();
   // Meanwhile the user sets a header of their own, turns Office to landscape
