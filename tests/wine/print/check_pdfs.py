@@ -60,6 +60,17 @@ CASES = {
         "footer_right": "Second End",
         "titles": ["Second Host Page"],
     },
+    # A host in the multithreaded apartment (tests/wine/reliability/apartment.sh).
+    "multithreaded": {
+        "count": 1,
+        "paper": (841.89, 595.28),  # A4 landscape
+        "margin": 1.0,
+        "header": "Multithreaded host header",
+        "header_right": "MTA Right",
+        "footer": "Multithreaded host footer",
+        "footer_right": "MTA End",
+        "titles": ["Multithreaded Host Page"],
+    },
     "list": {
         "count": 3,
         "paper": (612.0, 792.0),  # Letter portrait
