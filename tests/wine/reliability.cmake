@@ -49,7 +49,11 @@ if(SUITE_WIN32_BUILD)
 else()
   set(earlier_host_build ${CMAKE_BINARY_DIR})
 endif()
-add_test(NAME reliability_earlier_build COMMAND bash ${RELIABILITY_DIR}/earlier_build.sh)
-set_tests_properties(reliability_earlier_build PROPERTIES
-  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 600 LABELS wine SKIP_RETURN_CODE 77
-  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};BUILD_WIN=${CMAKE_BINARY_DIR};EARLIER_HOST_BUILD=${earlier_host_build}")
+# And a request of that build and one of today's printing at once: the
+# second, of either build, waits for the first.
+foreach(script earlier_build earlier_build_together)
+  add_test(NAME reliability_${script} COMMAND bash ${RELIABILITY_DIR}/${script}.sh)
+  set_tests_properties(reliability_${script} PROPERTIES
+    FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 600 LABELS wine SKIP_RETURN_CODE 77
+    ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};BUILD_WIN=${CMAKE_BINARY_DIR};EARLIER_HOST_BUILD=${earlier_host_build}")
+endforeach()
