@@ -60,6 +60,17 @@ CASES = {
         "footer_right": "Second End",
         "titles": ["Second Host Page"],
     },
+    # A host thread in the multithreaded apartment (print_host.cpp).
+    "mta": {
+        "count": 1,
+        "paper": (595.28, 841.89),  # A4 portrait
+        "margin": 1.0,
+        "header": "MTA header",
+        "header_right": "MTA Right",
+        "footer": "MTA footer",
+        "footer_right": "MTA End",
+        "titles": ["Multithreaded Host"],
+    },
     # A host in the multithreaded apartment (tests/wine/reliability/apartment.sh).
     "multithreaded": {
         "count": 1,
