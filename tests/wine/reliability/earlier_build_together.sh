@@ -17,14 +17,8 @@
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BUILD_WIN:-${SUITE_BUILD:-$root/build}/win}
-host_build=${EARLIER_HOST_BUILD:-$build}
-earlier=$build/earlier/first_layout
-bash "$root/tests/wine/earlier_builds/make_first_layout.sh" "$earlier"
-made=$?
-[ "$made" -eq 0 ] || exit "$made"
-cp -f "$host_build/tests/wine/korvel_interrupt_host.exe" "$host_build/tests/wine/standin_browser.dll" "$earlier/" ||
-    exit 1
-earlier_host=$earlier/korvel_interrupt_host.exe
+# shellcheck disable=SC1091
+. "$root/tests/wine/earlier_builds/first_layout_host.sh"
 todays_host=$build/tests/wine/korvel_interrupt_host.exe
 fail=0
 echo "== the earlier build's request first, today's second"
