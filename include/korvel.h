@@ -25,9 +25,12 @@
  * - Results are 1 for success and 0 for failure unless said otherwise.
  * - The query exports copy a text with its terminating zero into a buffer
  *   whose size they are not told: pass at least the size given below.
- * - Call the library from the thread that loaded it (a single-threaded
- *   apartment, e.g. [STAThread] in .NET), one call at a time: not from two
- *   threads at once, and not from inside a running call.
+ * - One call at a time: not from two threads at once, and not from inside a
+ *   running call (an overlapping print or preview returns 0 at once). A
+ *   print or preview called on a thread in the multithreaded apartment (a
+ *   .NET program without [STAThread], a service) runs on a thread of the
+ *   library's own while the call waits, and returns what it would return on
+ *   a single-threaded thread.
  * - Lengths: margins texts are left|right|top|bottom in hundredths of an
  *   inch, e.g. "75|75|50|100"; with fewer parts the last one given is the
  *   bottom margin ("10|20": left and bottom). An empty part leaves that

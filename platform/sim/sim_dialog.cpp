@@ -71,7 +71,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND parent, D
   // The owner is disabled while the dialog runs, and the dialog is its last
   // active popup.
   const bool owner_was_enabled = parent && IsWindowEnabled(parent);
-  if (owner_was_enabled) sim::user::SetEnabled(parent, false);
+  if (owner_was_enabled) sim::user::EnableAsTheCallingThread(parent, false);
   if (parent) sim::user::SetLastActivePopup(parent, dialog);
   auto ended = [dialog] { return SessionOf(dialog)->ended; };
   D().sessions[r.session].init_result = proc(dialog, WM_INITDIALOG, 0, param);
@@ -92,7 +92,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND parent, D
   }
   if (!ended()) proc(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   Find(dialog)->running = false;
-  if (owner_was_enabled) sim::user::SetEnabled(parent, true);
+  if (owner_was_enabled) sim::user::EnableAsTheCallingThread(parent, true);
   if (parent) sim::user::SetLastActivePopup(parent, nullptr);
   sim::msg::ForgetWindow(dialog);
   sim::user::DestroyTopLevel(dialog);

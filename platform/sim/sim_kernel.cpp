@@ -223,9 +223,16 @@ bool Secured() { return sim::sys::PlatformId() == VER_PLATFORM_WIN32_NT; }
 
 DWORD ThreadIdOf(int thread) { return static_cast<DWORD>(0x10000 + 4 * thread); }
 
+// Whether the thread's queue holds what a message wait with `mask` wakes for:
+// messages other threads sent (QS_SENDMESSAGE), or any other input.
+bool WakesFor(int thread, DWORD mask) {
+  if ((mask & QS_SENDMESSAGE) && sim::msg::HasSentMessages(thread)) return true;
+  return (mask & ~static_cast<DWORD>(QS_SENDMESSAGE)) != 0 && sim::msg::HasInput(thread);
+}
+
 // The common body of the two waits: mutexes and threads (any one) and, with
-// `input`, the calling thread's messages.
-DWORD Wait(DWORD count, const HANDLE* handles, DWORD ms, bool input) {
+// a wake mask, the calling thread's messages.
+DWORD Wait(DWORD count, const HANDLE* handles, DWORD ms, DWORD mask) {
   std::vector<std::shared_ptr<Object>> on;
   for (DWORD i = 0; i < count; ++i) {
     Handle* h = handles ? FindHandle(handles[i]) : nullptr;
@@ -246,19 +253,20 @@ DWORD Wait(DWORD count, const HANDLE* handles, DWORD ms, bool input) {
       bool abandoned = false;
       if (TryTake(*on[i], me, &abandoned)) return (abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
     }
-    if (input && sim::msg::HasInput(me)) return WAIT_OBJECT_0 + count;
+    if (WakesFor(me, mask)) return WAIT_OBJECT_0 + count;
     if (sim::Now() >= deadline) return WAIT_TIMEOUT;
     Waiter w{me, on, deadline, nullptr, false};
     K().waiters.push_back(&w);
     uint64_t wake_at = deadline;
-    if (input) wake_at = std::min(wake_at, sim::msg::NextEventTime(me));
+    // Sent messages come only from other threads; the rest may be due on the clock.
+    if (mask & ~static_cast<DWORD>(QS_SENDMESSAGE)) wake_at = std::min(wake_at, sim::msg::NextEventTime(me));
     const bool woken = sim::proc::WaitUntil(
-        [&w, me, input] {
+        [&w, me, mask] {
           if (w.given) return true;
           for (const auto& o : w.on) {
             if (o->kind == Object::Thread ? o->ended : (o->owner == 0 || o->owner == me)) return true;
           }
-          return input && sim::msg::HasInput(me);
+          return WakesFor(me, mask);
         },
         wake_at);
     K().waiters.erase(std::find(K().waiters.begin(), K().waiters.end(), &w));
@@ -395,7 +403,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD ms) {
     sim::SetError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
   }
-  return Wait(1, &handle, ms, false);
+  return Wait(1, &handle, ms, 0);
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD ms,
@@ -405,7 +413,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
     sim::SetError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
   }
-  return Wait(count, handles, ms, wake_mask != 0);
+  return Wait(count, handles, ms, wake_mask);
 }
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start,

@@ -1,7 +1,7 @@
 // Simulated kernel objects: named mutexes owned by a thread (recursively),
 // abandoned when their owner ends holding them, each with an access list
 // that decides who may open it (the one its creator's descriptor gives,
-// else its creator's user's alone); names in the session's namespace or in
+// else its creator's token's default); names in the session's namespace or in
 // "Global\"; threads of the process, whose handles a wait ends on when they
 // end; the process's token; waits on them, plain or with the thread's
 // messages; and the tick count on the virtual clock. Test-only controls:
@@ -17,6 +17,9 @@
 #define WAIT_TIMEOUT 0x00000102L
 #define WAIT_FAILED 0xFFFFFFFFu
 #define INFINITE 0xFFFFFFFFu
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER 0x0010
+#define QS_SENDMESSAGE 0x0040
 #define QS_ALLINPUT 0x04FF
 #define STILL_ACTIVE 259L
 #define ERROR_INVALID_NAME 123L
@@ -41,7 +44,8 @@ BOOL CloseHandle(HANDLE handle);
 // A mutex, or a thread (which ends the wait when it has ended).
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms);
 // Wakes for the objects (any one of them) and, with a wake mask, for input in
-// the calling thread's queue: WAIT_OBJECT_0 + count.
+// the calling thread's queue: WAIT_OBJECT_0 + count. QS_SENDMESSAGE alone
+// wakes only for messages other threads send (a posted one does not).
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD ms,
                                 DWORD wake_mask);
 // A thread of the calling process running `start(parameter)`: it starts when

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "platform/sim/control/core.h"
@@ -19,7 +20,16 @@ struct Timer {
 // Far more ticks than any wait of a test; beyond it the loop counts as stuck.
 constexpr int kMaxTicksPerRun = 100000;
 
+// A message another thread sent: what it does, run on the receiving thread.
+struct Sent {
+  std::function<void()> handler;
+  bool done = false;
+  bool dropped = false;  // the sender stopped waiting: never to run
+};
+
 struct Loop {
+  // Messages other threads sent, taken before anything posted.
+  std::deque<std::shared_ptr<Sent>> sent;
   std::deque<MSG> posted;
   // PostQuitMessage sets a flag, not a message: WM_QUIT comes once no posted
   // message is left, with the last exit code given.
@@ -67,6 +77,18 @@ Loop& QueueOf(HWND wnd) {
 std::map<HWND, std::function<LRESULT(UINT, WPARAM, LPARAM)>>& Procedures() {
   static std::map<HWND, std::function<LRESULT(UINT, WPARAM, LPARAM)>> procs;
   return procs;
+}
+
+// Handles what other threads sent the loop's thread, in order (a handler may
+// send more).
+void TakeSent(Loop& l) {
+  while (!l.sent.empty()) {
+    std::shared_ptr<Sent> m = std::move(l.sent.front());
+    l.sent.pop_front();
+    if (m->dropped) continue;
+    m->handler();
+    m->done = true;
+  }
 }
 
 HCURSOR ArrowCursor() { return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(32512)); }
@@ -191,6 +213,8 @@ BOOL PeekMessageA(LPMSG msg, HWND wnd, UINT first, UINT last, UINT remove) {
   (void)last;
   if (sim::Enter("PeekMessageA")) return FALSE;
   Loop& l = L();
+  TakeSent(l);
+  if ((remove & 0xFFFF0000u) == PM_QS_SENDMESSAGE) return FALSE;
   for (;;) {
     if (!l.posted.empty()) {
       *msg = l.posted.front();
@@ -262,9 +286,15 @@ namespace msg {
 
 void PostAction(std::function<void()> action) { L().actions.push_back(std::move(action)); }
 
+bool HasSentMessages(int thread) {
+  for (const auto& m : LoopOf(thread).sent)
+    if (!m->dropped) return true;
+  return false;
+}
+
 bool HasInput(int thread) {
   Loop& l = LoopOf(thread);
-  if (!l.posted.empty() || !l.actions.empty() || l.quit) return true;
+  if (HasSentMessages(thread) || !l.posted.empty() || !l.actions.empty() || l.quit) return true;
   if (!l.delayed.empty() && l.delayed.begin()->first <= sim::Now()) return true;
   for (const auto& t : l.timers)
     if (t.second.due <= sim::Now()) return true;
@@ -273,11 +303,31 @@ bool HasInput(int thread) {
 
 uint64_t NextEventTime(int thread) {
   Loop& l = LoopOf(thread);
-  if (!l.posted.empty() || !l.actions.empty() || l.quit) return sim::Now();
+  if (HasSentMessages(thread) || !l.posted.empty() || !l.actions.empty() || l.quit) return sim::Now();
   uint64_t next = sim::proc::kNever;
   if (!l.delayed.empty()) next = l.delayed.begin()->first;
   for (const auto& t : l.timers) next = std::min(next, t.second.due);
   return next;
+}
+
+bool SendToThread(int thread, std::function<void()> handler) {
+  const int me = sim::proc::CurrentThread();
+  if (thread <= 0 || thread == me || !sim::proc::ThreadRuns(thread)) {
+    if (thread > 0 && thread != me) return false;  // its thread has ended: no window takes it
+    handler();
+    return true;
+  }
+  auto m = std::make_shared<Sent>();
+  m->handler = std::move(handler);
+  LoopOf(thread).sent.push_back(m);
+  sim::proc::WaitUntil([m, thread] { return m->done || !sim::proc::ThreadRuns(thread); }, sim::proc::kNever);
+  if (m->done) return true;
+  m->dropped = true;
+  if (!sim::proc::ThreadRuns(thread)) return false;
+  sim::Fault("a message sent to thread " + std::to_string(thread) +
+             ", which takes no sent message while the sender waits: on Windows both threads would hang");
+  m->handler();
+  return true;
 }
 
 void SetWindowProcedure(HWND wnd, std::function<LRESULT(UINT, WPARAM, LPARAM)> procedure) {
@@ -291,6 +341,7 @@ void PostDelayed(uint64_t ms, std::function<void()> action) {
 bool Next(MSG* msg, std::function<void()>* action) {
   Loop& l = L();
   *action = nullptr;
+  TakeSent(l);
   if (!l.posted.empty()) {
     *msg = l.posted.front();
     l.posted.pop_front();
@@ -317,9 +368,9 @@ bool Next(MSG* msg, std::function<void()>* action) {
   }
   if (sim::proc::Together()) {
     // Idle until this thread's next event: others run meanwhile, and what
-    // they post here may come first.
+    // they post or send here may come first.
     sim::proc::WaitUntil([me] { return HasInput(me); }, NextEventTime(me));
-    if (!l.posted.empty() || !l.actions.empty() || l.quit) return Next(msg, action);
+    if (HasSentMessages(me) || !l.posted.empty() || !l.actions.empty() || l.quit) return Next(msg, action);
   }
   auto earliest = EarliestTimer(l);
   // Delayed work due no later than the next tick runs first.

@@ -58,8 +58,11 @@ BOOL PostMessageA(HWND wnd, UINT message, WPARAM wparam, LPARAM lparam);
 void PostQuitMessage(int exit_code);
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
-// Posted messages; queued work (PostAction, due PostDelayed) runs inside the
-// peek; due timers give WM_TIMER.
+// Only the messages other threads send: handled, and nothing given back.
+#define PM_QS_SENDMESSAGE (0x0040 << 16)
+// First the messages other threads sent are handled (whatever the filter);
+// then posted messages; queued work (PostAction, due PostDelayed) runs inside
+// the peek; due timers give WM_TIMER.
 BOOL PeekMessageA(LPMSG msg, HWND wnd, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
 // Calls the window's procedure set with SetWindowProcedure, if any.

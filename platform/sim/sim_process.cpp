@@ -216,6 +216,12 @@ int ProcessOfThread(int thread) {
   return it == S().thread_process.end() ? 0 : it->second;
 }
 
+bool ThreadRuns(int thread) {
+  for (const Entity& e : S().entities)
+    if (e.thread == thread && !e.ended) return true;
+  return false;
+}
+
 bool Together() { return !Alone(g_key); }
 
 void Kill() {

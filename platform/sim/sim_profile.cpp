@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "platform/sim/control/core.h"
+#include "platform/sim/control/security.h"
 #include "platform/sim/control/system.h"
 
 namespace {
@@ -21,14 +23,18 @@ struct Section {
   std::vector<Entry> entries;
 };
 
-std::vector<Section>& P() {
-  static std::vector<Section> p;
+// Each user's own, by SID (on the NT family the registry-mapped sections
+// are under the user's HKEY_CURRENT_USER).
+std::map<std::string, std::vector<Section>>& Profiles() {
+  static std::map<std::string, std::vector<Section>> p;
   return p;
 }
 
+std::vector<Section>& P() { return Profiles()[sim::users::CurrentSid()]; }
+
 struct ResetHook {
   ResetHook() {
-    sim::RegisterReset([] { P().clear(); });
+    sim::RegisterReset([] { Profiles().clear(); });
   }
 } reset_hook;
 

@@ -46,7 +46,9 @@ struct OpenKey {
 
 struct Registry {
   Registry() { hklm.machine = true; }
-  Key hkcu, hklm;
+  // Each user's own HKEY_CURRENT_USER, by SID.
+  std::map<std::string, Key> hkcu;
+  Key hklm;
   std::map<HKEY, OpenKey> open;
   // Keys deleted while a handle may still name them (the handle then fails).
   std::vector<std::unique_ptr<Key>> deleted;
@@ -60,7 +62,7 @@ Registry& R() {
 struct ResetHook {
   ResetHook() {
     sim::RegisterReset([] {
-      R().hkcu = Key();
+      R().hkcu.clear();
       R().hklm = Key();
       R().hklm.machine = true;
       R().open.clear();
@@ -80,7 +82,7 @@ struct ResetHook {
 } reset_hook;
 
 Key* Root(HKEY root) {
-  if (root == HKEY_CURRENT_USER) return &R().hkcu;
+  if (root == HKEY_CURRENT_USER) return &R().hkcu[sim::users::CurrentSid()];
   if (root == HKEY_LOCAL_MACHINE) return &R().hklm;
   auto it = R().open.find(root);
   return it == R().open.end() ? nullptr : it->second.key;

@@ -25,6 +25,7 @@ struct Users {
   std::vector<User> users;
   std::map<int, size_t> process_user;  // a process not named here runs as users[0]
   std::map<int, int> process_session;  // not named: session 1
+  std::map<int, sim::Rights> process_rights;  // not named: the machine's
   sim::Rights rights = sim::Rights::Administrator;
 };
 
@@ -54,6 +55,8 @@ struct Hooks {
       if (user != U().process_user.end()) U().process_user[process] = user->second;
       auto session = U().process_session.find(parent);
       if (session != U().process_session.end()) U().process_session[process] = session->second;
+      auto rights = U().process_rights.find(parent);
+      if (rights != U().process_rights.end()) U().process_rights[process] = rights->second;
     });
   }
 } hooks;
@@ -399,7 +402,10 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR sddl, DWORD rev
 namespace sim {
 
 void SetRights(Rights rights) { U().rights = rights; }
-Rights CurrentRights() { return U().rights; }
+Rights CurrentRights() {
+  auto it = U().process_rights.find(sim::proc::Current());
+  return it == U().process_rights.end() ? U().rights : it->second;
+}
 
 namespace users {
 
@@ -410,6 +416,7 @@ std::string CurrentSid() { return U().users[CurrentIndex()].sid; }
 std::string SidOf(const sim::text::Text& name) { return U().users[IndexOf(name.wide())].sid; }
 void RenameCurrent(const sim::text::Text& name) { U().users[CurrentIndex()].name = name.wide(); }
 void SetSession(int session) { U().process_session[sim::proc::Current()] = session; }
+void RunWithRights(Rights rights) { U().process_rights[sim::proc::Current()] = rights; }
 int CurrentSession() {
   auto it = U().process_session.find(sim::proc::Current());
   return it == U().process_session.end() ? 1 : it->second;
@@ -471,7 +478,11 @@ bool ReadDescriptor(const void* descriptor, Dacl* dacl) {
 
 Dacl DefaultDacl() {
   Dacl d;
-  d.aces.push_back(Ace{true, false, GENERIC_ALL, sim::users::CurrentSid()});
+  // An elevated process's token names the administrators (not its user) in
+  // the access list it gives what it makes; any other names its user.
+  const std::string owner = sim::Elevated() ? "S-1-5-32-544" : sim::users::CurrentSid();
+  d.aces.push_back(Ace{true, false, GENERIC_ALL, owner});
+  d.aces.push_back(Ace{true, false, GENERIC_ALL, "S-1-5-18"});
   return d;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/sim/control/core.h"
+#include "platform/sim/control/msgloop.h"
 #include "platform/sim/control/process.h"
 #include "platform/sim/control/text.h"
 #include "platform/sim/sim_msgloop.h"
@@ -117,15 +118,36 @@ BOOL IsWindowEnabled(HWND wnd) {
   return w && w->enabled;
 }
 
+namespace {
+
+// A change of a window made by another thread than its own happens on its
+// own thread, as a message sent to it (EnableWindow sends WM_ENABLE): the
+// caller waits until that thread takes it.
+void ChangeOnItsThread(HWND wnd, std::function<void()> change) {
+  const Window* w = Find(wnd);
+  sim::msg::SendToThread(w ? w->thread : 0, std::move(change));
+}
+
+// The window's enabled state set; whether it was disabled before.
+bool SetEnabledOnItsThread(HWND wnd, bool enabled) {
+  bool was_disabled = false;
+  ChangeOnItsThread(wnd, [wnd, enabled, &was_disabled] {
+    if (Window* w = Find(wnd)) {
+      was_disabled = !w->enabled;
+      w->enabled = enabled;
+    }
+  });
+  return was_disabled;
+}
+
+}  // namespace
+
 BOOL EnableWindow(HWND wnd, BOOL enable) {
   std::ostringstream d;
   d << wnd << " " << (enable ? "enable" : "disable");
   sim::Enter("EnableWindow", d.str());
-  Window* w = Find(wnd);
-  if (!w) return FALSE;
-  bool was_disabled = !w->enabled;
-  w->enabled = enable != 0;
-  return was_disabled;
+  if (!Find(wnd)) return FALSE;
+  return SetEnabledOnItsThread(wnd, enable != 0);
 }
 
 BOOL GetWindowRect(HWND wnd, LPRECT rect) {
@@ -170,10 +192,14 @@ int ShowBox(const char* function, HWND owner, const std::u16string& text, const 
   const bool was_enabled = w && w->enabled;
   const HWND was_popup = w ? w->last_popup : nullptr;
   const HWND box = sim::user::CreateTopLevel(RECT{300, 300, 600, 420}, RECT{303, 322, 597, 417}, owner);
-  if (w) {
-    w->enabled = false;
-    w->last_popup = box;
-  }
+  // The box disables its owner as EnableWindow does (on another thread's
+  // window, through that thread).
+  ChangeOnItsThread(owner, [owner, box] {
+    if (Window* o = Find(owner)) {
+      o->enabled = false;
+      o->last_popup = box;
+    }
+  });
   const std::string caption_ansi = sim::text::ToAnsi(caption);
   U().boxes.push_back(
       {owner, sim::text::ToAnsi(text), caption_ansi, type, false, text, caption, wide});
@@ -186,8 +212,12 @@ int ShowBox(const char* function, HWND owner, const std::u16string& text, const 
   w = Find(owner);
   if (w) {
     U().boxes.back().owner_was_enabled = w->enabled;
-    w->enabled = was_enabled;
-    w->last_popup = was_popup;
+    ChangeOnItsThread(owner, [owner, was_enabled, was_popup] {
+      if (Window* o = Find(owner)) {
+        o->enabled = was_enabled;
+        o->last_popup = was_popup;
+      }
+    });
   }
   // The user presses OK.
   return IDOK;
@@ -275,6 +305,9 @@ void SetLastActivePopup(HWND wnd, HWND popup) {
 }
 void SetEnabled(HWND wnd, bool enabled) {
   if (Window* w = Find(wnd)) w->enabled = enabled;
+}
+void EnableAsTheCallingThread(HWND wnd, bool enabled) {
+  if (Find(wnd)) SetEnabledOnItsThread(wnd, enabled);
 }
 
 void Place(HWND wnd, int x, int y, int width, int height) {

@@ -1,7 +1,30 @@
 #include "print_library/base/dialog_owner.h"
 
+#include <atomic>
+
+namespace {
+
+// The thread that runs a request for a caller, and the caller's active
+// window; 0 and null while none does.
+std::atomic<DWORD> g_request_thread{0};
+std::atomic<HWND> g_caller_active{nullptr};
+
+}  // namespace
+
+CallerActiveWindow::CallerActiveWindow(HWND active) {
+  g_caller_active.store(active);
+  g_request_thread.store(GetCurrentThreadId());
+}
+
+CallerActiveWindow::~CallerActiveWindow() {
+  g_request_thread.store(0);
+  g_caller_active.store(nullptr);
+}
+
 HWND ChooseDialogOwner() {
   HWND active = GetActiveWindow();
+  if (!active && g_request_thread.load() != 0 && g_request_thread.load() == GetCurrentThreadId())
+    active = g_caller_active.load();
   return active ? GetLastActivePopup(active) : nullptr;
 }
 

@@ -6,8 +6,22 @@
 #include "platform/win.h"
 
 // The last active popup of the calling thread's active window; null when the
-// thread has no active window.
+// thread has no active window. On a thread that runs a request for another
+// (see CallerActiveWindow), that thread's active window stands for this
+// one's while this one has none.
 HWND ChooseDialogOwner();
+
+// Held on the library's own thread while it runs a request for a calling
+// thread (one in the multithreaded apartment, which waits meanwhile): the
+// caller's active window, taken on the caller's thread, is the one the
+// owner rule starts from. One at a time (requests do not overlap).
+class CallerActiveWindow {
+ public:
+  explicit CallerActiveWindow(HWND active);
+  ~CallerActiveWindow();
+  CallerActiveWindow(const CallerActiveWindow&) = delete;
+  CallerActiveWindow& operator=(const CallerActiveWindow&) = delete;
+};
 
 // The top-level window of `window`: up its parents while it is a child
 // window, then up its owners (an owned popup's owner). Null for null.

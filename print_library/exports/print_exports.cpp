@@ -5,6 +5,7 @@
 
 #include "print_library/browser/browser_host_dialog.h"
 #include "print_library/settings/browser_version.h"
+#include "print_library/frame/apartment.h"
 #include "print_library/frame/export_guard.h"
 #include "print_library/base/message_box.h"
 #include "print_library/base/text_args.h"
@@ -125,8 +126,10 @@ bool PreviewAllowed() {
 }
 
 // The shape every request shares: one request at a time in the process
-// (an overlap is refused before it touches anything) and on the machine
-// (waiting for another process's request, messages pumped, then giving up
+// (an overlap is refused before it touches anything); on a single-threaded
+// thread (a caller in the multithreaded apartment waits for one of the
+// library's own, asked before anything changes); one request of the user's
+// at a time (waiting for another process's, messages pumped, then giving up
 // having changed nothing); what an earlier request left in the journal put
 // back; the version check, for previews the 5.5 gate, then the request itself.
 enum class RequestKind { Print, Preview };
@@ -136,17 +139,21 @@ int Request(RequestKind kind, Run run) {
   return GuardedExport(0, [&] {
     RequestSlot slot;
     if (!slot.held()) return 0;
-    RequestLock lock = RequestLock::Acquire(kRequestLockWaitMs);
-    if (!lock.held()) return 0;
-    // What an earlier request left is put back first. A record that cannot
-    // be put back now holds back only its own setting (this request takes the
-    // user's value from it); a journal that cannot be read now hides former
-    // values that would be lost: nothing changes until it can be read.
-    RequestStart start;
-    if (RecoverJournal(&start.pending) == JournalState::Unreadable) return 0;
-    if (!CheckBrowserVersion()) return 0;
-    if (kind == RequestKind::Preview && !PreviewAllowed()) return 0;
-    return run(start);
+    // The lock is taken and let go on the thread that runs the request: a
+    // mutex is its owning thread's.
+    return RunInSingleThreadedApartment([&] {
+      RequestLock lock = RequestLock::Acquire(kRequestLockWaitMs);
+      if (!lock.held()) return 0;
+      // What an earlier request left is put back first. A record that cannot
+      // be put back now holds back only its own setting (this request takes the
+      // user's value from it); a journal that cannot be read now hides former
+      // values that would be lost: nothing changes until it can be read.
+      RequestStart start;
+      if (RecoverJournal(&start.pending) == JournalState::Unreadable) return 0;
+      if (!CheckBrowserVersion()) return 0;
+      if (kind == RequestKind::Preview && !PreviewAllowed()) return 0;
+      return run(start);
+    });
   });
 }
 

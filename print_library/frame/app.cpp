@@ -22,6 +22,8 @@ bool PrintLibraryApp::InitInstance() {
   // S_OK or S_FALSE each count once and are balanced at unload; a thread in
   // the multithreaded apartment refuses (RPC_E_CHANGED_MODE) and keeps its own.
   com_initialised_ = SUCCEEDED(CoInitialize(nullptr));
+  // Both are the loading thread's: only that thread can end them.
+  loading_thread_ = GetCurrentThreadId();
   // The library has no class factories to register.
   return true;
 }
@@ -29,11 +31,16 @@ bool PrintLibraryApp::InitInstance() {
 int PrintLibraryApp::ExitInstance() {
   // In the reverse order of the start-up, each only if it began: a thread
   // left with one initialisation too many could not enter the multithreaded
-  // apartment after the library is gone.
-  if (com_initialised_) CoUninitialize();
+  // apartment after the library is gone. On the loading thread alone: the
+  // unloading thread (FreeLibrary may come from any) has nothing of ours,
+  // and ending its COM would take its own apartment away from it.
+  if (GetCurrentThreadId() == loading_thread_) {
+    if (com_initialised_) CoUninitialize();
+    if (ole_initialised_) OleUninitialize();
+  }
   com_initialised_ = false;
-  if (ole_initialised_) OleUninitialize();
   ole_initialised_ = false;
+  loading_thread_ = 0;
   return 0;
 }
 

@@ -9,12 +9,14 @@ class PrintLibraryApp {
   // Start-up on the loading thread: OLE, then COM. Failures of OLE or COM are
   // ignored; the start-up itself always succeeds.
   bool InitInstance();
-  // Shut-down: ends the COM and OLE initialisations that the start-up made.
+  // Shut-down: ends the COM and OLE initialisations that the start-up made,
+  // where it runs on the thread that made them.
   int ExitInstance();
 
  private:
   bool ole_initialised_ = false;
   bool com_initialised_ = false;
+  DWORD loading_thread_ = 0;
 };
 
 // Process attach: remembers the module and runs the start-up. False fails the load.

@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "print_library/request/journal.h"
+#include "print_library/request/lock.h"
 
 namespace {
-
-const char kEarlierLockName[] = "Global\\Ostrova Quenby Korvel request";
-const char kEarlierLockPlainName[] = "Ostrova Quenby Korvel request";
 
 // One record of each setting: the earlier build's, pending, merged with the
 // one today's journal has of the same setting (`today`, or null). The one
@@ -36,9 +34,7 @@ SettingRecord Merged(const SettingRecord* today, const SettingRecord& earlier) {
 }  // namespace
 
 EarlierBuildsLock::EarlierBuildsLock() {
-  mutex_ = CreateMutexA(nullptr, FALSE, kEarlierLockName);
-  if (!mutex_ && GetLastError() != ERROR_ACCESS_DENIED)
-    mutex_ = CreateMutexA(nullptr, FALSE, kEarlierLockPlainName);
+  mutex_ = OpenEarlierBuildsMutex();
   if (!mutex_) return;
   const DWORD r = WaitForSingleObject(mutex_, 0);
   held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0;

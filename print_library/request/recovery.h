@@ -24,7 +24,7 @@ enum class JournalState {
 JournalState RecoverJournal(std::vector<SettingRecord>* pending = nullptr);
 
 // For the exports that are not requests: a journal that no running request
-// owns (none of this process runs, and the machine's lock is free) is put back.
+// owns (none of this process runs, and the user's lock is free) is put back.
 void RecoverUnownedJournal();
 
 // The shape of every export that reaches the platform but is not a request:

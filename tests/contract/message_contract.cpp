@@ -3,7 +3,9 @@
 // posted, the quit after them; a dispatch calls the window's procedure; a
 // send with SMTO_ABORTIFHUNG skips at once a window whose thread has taken no
 // message for more than five seconds, and waits its timeout for one frozen
-// less long ago.
+// less long ago; a message another thread sends is taken only where the
+// thread takes sent messages (a library's own thread disabling its caller's
+// window).
 #include <vector>
 
 #include "tests/contract/contract.h"
@@ -117,4 +119,56 @@ CONTRACT(send_waits_its_timeout_for_a_window_frozen_less_than_five_seconds_ago) 
   CHECK_EQ(static_cast<DWORD>(ERROR_TIMEOUT), error);
   CHECK(direct.ms >= 400);
   CHECK(direct.ms < 4000);
+}
+
+namespace {
+
+struct Disabling {
+  HWND window;
+  BOOL was_disabled;
+};
+
+DWORD WINAPI DisablesTheWindow(void* context) {
+  auto* d = static_cast<Disabling*>(context);
+  d->was_disabled = EnableWindow(d->window, FALSE);
+  return 0;
+}
+
+}  // namespace
+
+// A thread that disables a window of another thread waits until that thread
+// takes the message it sends: a plain wait on the thread takes none (both
+// wait), a message wait for QS_SENDMESSAGE wakes for it (and not for a
+// posted message), and a peek limited to sent messages handles it, gives
+// nothing back and leaves the posted message where it is.
+CONTRACT(disabling_another_threads_window_waits_until_that_thread_takes_sent_messages) {
+  contract::DrainQueue();
+  HWND mine = rig::NewTopLevelWindow();
+  REQUIRE(mine != nullptr);
+  CHECK(PostMessageA(mine, kFirst, 7, 8));
+  CHECK_EQ(static_cast<DWORD>(WAIT_TIMEOUT), MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_SENDMESSAGE));
+  Disabling d = {mine, TRUE};
+  HANDLE thread = CreateThread(nullptr, 0, DisablesTheWindow, &d, 0, nullptr);
+  REQUIRE(thread != nullptr);
+  CHECK_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 300));
+  DWORD r = WAIT_FAILED;
+  int woken = 0;
+  MSG msg;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 10000) {
+    r = MsgWaitForMultipleObjects(1, &thread, FALSE, 10000, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + 1) break;
+    ++woken;
+    CHECK(!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE));
+  }
+  CHECK_EQ(static_cast<DWORD>(WAIT_OBJECT_0), r);
+  CHECK(woken >= 1);
+  CHECK(!d.was_disabled);
+  CHECK(!IsWindowEnabled(mine));
+  REQUIRE(PeekMessageA(&msg, nullptr, kFirst, kFirst, PM_REMOVE));
+  CHECK(msg.hwnd == mine);
+  CHECK_EQ(static_cast<WPARAM>(7), msg.wParam);
+  CloseHandle(thread);
+  EnableWindow(mine, TRUE);
+  contract::DrainQueue();
 }

@@ -58,6 +58,47 @@ TEST(KorvelFrame, UnloadLeavesTheThreadsComAsTheLoadFoundIt) {
   }
 }
 
+// Unloaded on another thread than the one that loaded it (FreeLibrary may
+// come from any): that thread's COM is its own and stays as it was, whatever
+// it is; the loading thread keeps what the load began, which no other thread
+// can end.
+TEST(KorvelFrame, UnloadOnAnotherThreadLeavesThatThreadsComAlone) {
+  struct Case {
+    const char* what;
+    DWORD unloader_init;  // the unloading thread's own initialisation, or none
+  } cases[] = {
+      {"a thread without COM", ~0u},
+      {"a thread in a single-threaded apartment", COINIT_APARTMENTTHREADED},
+      {"a thread in the multithreaded apartment", COINIT_MULTITHREADED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Reset();
+    ASSERT_NE(SimulateLibraryLoad(), nullptr);
+    int com_before = -1, com_after = -1, ole_after = -1;
+    HRESULT again = E_FAIL;
+    sim::proc::RunOnNewThread([&] {
+      if (c.unloader_init != ~0u) CoInitializeEx(nullptr, c.unloader_init);
+      com_before = sim::ole::ComDepth();
+      SimulateLibraryUnload();
+      com_after = sim::ole::ComDepth();
+      ole_after = sim::ole::OleDepth();
+      // Still its own apartment, of its own kind.
+      again = CoInitializeEx(nullptr, c.unloader_init == ~0u ? COINIT_MULTITHREADED : c.unloader_init);
+      if (SUCCEEDED(again)) CoUninitialize();
+      while (sim::ole::ComDepth() > 0) CoUninitialize();
+    });
+    EXPECT_EQ(com_after, com_before);
+    EXPECT_EQ(ole_after, 0);
+    EXPECT_EQ(again, c.unloader_init == ~0u ? S_OK : S_FALSE);
+    EXPECT_EQ(sim::ole::ComDepth(), 2) << "the loading thread's OLE and COM";
+    EXPECT_EQ(sim::ole::OleDepth(), 1);
+    EXPECT_EQ(sim::Leaks(), "") << "no uninitialisation of a thread without its initialisation";
+    CoUninitialize();
+    OleUninitialize();
+  }
+}
+
 class FailingInitialisation : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FailingInitialisation, DoesNotFailTheLoad) {

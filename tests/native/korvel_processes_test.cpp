@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,3 +200,165 @@ TEST(TwoProcesses, TheSecondGivesUpAfterSixtySecondsHavingChangedNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The NT family: Laser the default, Office landscape A4, Color A3; the user's own
+// page setup (their header), printer entries and default printer, in the
+// user's own key and profile. Each page takes two seconds to print.
+void ArrangeUsersMachine() {
+  InstallBrowser("6.0");
+  sim::spool::AddPrinter(Printer("Laser"));
+  sim::spool::AddPrinter(Printer("Office", DMPAPER_A4, DMORIENT_LANDSCAPE));
+  sim::spool::AddPrinter(Printer("Color", DMPAPER_A3));
+}
+void ArrangeUser(const std::string& header) {
+  sim::profile::Set("devices", "Laser", "winspool,LPT1:");
+  sim::profile::Set("devices", "Office", "winspool,Ne01:");
+  sim::profile::Set("devices", "Color", "winspool,Ne02:");
+  sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
+  SetPageSetupValue("header", header);
+  SetPageSetupValue("margin_left", "0.750000");
+}
+
+// One user's run: the settings before and after, what the browser saw, when
+// the request began and returned, and whether a journal is left.
+struct UsersRun {
+  int result = -1;
+  UserSettings before, after;
+  std::vector<Seen> seen;
+  uint64_t started = 0, returned = 0;
+  bool journal_left = true;
+};
+
+void RunUsersPrint(PrintFn print, const char* printer, const char* header, const char* paper, int orientation,
+                   UsersRun* run) {
+  // The user's own settings, and the defaults of the printer they print on.
+  run->before = UserSettings::Read({printer});
+  run->started = sim::Now();
+  run->result = print("http://page/", 0, "10|10|10|10", header, "", paper, orientation, 1, printer);
+  run->returned = sim::Now();
+  run->after = UserSettings::Read({printer});
+  run->journal_left = sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey);
+}
+
+// What the browser finds while one user's page prints, for that user.
+std::vector<Seen>* g_seen = nullptr;
+void RecordEachPrintForTwoSeconds() {
+  sim::browser::OnExec([](const sim::browser::ExecCall&) {
+    const std::string device = sim::profile::Get("windows", "device");
+    const DEVMODEA dm = sim::spool::DefaultDevMode(device.substr(0, device.find(',')));
+    g_seen->push_back({sim::proc::Current(), sim::Now(), Text("header"), Text("margin_left"), device,
+                       dm.dmOrientation, dm.dmPaperSize});
+    Sleep(2000);
+  });
+}
+
+}  // namespace
+
+// Two users of a terminal server print at once (on printers of their own,
+// whose global defaults a request changes where the system has no per-user
+// ones): their requests never wait for each other (each user's lock is their
+// own), each prints with its own settings, and each gets their own back.
+TEST(TwoUsers, PrintingAtOnceTakeNoTurnsAndEachGetsTheirOwnSettingsBack) {
+  ArrangeUsersMachine();
+  const UserSettings machine = UserSettings::Read(kAllPrinters);
+  std::vector<Seen> seen;
+  g_seen = &seen;
+  RecordEachPrintForTwoSeconds();
+  LoadedLibrary alices("alice"), bobs("bob");
+  PrintFn print_a = alices.Export<PrintFn>("KorvelExecWBPrint");
+  PrintFn print_b = bobs.Export<PrintFn>("KorvelExecWBPrint");
+  ASSERT_TRUE(print_a && print_b);
+  UsersRun alice, bob;
+  int process_a = 0, process_b = 0;
+  sim::proc::RunTogether({
+      [&] {
+        sim::users::RunAs("alice");
+        process_a = sim::proc::Current();
+        ArrangeUser("alice's header");
+        RunUsersPrint(print_a, "Office", "from alice", "A5", 1, &alice);
+      },
+      [&] {
+        sim::users::RunAs("bob");
+        sim::users::SetSession(2);
+        process_b = sim::proc::Current();
+        ArrangeUser("bob's header");
+        Sleep(500);  // alice's page is printing by now
+        RunUsersPrint(print_b, "Color", "from bob", "Legal", 2, &bob);
+      },
+  });
+  g_seen = nullptr;
+  EXPECT_EQ(alice.result, 1);
+  EXPECT_EQ(bob.result, 1);
+  ASSERT_EQ(seen.size(), 2u);
+  // Bob's page printed while alice's request still ran.
+  EXPECT_EQ(seen[0].process, process_a);
+  EXPECT_EQ(seen[1].process, process_b);
+  EXPECT_LT(seen[1].time, alice.returned);
+  EXPECT_EQ(seen[1].time, bob.started) << "bob's request waited for nothing";
+  EXPECT_EQ(seen[0].header, "from alice");
+  EXPECT_EQ(seen[0].device.rfind("Office,", 0), 0u);
+  EXPECT_EQ(seen[0].orientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(seen[0].paper, DMPAPER_A5);
+  EXPECT_EQ(seen[1].header, "from bob");
+  EXPECT_EQ(seen[1].device.rfind("Color,", 0), 0u);
+  EXPECT_EQ(seen[1].orientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(seen[1].paper, DMPAPER_LEGAL);
+  EXPECT_TRUE(alice.after == alice.before) << alice.after.Describe();
+  EXPECT_TRUE(bob.after == bob.before) << bob.after.Describe();
+  EXPECT_EQ(alice.before.page_setup.at("header").second, std::string("alice's header", 15));
+  EXPECT_FALSE(alice.journal_left);
+  EXPECT_FALSE(bob.journal_left);
+  EXPECT_TRUE(UserSettings::Read(kAllPrinters).device_modes == machine.device_modes);
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
+// One user's two hosts, the first elevated, the second not and in another
+// session: the lock the first made opens for the second (its access list
+// names the user, where an elevated process's default would name the
+// administrators), and the second takes its turn after the first.
+TEST(TwoProcesses, OfOneUserElevatedOrNotInAnySessionTakeTurns) {
+  ArrangeUsersMachine();
+  ArrangeUser("the user's header");
+  const UserSettings before = UserSettings::Read(kAllPrinters);
+  std::vector<Seen> seen;
+  g_seen = &seen;
+  RecordEachPrintForTwoSeconds();
+  LoadedLibrary elevated("elevated"), plain("plain");
+  PrintFn print_a = elevated.Export<PrintFn>("KorvelExecWBPrint");
+  PrintFn print_b = plain.Export<PrintFn>("KorvelExecWBPrint");
+  ASSERT_TRUE(print_a && print_b);
+  const std::string lock = "Global\\Ostrova Quenby Korvel request " + sim::users::CurrentSid();
+  UsersRun first, second;
+  DWORD opened = 0;
+  sim::proc::RunTogether({
+      [&] {
+        sim::users::RunWithRights(sim::Rights::Administrator);
+        RunUsersPrint(print_a, "Office", "first", "A5", 1, &first);
+      },
+      [&] {
+        sim::users::RunWithRights(sim::Rights::StandardUser);
+        sim::users::SetSession(2);
+        Sleep(500);  // the first holds its lock by now
+        HANDLE h = CreateMutexA(nullptr, FALSE, lock.c_str());
+        opened = h ? GetLastError() : 0;
+        if (h) CloseHandle(h);
+        RunUsersPrint(print_b, "Office", "second", "Legal", 2, &second);
+      },
+  });
+  g_seen = nullptr;
+  EXPECT_EQ(opened, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(first.result, 1);
+  EXPECT_EQ(second.result, 1);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].header, "first");
+  EXPECT_EQ(seen[1].header, "second");
+  EXPECT_LT(second.started, first.returned);
+  EXPECT_GE(seen[1].time, first.returned);
+  // Each opened the lock at once: no try again after a refusal.
+  const std::vector<std::string>& asked = sim::kernel::MutexNamesAsked();
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), lock), 3);
+  EXPECT_TRUE(UserSettings::Read(kAllPrinters) == before) << UserSettings::Read(kAllPrinters).Describe();
+  EXPECT_EQ(sim::Leaks(), "");
+}

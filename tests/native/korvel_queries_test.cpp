@@ -529,7 +529,9 @@ TEST_F(Queries, DeviceSettingsAreTheUsersOwnWhereThereAreAny) {
     EXPECT_GT(sim::CountCalls(system.properties), 0);
     EXPECT_EQ(sim::spool::GlobalDevMode("Office").dmOrientation, DMORIENT_PORTRAIT);
 
+    // Another user, with a profile of their own naming the same default.
     sim::users::RunAs("bob");
+    SetDefaultPrinter("Office");
     ResetProcessState();
     EXPECT_EQ(KorvelGetOrientation(), DMORIENT_PORTRAIT);
     EXPECT_EQ(KorvelGetCopies(), 2);

@@ -1,6 +1,7 @@
 // What guards a request's temporary settings beyond its own process: the
 // journal under the library's key and its recovery by the next export call,
-// the machine's request lock, and the backup that the restore takes as it was.
+// the user's request lock (and the earlier builds' mutex), and the backup
+// that the restore takes as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,8 +26,24 @@ namespace {
 
 using namespace korvel_test;
 
-const char kLock[] = "Global\\Ostrova Quenby Korvel request";
-const char kPlainLock[] = "Ostrova Quenby Korvel request";
+// The earlier builds' machine-wide request mutex, and the user's own lock:
+// that name with the user's SID.
+const char kEarlierLock[] = "Global\\Ostrova Quenby Korvel request";
+const char kEarlierPlainLock[] = "Ostrova Quenby Korvel request";
+std::string UserLock() { return std::string(kEarlierLock) + " " + sim::users::CurrentSid(); }
+std::string UserPlainLock() { return std::string(kEarlierPlainLock) + " " + sim::users::CurrentSid(); }
+
+// A request of this user's that holds a lock meanwhile: another process's of
+// this build (the user's lock), or an earlier build's (its machine-wide mutex).
+struct Holder {
+  const char* what;
+  std::function<std::string()> name;
+};
+std::ostream& operator<<(std::ostream& out, const Holder& h) { return out << h.what; }
+const Holder kHolders[] = {
+    {"another process", [] { return UserLock(); }},
+    {"an earlier build", [] { return std::string(kEarlierLock); }},
+};
 
 char g_buffer[512];
 
@@ -130,6 +147,46 @@ TEST_P(AKilledRequest, IsPutBackByTheNextProcesssFirstCallOfAnyExport) {
 INSTANTIATE_TEST_SUITE_P(RequestGuard, AKilledRequest, ::testing::ValuesIn(kFirstCalls),
                          CaseName<FirstCall>);
 
+// A host in the multithreaded apartment killed while the library's own
+// thread runs its request: the journal is the same as any request's, and a
+// new process's first call (on a thread of either kind) puts it back.
+class AKilledMultithreadedHost : public RequestGuard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AKilledMultithreadedHost, LeavesAJournalTheNextProcessPutsBack) {
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  int printing_thread = 0;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    printing_thread = sim::proc::CurrentThread();
+    sim::FailFromNthCall(1);  // the process dies: nothing of it reaches the machine from now on
+  });
+  const int caller = sim::proc::CurrentThread();
+  Print();
+  sim::ClearFailures();
+  sim::browser::OnExec(nullptr);
+  sim::proc::Kill();
+  ResetProcessState();
+  EXPECT_NE(printing_thread, caller);
+  ASSERT_TRUE(JournalExists());
+  ASSERT_EQ(Text("header"), "request header");
+  ASSERT_EQ(sim::spool::DefaultDevMode("Office").dmOrientation, DMORIENT_PORTRAIT);
+  // The new process: a query, or a print from the multithreaded apartment.
+  if (GetParam()) {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    sim::browser::OnExec(nullptr);
+    EXPECT_EQ(KorvelExecWBPrint("http://page/", 0, "", "", "", "", 1, 1, "Laser"), 1);
+    CoUninitialize();
+  } else {
+    EXPECT_EQ(KorvelGetCopies(), 1);
+  }
+  EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
+  EXPECT_FALSE(JournalExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(RequestGuard, AKilledMultithreadedHost, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "ThenAPrintFromTheMultithreadedApartment" : "ThenAQuery");
+                         });
+
 TEST_F(RequestGuard, WhatTheUserChangedSinceTheKillIsTheirsAndStays) {
   KilledWhilePrinting();
   // Meanwhile the user sets a header of their own, turns Office to landscape
@@ -149,15 +206,18 @@ TEST_F(RequestGuard, WhatTheUserChangedSinceTheKillIsTheirsAndStays) {
   EXPECT_FALSE(JournalExists());
 }
 
-TEST_F(RequestGuard, AJournalWhoseRequestStillRunsIsLeftAlone) {
+class AHeldLock : public RequestGuard, public ::testing::WithParamInterface<Holder> {};
+
+TEST_P(AHeldLock, KeepsTheJournalOfItsRequestFromTheQueries) {
   KilledWhilePrinting();
   const UserSettings during = UserSettings::Read();
-  // Another program's request holds the lock: the journal is taken for its.
-  sim::kernel::HoldByOutsider(kLock);
+  // Another request of the user's holds a lock: the journal is taken for its.
+  const std::string lock = GetParam().name();
+  sim::kernel::HoldByOutsider(lock);
   EXPECT_EQ(KorvelGetOrientation(), DMORIENT_PORTRAIT);  // Laser's own
   EXPECT_TRUE(UserSettings::Read() == during);
   EXPECT_TRUE(JournalExists());
-  sim::kernel::ReleaseByOutsider(kLock);
+  sim::kernel::ReleaseByOutsider(lock);
   KorvelGetMargins(2, g_buffer);
   EXPECT_TRUE(UserSettings::Read() == user_);
   EXPECT_FALSE(JournalExists());
@@ -168,12 +228,12 @@ class ALockAbandonedByADeadHolder : public RequestGuard, public ::testing::WithP
 
 TEST_P(ALockAbandonedByADeadHolder, IsTakenAndItsJournalPutBack) {
   KilledWhilePrinting();
-  sim::kernel::HoldByOutsider(kLock);
-  sim::kernel::AbandonByOutsider(kLock);
+  sim::kernel::HoldByOutsider(UserLock());
+  sim::kernel::AbandonByOutsider(UserLock());
   EXPECT_EQ(GetParam() ? Print() : KorvelGetCopies(), 1);
   EXPECT_TRUE(UserSettings::Read() == user_);
   EXPECT_FALSE(JournalExists());
-  EXPECT_EQ(sim::kernel::MutexOwner(kLock), 0);
+  EXPECT_EQ(sim::kernel::MutexOwner(UserLock()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(RequestGuard, ALockAbandonedByADeadHolder, ::testing::Bool(),
@@ -306,11 +366,11 @@ TEST_F(RequestGuard, PendingRecordsAreListedAndCanBeDropped) {
   EXPECT_EQ(pending.lines, (std::vector<std::string>{"your own defaults of printer Office (pending): yours "
                                                      "orientation 2, paper 9 (the printer's, none of your own), "
                                                      "the request's orientation 1, paper 11"}));
-  // Not while another program's request runs.
-  sim::kernel::HoldByOutsider(kLock);
+  // Not while another request of the user's runs.
+  sim::kernel::HoldByOutsider(UserLock());
   EXPECT_EQ(DropJournal(), DiscardOutcome::Busy);
   EXPECT_TRUE(JournalExists());
-  sim::kernel::ReleaseByOutsider(kLock);
+  sim::kernel::ReleaseByOutsider(UserLock());
   std::vector<std::string> dropped;
   EXPECT_EQ(DropJournal(&dropped), DiscardOutcome::Discarded);
   EXPECT_EQ(dropped, pending.lines);
@@ -445,11 +505,21 @@ INSTANTIATE_TEST_SUITE_P(RequestGuard, AnUnreadFormerEntry, ::testing::Bool(),
                          });
 
 TEST_F(RequestGuard, TheLockIsLetGoWhileAnotherHandleToItStaysOpen) {
-  HANDLE other = CreateMutexA(nullptr, FALSE, kLock);
+  HANDLE other = CreateMutexA(nullptr, FALSE, UserLock().c_str());
+  HANDLE earlier = CreateMutexA(nullptr, FALSE, kEarlierLock);
   ASSERT_NE(other, nullptr);
+  ASSERT_NE(earlier, nullptr);
+  bool both_held = false;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    both_held = sim::kernel::MutexOwner(UserLock()) == sim::proc::Current() &&
+                sim::kernel::MutexOwner(kEarlierLock) == sim::proc::Current();
+  });
   EXPECT_EQ(Print(), 1);
-  EXPECT_EQ(sim::kernel::MutexOwner(kLock), 0);
+  EXPECT_TRUE(both_held);
+  EXPECT_EQ(sim::kernel::MutexOwner(UserLock()), 0);
+  EXPECT_EQ(sim::kernel::MutexOwner(kEarlierLock), 0);
   CloseHandle(other);
+  CloseHandle(earlier);
 }
 
 TEST_F(RequestGuard, ARefusedOverlapLeavesTheRunningRequestItsJournal) {
@@ -598,10 +668,12 @@ TEST_F(RequestGuard, TheRestoreTakesTheApplysRouteWhateverTheVersionBecomes) {
   EXPECT_TRUE(UserSettings::Read() == user_) << UserSettings::Read().Describe();
 }
 
-// ---- one request at a time on the machine ----
+// ---- one request of the user's at a time ----
 
-TEST_F(RequestGuard, ARequestWaitsForAnotherProgramsWithItsMessagesAnsweredThenGivesUp) {
-  sim::kernel::HoldByOutsider(kLock);
+class AHeldLockWhileARequestWaits : public RequestGuard, public ::testing::WithParamInterface<Holder> {};
+
+TEST_P(AHeldLockWhileARequestWaits, IsWaitedForWithTheMessagesAnsweredThenGivenUp) {
+  sim::kernel::HoldByOutsider(GetParam().name());
   HWND window = sim::user::CreateTopLevel(RECT{0, 0, 100, 100}, RECT{0, 0, 100, 100});
   std::vector<uint64_t> answered;
   sim::msg::SetWindowProcedure(window, [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
@@ -618,40 +690,113 @@ TEST_F(RequestGuard, ARequestWaitsForAnotherProgramsWithItsMessagesAnsweredThenG
   EXPECT_TRUE(UserSettings::Read() == user_);
   EXPECT_FALSE(JournalExists());
   EXPECT_EQ(sim::kernel::OpenHandles(), 0);
+  // The holder's alone: the other, taken or not, is let go.
+  const std::string held = GetParam().name();
+  EXPECT_EQ(sim::kernel::MutexOwner(held), -1);
+  EXPECT_EQ(sim::kernel::MutexOwner(held == UserLock() ? std::string(kEarlierLock) : UserLock()), 0);
 }
 
-TEST_F(RequestGuard, ARequestGoesOnOnceTheOtherEnds) {
-  sim::kernel::HoldByOutsider(kLock);
-  sim::msg::PostDelayed(5000, [] { sim::kernel::ReleaseByOutsider(kLock); });
+TEST_P(AHeldLockWhileARequestWaits, LetsItGoOnOnceItsRequestEnds) {
+  const std::string lock = GetParam().name();
+  sim::kernel::HoldByOutsider(lock);
+  sim::msg::PostDelayed(5000, [lock] { sim::kernel::ReleaseByOutsider(lock); });
   const uint64_t start = sim::Now();
   EXPECT_EQ(Print(), 1);
+  ASSERT_EQ(sim::browser::Execs().size(), 1u);
   EXPECT_GE(sim::browser::Execs().front().time - start, 5000u);
   EXPECT_TRUE(UserSettings::Read() == user_);
 }
 
-TEST_F(RequestGuard, AnotherUsersLockCountsAsHeld) {
-  sim::kernel::OwnedByOtherUser(kLock);
+INSTANTIATE_TEST_SUITE_P(RequestGuard, AHeldLockWhileARequestWaits, ::testing::ValuesIn(kHolders),
+                         CaseName<Holder>);
+INSTANTIATE_TEST_SUITE_P(RequestGuard, AHeldLock, ::testing::ValuesIn(kHolders), CaseName<Holder>);
+
+// The earlier builds' mutex of another user (its list keeps this user out)
+// belongs to requests that change nothing of this user's: not waited for,
+// not tried again.
+TEST_F(RequestGuard, AnotherUsersEarlierBuildsMutexIsNotWaitedFor) {
+  sim::kernel::OwnedByOtherUser(kEarlierLock);
+  sim::kernel::HoldByOutsider(kEarlierLock);
+  const uint64_t start = sim::Now();
+  EXPECT_EQ(Print(), 1);
+  ASSERT_EQ(sim::browser::Execs().size(), 1u);
+  EXPECT_EQ(sim::browser::Execs().front().time, start);
+  EXPECT_EQ(sim::kernel::MutexNamesAsked(), (std::vector<std::string>{UserLock(), kEarlierLock}));
+  EXPECT_TRUE(UserSettings::Read() == user_);
+}
+
+// A mutex of the user's lock's name that refuses this process is none of
+// this build's making: it counts as held, and the request gives up having
+// changed nothing.
+TEST_F(RequestGuard, ALockOfTheUsersNameThatRefusesTheProcessCountsAsHeld) {
+  sim::kernel::OwnedByOtherUser(UserLock());
+  const uint64_t start = sim::Now();
   EXPECT_EQ(Print(), 0);
+  EXPECT_EQ(sim::Now() - start, 60000u);
   EXPECT_TRUE(sim::browser::Navigations().empty());
-  // Never its plain-named twin: that would not keep the other user out.
-  for (const std::string& name : sim::kernel::MutexNamesAsked()) EXPECT_EQ(name, kLock);
-  sim::kernel::OwnedByOtherUser(kLock, false);
+  // Never its plain-named twin: that would not keep out the lock's other holders.
+  for (const std::string& name : sim::kernel::MutexNamesAsked()) EXPECT_EQ(name, UserLock());
+  EXPECT_TRUE(UserSettings::Read() == user_);
+  sim::kernel::OwnedByOtherUser(UserLock(), false);
   EXPECT_EQ(Print(), 1);
 }
 
-TEST_F(RequestGuard, SystemsWithoutTheMachineWideNamespaceUseThePlainName) {
-  sim::kernel::SetNamespacesSupported(false);
-  bool plain_held = false;
+// Where the system knows no "Global\" namespace the names go without it;
+// where it names no user (the 95/98 family, or NT 4.0 without the SID's
+// text), the user's lock is the earlier builds' mutex itself.
+struct LockSystem {
+  const char* what;
+  std::function<void()> arrange;
+  std::function<std::vector<std::string>()> asked;  // the names asked, in order
+  std::function<std::vector<std::string>()> held;   // the mutexes held while the page prints
+};
+std::ostream& operator<<(std::ostream& out, const LockSystem& c) { return out << c.what; }
+
+const LockSystem kLockSystems[] = {
+    {"with namespaces", [] {}, [] { return std::vector<std::string>{UserLock(), kEarlierLock}; },
+     [] { return std::vector<std::string>{UserLock(), kEarlierLock}; }},
+    {"without namespaces", [] { sim::kernel::SetNamespacesSupported(false); },
+     [] { return std::vector<std::string>{UserLock(), UserPlainLock(), kEarlierLock, kEarlierPlainLock}; },
+     [] { return std::vector<std::string>{UserPlainLock(), kEarlierPlainLock}; }},
+    {"the 95/98 family",
+     [] {
+       sim::ole::SetPlatform(VER_PLATFORM_WIN32_WINDOWS);
+       sim::kernel::SetNamespacesSupported(false);
+     },
+     [] { return std::vector<std::string>{kEarlierLock, kEarlierPlainLock}; },
+     [] { return std::vector<std::string>{kEarlierPlainLock}; }},
+    {"NT 4.0",
+     [] {
+       sim::modules::Remove("advapi32.dll", "ConvertSidToStringSidA");
+       sim::modules::Remove("advapi32.dll", "ConvertStringSecurityDescriptorToSecurityDescriptorA");
+       sim::kernel::SetNamespacesSupported(false);
+     },
+     [] { return std::vector<std::string>{kEarlierLock, kEarlierPlainLock}; },
+     [] { return std::vector<std::string>{kEarlierPlainLock}; }},
+    {"a user whose token cannot be read", [] { sim::FailCall("GetTokenInformation", 0); },
+     [] { return std::vector<std::string>{kEarlierLock}; }, [] { return std::vector<std::string>{kEarlierLock}; }},
+};
+
+class ALockSystem : public RequestGuard, public ::testing::WithParamInterface<LockSystem> {};
+
+TEST_P(ALockSystem, NamesTheLockAfterWhatItKnows) {
+  GetParam().arrange();
+  std::vector<std::string> held;
   sim::browser::OnExec([&](const sim::browser::ExecCall&) {
-    plain_held = sim::kernel::MutexOwner(kPlainLock) == sim::proc::Current();
+    for (const std::string& name : GetParam().held())
+      if (sim::kernel::MutexOwner(name) == sim::proc::Current()) held.push_back(name);
   });
   EXPECT_EQ(Print(), 1);
-  EXPECT_TRUE(plain_held);
-  EXPECT_EQ(sim::kernel::MutexNamesAsked(), (std::vector<std::string>{kLock, kPlainLock}));
+  EXPECT_EQ(held, GetParam().held());
+  EXPECT_EQ(sim::kernel::MutexNamesAsked(), GetParam().asked());
+  for (const std::string& name : GetParam().held()) EXPECT_EQ(sim::kernel::MutexOwner(name), 0) << name;
+  EXPECT_TRUE(UserSettings::Read() == user_);
 }
 
+INSTANTIATE_TEST_SUITE_P(RequestGuard, ALockSystem, ::testing::ValuesIn(kLockSystems), CaseName<LockSystem>);
+
 TEST_F(RequestGuard, AQuitMessageEndsTheWaitAndStaysForTheHostsLoop) {
-  sim::kernel::HoldByOutsider(kLock);
+  sim::kernel::HoldByOutsider(UserLock());
   sim::msg::PostDelayed(2000, [] { PostQuitMessage(7); });
   const uint64_t start = sim::Now();
   EXPECT_EQ(Print(), 0);

@@ -191,7 +191,9 @@ TEST_F(PrintExportsTest, ValueDeletedWhileThePagePrintsStaysDeleted) {
 }
 
 // The settings come back while the dialog object still exists: it is
-// destroyed (its apartment ended) only after the restore.
+// destroyed (its apartment ended) only after the restore. (The request's
+// question of the caller's apartment, before anything changes, ends what it
+// began at once.)
 struct RequestExport {
   const char* what;
   std::function<int()> request;
@@ -208,7 +210,8 @@ TEST_P(EachRequest, RestoresTheSettingsBeforeTheDialogIsDestroyed) {
   EXPECT_EQ(GetParam().request(), 1);
   sim::ole::OnUninitialize(nullptr);
   ExpectUserSettings();
-  EXPECT_EQ(header_at_end, std::vector<std::string>{"user header"});
+  ASSERT_EQ(header_at_end.size(), 2u);
+  EXPECT_EQ(header_at_end, (std::vector<std::string>{"user header", "user header"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -486,6 +489,203 @@ TEST_F(PrintExportsTest, ARefusedOverlapDoesNotBlockTheNextRequest) {
   EXPECT_EQ(KorvelExecWBPrint("http://second/", 0, "", "", "", "", 1, 1, ""), 1);
   EXPECT_EQ(sim::browser::Navigations(),
             (std::vector<std::string>{"http://first/", "http://second/"}));
+}
+
+// ---- a caller in the multithreaded apartment ----
+
+// A request of each export, and what a caller's thread is.
+struct ApartmentCase {
+  const char* what;
+  std::function<int()> request;
+};
+std::ostream& operator<<(std::ostream& out, const ApartmentCase& c) { return out << c.what; }
+const ApartmentCase kApartmentCases[] = {
+    {"print", [] { return KorvelExecWBPrint("http://a/", 0, "10|10|10|10", "request header", "", "A4", 2, 1, "Office"); }},
+    {"preview", [] { return KorvelExecWBPreview("http://a/", "10|10|10|10", "request header", "", "A4", 2, "Office"); }},
+    {"print list",
+     [] { return KorvelExecWBPrintList("http://a/ http://b/", 0, "", "request header", "", "", 1, 1, "Office"); }},
+    {"preview list",
+     [] { return KorvelExecWBPreviewList("http://a/ http://b/", "", "request header", "", "", 1, "Office"); }},
+};
+
+// The host's windows: a main window and a tool window it owns, the calling
+// thread's active window.
+struct HostWindows {
+  HWND main, tool;
+  HostWindows() {
+    const RECT r{0, 0, 400, 300};
+    main = sim::user::CreateTopLevel(r, r);
+    tool = sim::user::CreateTopLevel(r, r, main);
+    sim::user::SetActive(tool);
+  }
+};
+
+class FromTheMultithreadedApartment : public PrintExportsTest,
+                                      public ::testing::WithParamInterface<ApartmentCase> {};
+
+// The request runs on a thread of the library's own, its dialog owned by the
+// caller's active window (which, and whose top-level window, the request's
+// thread disables and enables through the caller's wait), and the caller
+// gets 1, its settings back, its apartment and its posted messages as they
+// were, and nothing hangs.
+TEST_P(FromTheMultithreadedApartment, RunsOnAThreadOfItsOwnOwnedByTheCallersWindow) {
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  HostWindows host;
+  PostMessageA(host.main, WM_APP + 3, 0, 0);  // the caller's own, for its own loop
+  const std::string lock = "Global\\Ostrova Quenby Korvel request " + sim::users::CurrentSid();
+  HANDLE other = CreateMutexA(nullptr, FALSE, lock.c_str());  // keeps the lock's object to look at
+  const int caller = sim::proc::CurrentThread();
+  struct During {
+    int thread = 0;
+    bool tool_enabled = true, main_enabled = true;
+    int lock_owner = 0;
+    std::string header;
+  };
+  std::vector<During> during;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    during.push_back({sim::proc::CurrentThread(), IsWindowEnabled(host.tool) != 0, IsWindowEnabled(host.main) != 0,
+                      sim::kernel::MutexOwner(lock), PageSetupText("header")});
+  });
+  EXPECT_EQ(GetParam().request(), 1);
+  ASSERT_FALSE(during.empty());
+  for (const During& d : during) {
+    EXPECT_NE(d.thread, caller);
+    EXPECT_FALSE(d.tool_enabled);
+    EXPECT_FALSE(d.main_enabled);
+    EXPECT_EQ(d.lock_owner, sim::proc::Current());
+    EXPECT_EQ(d.header, "request header");
+  }
+  EXPECT_TRUE(IsWindowEnabled(host.tool));
+  EXPECT_TRUE(IsWindowEnabled(host.main));
+  ExpectUserSettings();
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
+  // Let go on the thread that took it.
+  EXPECT_EQ(sim::kernel::MutexOwner(lock), 0);
+  CloseHandle(other);
+  EXPECT_EQ(sim::kernel::OpenHandles(), 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP + 3));
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "still the caller's apartment";
+  CoUninitialize();
+  CoUninitialize();
+  EXPECT_EQ(sim::ole::ComDepth(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintExports, FromTheMultithreadedApartment, ::testing::ValuesIn(kApartmentCases),
+                         CaseName<ApartmentCase>);
+
+// What a request gives on a single-threaded caller it gives on a caller in
+// the multithreaded apartment: its result and its last error, the boxes it
+// shows (owned by the caller's active window, whose top-level window is
+// disabled while one is up), what it leaves.
+struct Outcome {
+  int result;
+  DWORD last_error;
+  std::vector<std::string> boxes;
+  std::vector<bool> box_owned_by_tool, main_disabled_under_box;
+  std::vector<std::string> navigations;
+};
+
+Outcome RunFrom(DWORD apartment, const std::function<void()>& arrange, const std::function<int()>& request) {
+  sim::Reset();
+  ResetProcessState();
+  sim::spool::AddPrinter(Printer("Laser"));
+  sim::spool::AddPrinter(Printer("Office"));
+  sim::profile::Set("windows", "device", "Laser,winspool,LPT1:");
+  SetPageSetupValue("header", "user header");
+  InstallBrowser("6.0");
+  arrange();
+  if (apartment != ~0u) CoInitializeEx(nullptr, apartment);
+  HostWindows host;
+  Outcome o;
+  sim::user::QueueMessageBoxAction([&](HWND, const std::string&) { o.main_disabled_under_box.push_back(!IsWindowEnabled(host.main)); });
+  SetLastError(0xBADu);
+  o.result = request();
+  o.last_error = GetLastError();
+  for (const auto& box : sim::user::MessageBoxes()) {
+    o.boxes.push_back(box.text);
+    o.box_owned_by_tool.push_back(box.owner == host.tool && !box.owner_was_enabled);
+  }
+  o.navigations = sim::browser::Navigations();
+  EXPECT_EQ(sim::Leaks(), "");
+  return o;
+}
+
+TEST(PrintExportsApartments, ARequestGivesTheSameFromEitherApartment) {
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<int()> request;
+    int result;
+  } cases[] = {
+      {"a print", [] {}, [] { return KorvelExecWBPrint("http://a/", 0, "", "h", "", "", 1, 1, "Office"); }, 1},
+      {"a preview", [] {}, [] { return KorvelExecWBPreview("http://a/", "", "h", "", "", 1, "Office"); }, 1},
+      {"a preview below version 5.5", [] { InstallBrowser("5.0"); },
+       [] { return KorvelExecWBPreview("http://a/", "", "h", "", "", 1, "Office"); }, 0},
+      {"a print without a browser version", [] { BreakBrowserVersion(); },
+       [] { return KorvelExecWBPrint("http://a/", 0, "", "h", "", "", 1, 1, "Office"); }, 0},
+      {"a print whose page fails", [] { sim::browser::QueueExecResult(E_FAIL); },
+       [] { return KorvelExecWBPrint("http://a/", 0, "", "h", "", "", 1, 1, "Office"); }, 0},
+      {"a print another request of the user's holds back",
+       [] { sim::kernel::HoldByOutsider("Global\\Ostrova Quenby Korvel request " + sim::users::CurrentSid()); },
+       [] { return KorvelExecWBPrint("http://a/", 0, "", "h", "", "", 1, 1, "Office"); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome single = RunFrom(COINIT_APARTMENTTHREADED, c.arrange, c.request);
+    const Outcome multi = RunFrom(COINIT_MULTITHREADED, c.arrange, c.request);
+    EXPECT_EQ(single.result, c.result);
+    EXPECT_EQ(multi.result, single.result);
+    EXPECT_EQ(multi.last_error, single.last_error);
+    EXPECT_EQ(multi.boxes, single.boxes);
+    EXPECT_EQ(multi.box_owned_by_tool, std::vector<bool>(single.boxes.size(), true));
+    EXPECT_EQ(multi.main_disabled_under_box, std::vector<bool>(single.boxes.size(), true));
+    EXPECT_EQ(single.box_owned_by_tool, multi.box_owned_by_tool);
+    EXPECT_EQ(multi.navigations, single.navigations);
+  }
+}
+
+// An overlapping request from another thread in the multithreaded apartment
+// is refused at once: no thread of its own, nothing touched, no time spent.
+TEST_F(PrintExportsTest, AnOverlapFromTheMultithreadedApartmentIsRefusedAtOnce) {
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  int inner = -1;
+  uint64_t inner_took = 99;
+  int threads_made = -1;
+  std::string header_after;
+  sim::browser::OnExec([&](const sim::browser::ExecCall&) {
+    sim::proc::RunOnNewThread([&] {
+      CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      const uint64_t start = sim::Now();
+      const int made = sim::CountCalls("CreateThread");
+      inner = KorvelExecWBPrint("http://inner/", 0, "", "inner header", "", "", 1, 1, "Laser");
+      threads_made = sim::CountCalls("CreateThread") - made;
+      inner_took = sim::Now() - start;
+      CoUninitialize();
+    });
+    header_after = PageSetupText("header");
+  });
+  EXPECT_EQ(KorvelExecWBPrint("http://outer/", 0, "", "outer header", "", "", 1, 1, "Office"), 1);
+  EXPECT_EQ(inner, 0);
+  EXPECT_EQ(inner_took, 0u);
+  EXPECT_EQ(threads_made, 0);
+  EXPECT_EQ(header_after, "outer header");
+  EXPECT_EQ(sim::browser::Navigations(), std::vector<std::string>{"http://outer/"});
+  ExpectUserSettings();
+  CoUninitialize();
+}
+
+// No thread to be had: nothing changes, and the caller is told so by 0.
+TEST_F(PrintExportsTest, FromTheMultithreadedApartmentWithoutAThreadChangesNothing) {
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  sim::FailCall("CreateThread");
+  EXPECT_EQ(KorvelExecWBPrint("http://a/", 0, "", "new header", "", "", 1, 1, "Office"), 0);
+  EXPECT_TRUE(sim::browser::Navigations().empty());
+  EXPECT_TRUE(sim::broadcast::Log().empty());
+  ExpectUserSettings();
+  EXPECT_FALSE(sim::reg::KeyExists(HKEY_CURRENT_USER, kJournalKey));
+  CoUninitialize();
 }
 
 }  // namespace

@@ -91,15 +91,32 @@ bool IsTheBrowsersOwn(const sim::Call& call) {
   return call.name == "PostMessageA" && call.detail.find(" 0xa ") != std::string::npos;
 }
 
-// The platform calls of the browser host whose failure fails the page
-// (dialog creation, navigation, the print or preview command).
-bool FailsThePage(const std::string& name) {
+// A CoInitialize that the page does without: the request's first, which
+// asks the caller's apartment (refused, the request runs on a thread of the
+// library's own instead), and any on that thread, which has COM from its
+// OLE already.
+bool ComThePageHasAnyway(const InjectedCall& call) {
+  if (call.name != "CoInitialize") return false;
+  int earlier = 0;
+  for (size_t i = 0; i < call.index; ++i) {
+    const std::string& name = (*call.normal)[i].name;
+    if (name == "OleInitialize") return true;
+    if (name == "CoInitialize") ++earlier;
+  }
+  return earlier == 0;
+}
+
+// The platform calls whose failure fails the page (dialog creation,
+// navigation, the print or preview command, the request's own thread for a
+// caller in the multithreaded apartment).
+bool FailsThePage(const InjectedCall& call) {
+  if (ComThePageHasAnyway(call)) return false;
   // Without its timer the job watch of the 95/98 family cannot wait for the
   // job: the page fails rather than wait for ever.
   // Without COM on the thread no control can be made.
   for (const char* n : {"SetTimer", "DialogBoxParamA", "sim:CreateControl", "CoCreateInstance", "CoInitialize",
-                        "sim:AttachControl", "IWebBrowser2::Navigate", "IWebBrowser2::ExecWB"})
-    if (name == n) return true;
+                        "sim:AttachControl", "IWebBrowser2::Navigate", "IWebBrowser2::ExecWB", "CreateThread"})
+    if (call.name == n) return true;
   return false;
 }
 
@@ -153,6 +170,10 @@ std::vector<Export> Exports() {
        [] { return KorvelExecWBPrint("http://a/", 1, "", "h", "", "Legal", 1, 1, ""); }},
       {"KorvelExecWBPreview", Kind::Request, nt, nothing,
        [] { return KorvelExecWBPreview("http://a/", "10|10|10|10", "h", "f", "A4", 2, "Office"); }},
+      // A caller in the multithreaded apartment: the request runs on a thread of the library's own.
+      {"KorvelExecWBPrint quiet, multithreaded", Kind::Request, nt,
+       [] { CoInitializeEx(nullptr, COINIT_MULTITHREADED); },
+       [] { return KorvelExecWBPrint("http://a/", 0, "75|75|50|50", "h", "f", "A4", 2, 2, "Office"); }},
       {"KorvelExecWBPrintList", Kind::ListRequest, nt, nothing,
        [] { return KorvelExecWBPrintList("http://a/;http://b/", 0, "", "h", "f", "A4", 2, 1, "Office"); }},
       {"KorvelExecWBPreviewList", Kind::ListRequest, nt, nothing,
@@ -363,7 +384,7 @@ TEST(FaultSweep, EveryCallOfEveryExportFailingOnceLosesNothingAndLeaksNothing) {
             case Kind::Request:
               // A failed check touches nothing; a failed page gives 0; any other
               // step that fails leaves its target alone and the request goes on.
-              EXPECT_EQ(o.result, in_check || no_journal || FailsThePage(name) ? 0 : normal.result);
+              EXPECT_EQ(o.result, in_check || no_journal || FailsThePage(call) ? 0 : normal.result);
               break;
             case Kind::ListRequest:
               EXPECT_EQ(o.result, in_check || no_journal ? 0 : 1);

@@ -122,8 +122,9 @@ HANDLE MutexFromSddl(const std::string& sddl, const char* name) {
 }
 
 // Each process runs as its user, whose token gives its SID; a named mutex
-// opens for the users its access list grants (by default its creator's
-// alone), and names without "Global\" are each session's own.
+// opens for the users its access list grants (by default its creator's, or
+// every elevated process's where its creator was elevated), and names
+// without "Global\" are each session's own.
 TEST(SimUsers, AMutexOpensForTheUsersItsListGrantsAndNamesAreTheSessionsOwn) {
   const std::string alice = sim::users::SidOf("alice");
   struct Seen {
@@ -168,12 +169,88 @@ TEST(SimUsers, AMutexOpensForTheUsersItsListGrantsAndNamesAreTheSessionsOwn) {
   });
   EXPECT_EQ(bob_seen.sid, sim::users::SidOf("bob"));
   EXPECT_NE(bob_seen.sid, alice);
-  EXPECT_EQ(bob_seen.by_default, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  // Alice's default list names the administrators when she is elevated: bob,
+  // elevated too, is one of them.
+  EXPECT_EQ(bob_seen.by_default, static_cast<DWORD>(sim::Elevated() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED));
   EXPECT_EQ(bob_seen.by_list, static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(alice2_seen.sid, alice);
   EXPECT_EQ(alice2_seen.by_list, static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(alice2_seen.by_default, static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the machine's namespace";
   EXPECT_EQ(alice2_seen.in_session, static_cast<DWORD>(ERROR_SUCCESS)) << "another session's name is another object";
+  EXPECT_EQ(sim::Leaks(), "");
+}
+
+// HKEY_CURRENT_USER and the profile are each user's own: what one user's
+// process writes there, another user's never sees; the same user's other
+// process does.
+TEST(SimUsers, EachUserHasACurrentUserKeyAndAProfileOfTheirOwn) {
+  struct Seen {
+    std::string value, entry;
+  } bob, alice2;
+  auto look = [](Seen* seen) {
+    char text[64] = {0};
+    DWORD size = sizeof text;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Own", 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+      if (RegQueryValueExA(key, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
+        seen->value = text;
+      RegCloseKey(key);
+    }
+    GetProfileStringA("windows", "device", "", text, sizeof text);
+    seen->entry = text;
+  };
+  sim::proc::RunTogether({
+      [&] {
+        sim::users::RunAs("alice");
+        sim::reg::SetText(HKEY_CURRENT_USER, "Software\\Own", "v", "alice's");
+        WriteProfileStringA("windows", "device", "Alice,winspool,LPT1:");
+        Sleep(100);
+      },
+      [&] {
+        sim::users::RunAs("bob");
+        Sleep(10);
+        look(&bob);
+      },
+      [&] {
+        sim::users::RunAs("alice");
+        Sleep(20);
+        look(&alice2);
+      },
+  });
+  EXPECT_EQ(bob.value, "");
+  EXPECT_EQ(bob.entry, "");
+  EXPECT_EQ(alice2.value, "alice's");
+  EXPECT_EQ(alice2.entry, "Alice,winspool,LPT1:");
+}
+
+// What an elevated process makes without a descriptor names the
+// administrators: the same user's process without elevation is refused it,
+// and gets in where the maker's list names the user.
+TEST(SimUsers, AnElevatedMakersDefaultListKeepsOutTheSameUserWithoutElevation) {
+  const std::string me = sim::users::CurrentSid();
+  DWORD by_default = 0, by_list = 0;
+  sim::proc::RunTogether({
+      [&] {
+        sim::users::RunWithRights(sim::Rights::Administrator);
+        HANDLE plain = CreateMutexA(nullptr, FALSE, "Global\\elevated plain");
+        HANDLE listed = MutexFromSddl("D:(A;;GA;;;" + me + ")", "Global\\elevated listed");
+        Sleep(100);
+        CloseHandle(plain);
+        CloseHandle(listed);
+      },
+      [&] {
+        sim::users::RunWithRights(sim::Rights::StandardUser);
+        Sleep(10);
+        HANDLE h = CreateMutexA(nullptr, FALSE, "Global\\elevated plain");
+        by_default = h ? ERROR_SUCCESS : GetLastError();
+        if (h) CloseHandle(h);
+        h = CreateMutexA(nullptr, FALSE, "Global\\elevated listed");
+        by_list = h ? ERROR_SUCCESS : GetLastError();
+        if (h) CloseHandle(h);
+      },
+  });
+  EXPECT_EQ(by_default, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(by_list, static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(sim::Leaks(), "");
 }
 

@@ -69,10 +69,22 @@ DWORD WINAPI DialogThread(void* param) {
   return 1;
 }
 
+// The caller's wait for the dialog's thread: what that thread sends the
+// caller's windows (the dialog disabling its owner) is taken meanwhile, and
+// nothing posted is touched.
+DWORD WaitTakingSentMessages(HANDLE thread) {
+  for (;;) {
+    const DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + 1) return r;
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
 // What a library does for a caller in the multithreaded apartment: its
 // modal dialog (timers, the browser's events) runs on a single-threaded
 // thread of its own, owned by the caller's window, while the caller waits
-// on the thread's handle and pumps nothing.
+// on the thread's handle taking only the messages sent to its windows.
 TEST(SimThreads, AModalLoopRunsOnAThreadOfItsOwnWhileItsCallerWaitsWithoutPumping) {
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   HWND owner = sim::user::CreateTopLevel(RECT{0, 0, 300, 200}, RECT{4, 24, 296, 196});
@@ -85,7 +97,7 @@ TEST(SimThreads, AModalLoopRunsOnAThreadOfItsOwnWhileItsCallerWaitsWithoutPumpin
   HANDLE thread = CreateThread(nullptr, 0, DialogThread, &run, 0, &id);
   ASSERT_NE(thread, nullptr);
   EXPECT_NE(id, GetCurrentThreadId());
-  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitTakingSentMessages(thread), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeThread(thread, &code));
   EXPECT_EQ(code, 1u);
@@ -105,6 +117,21 @@ TEST(SimThreads, AModalLoopRunsOnAThreadOfItsOwnWhileItsCallerWaitsWithoutPumpin
   EXPECT_EQ(sim::ole::ComDepth(), 1) << "the caller's apartment is as it was";
   CoUninitialize();
   EXPECT_EQ(sim::Leaks(), "");
+}
+
+// A caller that waits on the thread's handle alone takes none of what the
+// thread sends its window: on Windows both would hang, and the simulation
+// says so.
+TEST(SimThreads, ACallerThatTakesNoSentMessageHangsTheThreadThatDisablesItsWindow) {
+  HWND owner = sim::user::CreateTopLevel(RECT{0, 0, 300, 200}, RECT{4, 24, 296, 196});
+  HANDLE thread = CreateThread(
+      nullptr, 0, [](void* window) -> DWORD { return EnableWindow(static_cast<HWND>(window), FALSE); }, owner, 0,
+      nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_NE(sim::Leaks().find("on Windows both threads would hang"), std::string::npos) << sim::Leaks();
+  sim::Reset();
 }
 
 DWORD WINAPI SetsItsOwnError(void* seen) {

@@ -20,8 +20,9 @@ void HoldByOutsider(const std::string& name);
 void ReleaseByOutsider(const std::string& name);
 // The outsider dies holding it.
 void AbandonByOutsider(const std::string& name);
-// A mutex of this name exists for another user, made with that user's
-// default access list: opening it is refused (false: it goes again).
+// A mutex of this name exists for another user, made by that user's process
+// without elevation (its default access list names that user): opening it
+// is refused (false: it goes again).
 void OwnedByOtherUser(const std::string& name, bool other = true);
 // An old system without the "Global\" namespace: names with a backslash are refused.
 void SetNamespacesSupported(bool supported);

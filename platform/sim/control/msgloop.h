@@ -24,10 +24,22 @@ void PostDelayed(uint64_t ms, std::function<void()> action);
 // meanwhile. False when nothing can ever arrive (the loop would wait for ever).
 bool Next(MSG* msg, std::function<void()>* action);
 
-// Whether a thread's queue holds something to handle now, and the time of
-// its next event (sim::proc::kNever when none will come).
+// Whether a thread's queue holds something to handle now (a message another
+// thread sent among it), and the time of its next event (sim::proc::kNever
+// when none will come).
 bool HasInput(int thread);
 uint64_t NextEventTime(int thread);
+// Whether messages other threads sent wait for the thread to take them.
+bool HasSentMessages(int thread);
+
+// Runs `handler` as a message sent to a window of `thread` from the calling
+// thread: at once when `thread` is the calling one (or none that runs); else
+// once `thread` takes its sent messages (any PeekMessageA, its modal loop,
+// after a message wait that wakes for them), the caller waiting until then,
+// as SendMessage does. A plain wait or Sleep takes none. Where `thread` can
+// never take it (on Windows both threads would hang) the simulation reports
+// a fault and runs it at once. False when it never ran: the thread ended first.
+bool SendToThread(int thread, std::function<void()> handler);
 // What DispatchMessageA does with a message for `wnd`.
 void SetWindowProcedure(HWND wnd, std::function<LRESULT(UINT, WPARAM, LPARAM)> procedure);
 

@@ -33,6 +33,9 @@ int Current();
 int CurrentThread();
 // The process a thread of this run belongs to; 0 for none.
 int ProcessOfThread(int thread);
+// Whether a thread of this run has started and not ended (the test's own
+// thread counts while a RunTogether holds it).
+bool ThreadRuns(int thread);
 
 // Ends the current process as a kill would: what it held is dropped without
 // being given back, a mutex it owned becomes abandoned. The calling thread

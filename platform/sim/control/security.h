@@ -23,6 +23,8 @@ enum class Rights { Administrator, StandardUser };
 // ("user": StandardUser; unset or anything else: Administrator), so that a
 // whole suite can run again in the other role.
 void SetRights(Rights rights);
+// The current process's rights: its own where sim::users::RunWithRights set
+// them, else the machine's.
 Rights CurrentRights();
 inline bool Elevated() { return CurrentRights() == Rights::Administrator; }
 
@@ -30,7 +32,9 @@ namespace users {
 
 // Every process runs as a user (a name and a SID): after a reset, "tester".
 // A process a RunTogether starts, or the one a Kill goes on as, runs as the
-// user and in the session of the process that started it.
+// user and in the session of the process that started it. Each user has an
+// HKEY_CURRENT_USER and a profile (win.ini's sections) of their own, as on
+// the NT family, and a device mode of their own for each printer.
 //
 // The current process runs as this user from now on (a new user of the
 // machine, with a SID of its own, the first time the name is used).
@@ -49,6 +53,11 @@ void RenameCurrent(const sim::text::Text& name);
 // reset). Kernel object names without "Global\" are the session's own.
 void SetSession(int session);
 int CurrentSession();
+
+// The current process runs with these rights from now on, whatever the
+// machine's (an elevated host beside one that is not); a process it starts
+// inherits them.
+void RunWithRights(Rights rights);
 
 }  // namespace users
 
@@ -74,8 +83,9 @@ struct Dacl {
 // The DACL of a self-relative security descriptor; false when the bytes are
 // not one.
 bool ReadDescriptor(const void* descriptor, Dacl* dacl);
-// What an object gets when its creator gives no descriptor: the creator's
-// user, and no one else, may do everything.
+// What an object gets when its creator gives no descriptor, as the token's
+// default access list gives it: the creator's user (the administrators, for
+// an elevated process) and the system may do everything.
 Dacl DefaultDacl();
 // The rights generic bits stand for on a kind of object.
 struct GenericMapping {

@@ -43,6 +43,9 @@ void SetWindowThread(HWND wnd, int thread);
 // The popup that GetLastActivePopup gives for a window.
 void SetLastActivePopup(HWND wnd, HWND popup);
 void SetEnabled(HWND wnd, bool enabled);
+// As EnableWindow from the calling thread, for the simulation's own dialogs:
+// another thread's window changes once that thread takes sent messages.
+void EnableAsTheCallingThread(HWND wnd, bool enabled);
 // Where MoveWindow puts a window: x and y in its parent's client area (the
 // screen for a top-level window); its client area keeps its insets.
 void Place(HWND wnd, int x, int y, int width, int height);

@@ -142,6 +142,41 @@ TEST(unloading_ends_the_com_the_load_began) {
     if (SUCCEEDED(hr)) CoUninitialize();
 }
 
+// Freed on another thread than the one that loaded it, the library leaves
+// that thread's COM alone: a thread in the multithreaded apartment, or in a
+// single-threaded one, keeps its own. The loading thread keeps the library's
+// initialisation (no other thread can end it); the test ends it itself.
+TEST(unloading_on_another_thread_leaves_that_threads_com_alone) {
+    const std::string path = wtest::ExeFolder() + "Korvel.dll";
+    const DWORD kinds[] = {COINIT_MULTITHREADED, COINIT_APARTMENTTHREADED};
+    for (DWORD kind : kinds) {
+        HMODULE dll = LoadLibraryA(path.c_str());
+        REQUIRE(dll);
+        HRESULT own = E_FAIL, after = E_FAIL;
+        BOOL freed = FALSE;
+        wtest::Aside unloader([&] {
+            own = CoInitializeEx(nullptr, kind);
+            freed = FreeLibrary(dll);
+            // Still initialised once, as the kind it chose: one more of that kind is counted.
+            after = CoInitializeEx(nullptr, kind);
+            if (SUCCEEDED(after)) CoUninitialize();
+            if (SUCCEEDED(own)) CoUninitialize();
+        });
+        CHECK(unloader.Join(10000));
+        CHECK_EQ(S_OK, own);
+        CHECK(freed);
+        CHECK_EQ(S_FALSE, after);
+        // The loading thread: the library's single-threaded apartment is still there.
+        HRESULT here = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        CHECK_EQ(RPC_E_CHANGED_MODE, here);
+        CoUninitialize();
+        OleUninitialize();
+        here = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        CHECK_EQ(S_OK, here);
+        if (SUCCEEDED(here)) CoUninitialize();
+    }
+}
+
 TEST(a_renamed_copy_captions_its_message_box_with_its_new_name) {
     const std::string copy = wtest::ExeFolder() + "KorvelRenamed.dll";
     REQUIRE(CopyFileA((wtest::ExeFolder() + "Korvel.dll").c_str(), copy.c_str(), FALSE));

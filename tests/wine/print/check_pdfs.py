@@ -60,6 +60,28 @@ CASES = {
         "footer_right": "Second End",
         "titles": ["Second Host Page"],
     },
+    # A host thread in the multithreaded apartment (print_host.cpp).
+    "mta": {
+        "count": 1,
+        "paper": (595.28, 841.89),  # A4 portrait
+        "margin": 1.0,
+        "header": "MTA header",
+        "header_right": "MTA Right",
+        "footer": "MTA footer",
+        "footer_right": "MTA End",
+        "titles": ["Multithreaded Host"],
+    },
+    # A host in the multithreaded apartment (tests/wine/reliability/apartment.sh).
+    "multithreaded": {
+        "count": 1,
+        "paper": (841.89, 595.28),  # A4 landscape
+        "margin": 1.0,
+        "header": "Multithreaded host header",
+        "header_right": "MTA Right",
+        "footer": "Multithreaded host footer",
+        "footer_right": "MTA End",
+        "titles": ["Multithreaded Host Page"],
+    },
     "list": {
         "count": 3,
         "paper": (612.0, 792.0),  # Letter portrait

@@ -447,11 +447,11 @@ TEST(prompted_print_gives_1_when_printed_and_0_when_cancelled) {
 }
 
 // A host thread in the multithreaded apartment (a .NET thread without
-// [STAThread]) prints. The library's own initialisation of COM is refused
-// there (RPC_E_CHANGED_MODE) and so is not balanced: the host's apartment is
-// still there afterwards, multithreaded. The browser control needs a
-// single-threaded apartment (made from this thread, its in-place activation
-// never returns), so the request fails at once with 0 and puts everything back.
+// [STAThread]) prints. The browser control needs a single-threaded
+// apartment, which that thread cannot be: the request runs on a thread of
+// the library's own, prints the page with the request's settings, gives 1
+// and puts everything back; the host's apartment is still there afterwards,
+// multithreaded.
 struct MtaPrint {
   std::string page;
   HRESULT host_init = E_FAIL, host_again = E_FAIL, single = E_FAIL;
@@ -467,8 +467,8 @@ DWORD WINAPI PrintFromMtaThread(LPVOID p) {
   auto uninit = wtest::GetExport<Uninit>(ole32, "CoUninitialize");
   if (!init_ex || !uninit) return 1;
   run->host_init = init_ex(nullptr, COINIT_MULTITHREADED);
-  run->result = g_print(run->page.c_str(), 0, "10|10|10|10", "MTA header", "MTA footer", "A4", 1, 1,
-                        wtest::PrinterA().c_str());
+  run->result = g_print(run->page.c_str(), 0, "100|100|100|100", "MTA header&bMTA Right", "MTA footer&bMTA End",
+                        "A4", 1, 1, wtest::PrinterA().c_str());
   // Still the host's multithreaded apartment: counted again, and a
   // single-threaded one refused.
   run->host_again = init_ex(nullptr, COINIT_MULTITHREADED);
@@ -493,10 +493,9 @@ TEST(print_from_a_multithreaded_host_thread_keeps_the_hosts_apartment) {
   CHECK_EQ(S_OK, run.host_init);
   CHECK_EQ(S_FALSE, run.host_again);
   CHECK_EQ(RPC_E_CHANGED_MODE, run.single);
-  CHECK_EQ(0, run.result);
-  CHECK(LogLines("create").empty());
-  CHECK(LogLines("spooled").empty());
-  CHECK(wtest::FilesIn(wtest::PdfFolderA(), "*.pdf") == pdfs_before);
+  CHECK_EQ(1, run.result);
+  CHECK_EQ(static_cast<size_t>(1), LogLines("spooled").size());
+  CHECK_EQ(1, CollectPdfs("mta", 'A', pdfs_before, 1));
   CheckRestored(before);
 }
 

@@ -19,11 +19,6 @@
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BUILD_WIN:-${SUITE_BUILD:-$root/build}/win}
-host_build=${EARLIER_HOST_BUILD:-$build}
-earlier=$build/earlier/first_layout
-mkdir -p "$earlier" && cp -f "$root/tests/wine/earlier_builds/first_layout/Korvel.dll" "$earlier/" || exit 1
-# Today's host program beside the earlier library: LoadLibrary takes the
-# Korvel.dll of the program's own folder.
-cp -f "$host_build/tests/wine/korvel_interrupt_host.exe" "$host_build/tests/wine/standin_browser.dll" "$earlier/" ||
-    exit 1
-BETWEEN_HOST=$earlier/korvel_interrupt_host.exe exec bash "$root/tests/wine/reliability/interrupted.sh"
+# shellcheck disable=SC1091
+. "$root/tests/wine/earlier_builds/first_layout_host.sh"
+BETWEEN_HOST=$earlier_host exec bash "$root/tests/wine/reliability/interrupted.sh"

@@ -20,7 +20,18 @@
 //                                         SEND_MS, another thread sends the host's
 //                                         window a message that many ms after the
 //                                         request started and reports the answer
+//   korvel_interrupt_host.exe preview A|B PAGE PAPER ORIENTATION MARGINS HEADER FOOTER
+//                                         one preview request; another thread plays
+//                                         the user, reports the header the preview
+//                                         shows and closes it
+//
+// With HOST_APARTMENT=multithreaded in the environment, the host's thread
+// enters the multithreaded apartment first (as a .NET console program
+// without [STAThread] does), and for print and preview its window is shown
+// and active: another thread reports whether the library's dialog is owned
+// by it and whether it is disabled meanwhile.
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +43,21 @@
 namespace {
 
 using PrintFn = int(WINAPI*)(LPCSTR, int, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, int, LPCSTR);
+using PreviewFn = int(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int, LPCSTR);
 using NameFn = int(WINAPI*)(LPSTR);
+
+bool Multithreaded() {
+  char value[32] = {0};
+  return GetEnvironmentVariableA("HOST_APARTMENT", value, sizeof value) && std::strcmp(value, "multithreaded") == 0;
+}
+
+// Enters the multithreaded apartment where the environment asks for it.
+void EnterApartment() {
+  if (!Multithreaded()) return;
+  const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  std::printf("apartment=multithreaded hr=0x%08lx\n", static_cast<unsigned long>(hr));
+  std::fflush(stdout);
+}
 
 const UINT kPing = WM_APP + 1;
 const LRESULT kPong = 0x4B4F;
@@ -71,31 +96,88 @@ DWORD WINAPI SendPing(LPVOID context) {
   return 0;
 }
 
-int PrintMode(int argc, char** argv) {
+// Watches the library's dialog while a request runs: its owner, the host's
+// window disabled meanwhile; for a preview, the header the browser has and
+// the preview closed as a user closes it.
+struct Watch {
+  HWND host;
+  bool preview;
+  DWORD thread = GetCurrentThreadId();  // the host's own
+  bool seen = false, owned_by_host = false, host_disabled = false, other_thread = false;
+  bool closed = false;
+  std::string header;
+};
+
+DWORD WINAPI WatchRequest(LPVOID context) {
+  Watch* w = static_cast<Watch*>(context);
+  for (int i = 0; i < 300 && !(w->seen && (!w->preview || w->closed)); ++i) {
+    Sleep(100);
+    HWND dialog = FindWindowA(nullptr, "Web Browser");
+    if (!dialog) continue;
+    DWORD pid = 0;
+    const DWORD thread = GetWindowThreadProcessId(dialog, &pid);
+    if (pid != GetCurrentProcessId()) continue;
+    if (!w->seen) {
+      w->seen = true;
+      w->owned_by_host = GetWindow(dialog, GW_OWNER) == w->host;
+      w->host_disabled = !IsWindowEnabled(w->host);
+      w->other_thread = thread != w->thread;
+    }
+    if (!w->preview) continue;
+    HWND preview = FindWindowA(nullptr, "Stand-In Print Preview");
+    if (!preview) continue;
+    w->header = reliability::RawValue(HKEY_CURRENT_USER, reliability::kPageSetupKey, "header");
+    PostMessageA(preview, WM_CLOSE, 0, 0);
+    w->closed = true;
+  }
+  return 0;
+}
+
+int RequestMode(int argc, char** argv, bool preview) {
   if (argc < 9) {
-    std::printf("usage: korvel_interrupt_host print A|B PAGE PAPER ORIENTATION MARGINS HEADER FOOTER [SEND_MS]\n");
+    std::printf("usage: korvel_interrupt_host print|preview A|B PAGE PAPER ORIENTATION MARGINS HEADER FOOTER [SEND_MS]\n");
     return 2;
   }
   const std::string printer = std::string(argv[2]) == "A" ? wtest::PrinterA() : wtest::PrinterB();
   SetEnvironmentVariableA("STANDIN_INSTANT", "0");
+  EnterApartment();
   HMODULE korvel = wtest::LoadBesideExe("Korvel.dll");
   PrintFn print = wtest::GetExport<PrintFn>(korvel, "KorvelExecWBPrint");
-  if (!print) {
-    std::printf("Korvel.dll's KorvelExecWBPrint could not be loaded\n");
+  PreviewFn preview_fn = wtest::GetExport<PreviewFn>(korvel, "KorvelExecWBPreview");
+  if (!print || !preview_fn) {
+    std::printf("Korvel.dll's KorvelExecWBPrint or KorvelExecWBPreview could not be loaded\n");
     return 1;
   }
   Ping ping{MakeHostWindow(), argc > 9 ? static_cast<DWORD>(std::atoi(argv[9])) : 0};
-  HANDLE sender = nullptr;
-  std::printf("print-started tick=%lu\n", GetTickCount());
+  HANDLE sender = nullptr, watcher = nullptr;
+  Watch watch{ping.window, preview};
+  if (Multithreaded() || preview) {
+    // The host's window is the active one the library's dialog is owned by.
+    ShowWindow(ping.window, SW_SHOW);
+    SetForegroundWindow(ping.window);
+    SetActiveWindow(ping.window);
+    watcher = CreateThread(nullptr, 0, WatchRequest, &watch, 0, nullptr);
+  }
+  std::printf("%s-started tick=%lu\n", preview ? "preview" : "print", GetTickCount());
   std::fflush(stdout);
   if (ping.after_ms) sender = CreateThread(nullptr, 0, SendPing, &ping, 0, nullptr);
-  const int result = print(argv[3], 0, argv[6], argv[7], argv[8], argv[4], std::atoi(argv[5]), 1,
-                           printer.c_str());
-  std::printf("print-returned tick=%lu result=%d\n", GetTickCount(), result);
+  const int result = preview ? preview_fn(argv[3], argv[6], argv[7], argv[8], argv[4], std::atoi(argv[5]),
+                                          printer.c_str())
+                             : print(argv[3], 0, argv[6], argv[7], argv[8], argv[4], std::atoi(argv[5]), 1,
+                                     printer.c_str());
+  std::printf("%s-returned tick=%lu result=%d\n", preview ? "preview" : "print", GetTickCount(), result);
   if (sender) {
     WaitForSingleObject(sender, 10000);
     CloseHandle(sender);
     std::printf("answered=%s tick=%lu\n", ping.answered ? "yes" : "no", ping.answered_at);
+  }
+  if (watcher) {
+    WaitForSingleObject(watcher, 35000);
+    CloseHandle(watcher);
+    std::printf("dialog seen=%s owned-by-host=%s host-disabled=%s other-thread=%s host-enabled-after=%s\n",
+                watch.seen ? "yes" : "no", watch.owned_by_host ? "yes" : "no", watch.host_disabled ? "yes" : "no",
+                watch.other_thread ? "yes" : "no", IsWindowEnabled(ping.window) ? "yes" : "no");
+    if (preview) std::printf("preview closed=%s header=%s\n", watch.closed ? "yes" : "no", watch.header.c_str());
   }
   if (ping.window) DestroyWindow(ping.window);
   std::fflush(stdout);
@@ -152,7 +234,7 @@ int main(int argc, char** argv) {
     PrintState("after");
     return 0;
   }
-  if (mode == "print") return PrintMode(argc, argv);
+  if (mode == "print" || mode == "preview") return RequestMode(argc, argv, mode == "preview");
   if (mode != "request") {
     std::printf("usage: korvel_interrupt_host arrange|request|report|restore\n");
     return 2;
@@ -161,6 +243,7 @@ int main(int argc, char** argv) {
   // held with its settings applied until the host is killed.
   SetEnvironmentVariableA("STANDIN_INSTANT", "1");
   SetEnvironmentVariableA("STANDIN_DELAY_MS", "600000");
+  EnterApartment();
   HMODULE korvel = wtest::LoadBesideExe("Korvel.dll");
   PrintFn print = wtest::GetExport<PrintFn>(korvel, "KorvelExecWBPrint");
   if (!print) {

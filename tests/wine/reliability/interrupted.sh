@@ -16,6 +16,9 @@
 # host there, in a 64-bit prefix, show that the journal one left is put back
 # by the other.
 #
+# KILLED_APARTMENT=multithreaded (optional): the killed host's thread is in
+# the multithreaded apartment, so the library's own thread holds the request.
+#
 # BETWEEN_HOST (optional) names a host whose library is another build (one
 # of the library's first journal layout, see earlier_build.sh): its query
 # runs between the kill and the next call, and must leave today's journal.
@@ -41,7 +44,7 @@ logwin='C:\\interrupt_standin.log'
 logunix=$WINEPREFIX/drive_c/interrupt_standin.log
 rm -f "$logunix"
 out=$(mktemp)
-(export STANDIN_LOG=$logwin; RUN_TIMEOUT=120 bare_to "$out" request) &
+(export STANDIN_LOG=$logwin HOST_APARTMENT=${KILLED_APARTMENT:-}; RUN_TIMEOUT=120 bare_to "$out" request) &
 runner=$!
 
 # Wait until the stand-in has been asked to navigate: the request's settings
@@ -62,6 +65,9 @@ host_pid=$(host_pid_of "$runner")
 kill -KILL "$host_pid"
 wait "$runner" 2>/dev/null
 grep -q 'request-ended' "$out" && { echo "the request ended by itself; nothing was interrupted"; exit 1; }
+if [ -n "${KILLED_APARTMENT:-}" ] && ! grep -q "^apartment=$KILLED_APARTMENT hr=0x00000000" "$out"; then
+    echo "the killed host was not in the $KILLED_APARTMENT apartment"; tr -d '\r' <"$out"; exit 1
+fi
 rm -f "$out"
 
 # A call of another build's library in between: it reads and removes only
