@@ -25,6 +25,8 @@ host=$build/tests/wine/limited_user_host.exe
 bin=${LIMITED_USER_BINARIES:-$build/tests/wine}
 # shellcheck disable=SC1091
 . "$root/tests/wine/reliability/session.sh"
+# shellcheck disable=SC1091
+. "$root/tests/wine/harness/pdfs.sh"
 session_begin "$host" "$root/tests/wine/env/suite_env.sh" || exit 1
 for f in KorvelPrint.exe Korvel.dll; do
     [ -f "$bin/$f" ] || { echo "no $bin/$f"; session_end; exit 1; }
@@ -87,28 +89,27 @@ printf '<html><head><title>Limited User Page</title></head><body><p>Printed by a
     >"$pages/page.html"
 
 # A print with a header of its own.
-header="Readonly HKLM header &p"
-shown="Readonly HKLM header 1"
-pdfs_before=$(ls "$SUITE_PDF_DIR_A")
+header="Read-only HKLM header &p"
+shown="Read-only HKLM header 1"
+listing=$(pdf_listing "$SUITE_PDF_DIR_A")
 run_program "$pages" 120 "$bin/KorvelPrint.exe" print --printer "$SUITE_PRINTER_A" --header "$header" --timeout 60 page.html
 rc=$?
 tr -d '\r' <"$out" | sed 's/^/  | /'
 tr -d '\r' <"$err" | sed 's/^/  ! /'
-[ $rc -eq 0 ] && pass "print: exit code 0" || fail "print: exit code $rc"
-pdf=
-for _ in $(seq 1 120); do
-    pdf=$(ls "$SUITE_PDF_DIR_A" | grep -vxF -f <(printf '%s\n' "$pdfs_before") | grep '\.pdf$' | head -n 1)
-    [ -n "$pdf" ] && tail -c 64 "$SUITE_PDF_DIR_A/$pdf" | grep -q '%%EOF' && break
-    pdf=
-    [ $rc -eq 0 ] || break
-    sleep 0.5
-done
+if [ $rc -eq 0 ]; then
+    pass "print: exit code 0"
+    pdf=$(wait_new_pdf "$SUITE_PDF_DIR_A" "$listing" 60)
+else
+    fail "print: exit code $rc"
+    pdf=$(wait_new_pdf "$SUITE_PDF_DIR_A" "$listing" 2)
+fi
 if [ -z "$pdf" ]; then
     fail "print: no new PDF in $SUITE_PDF_DIR_A"
-elif pdftotext "$SUITE_PDF_DIR_A/$pdf" - | grep -qF "$shown"; then
-    pass "print: the PDF $pdf has the header '$shown'"
 else
-    fail "print: the PDF $pdf lacks the header '$shown': $(pdftotext "$SUITE_PDF_DIR_A/$pdf" - | tr '\n' ' ')"
+    case $(pdf_text "$pdf") in
+        *"$shown"*) pass "print: the PDF $(basename "$pdf") has the header '$shown'" ;;
+        *) fail "print: the PDF $(basename "$pdf") lacks the header '$shown': $(pdf_text "$pdf")" ;;
+    esac
 fi
 
 # The six queries.
