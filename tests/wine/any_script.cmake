@@ -8,7 +8,4 @@ set(ANY_SCRIPT_DIR ${CMAKE_CURRENT_LIST_DIR}/any_script)
 add_executable(any_script_host ${ANY_SCRIPT_DIR}/any_script_host.cpp)
 target_link_libraries(any_script_host PRIVATE wtest_harness winspool advapi32 user32 shell32)
 suite_copy_beside(any_script_host KorvelPrint Korvel standin_browser)
-add_test(NAME any_script_texts COMMAND bash ${ANY_SCRIPT_DIR}/any_script.sh)
-set_tests_properties(any_script_texts PROPERTIES
-  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
-  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};BUILD_WIN=${CMAKE_BINARY_DIR}")
+suite_wine_script(any_script_texts ${ANY_SCRIPT_DIR}/any_script.sh)

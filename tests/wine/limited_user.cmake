@@ -9,7 +9,4 @@ set(LIMITED_USER_DIR ${CMAKE_CURRENT_LIST_DIR}/limited_user)
 add_executable(limited_user_host ${LIMITED_USER_DIR}/limited_user_host.cpp)
 target_link_libraries(limited_user_host PRIVATE wtest_harness winspool advapi32 user32)
 suite_copy_beside(limited_user_host KorvelPrint Korvel standin_browser)
-add_test(NAME limited_user_read_only_hklm COMMAND bash ${LIMITED_USER_DIR}/limited_user.sh)
-set_tests_properties(limited_user_read_only_hklm PROPERTIES
-  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
-  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};BUILD_WIN=${CMAKE_BINARY_DIR}")
+suite_wine_script(limited_user_read_only_hklm ${LIMITED_USER_DIR}/limited_user.sh)

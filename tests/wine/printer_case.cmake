@@ -7,7 +7,4 @@ set(PRINTER_CASE_DIR ${CMAKE_CURRENT_LIST_DIR}/printer_case)
 add_executable(printer_case_host ${PRINTER_CASE_DIR}/printer_case_host.cpp)
 target_link_libraries(printer_case_host PRIVATE wtest_harness winspool advapi32 user32)
 suite_copy_beside(printer_case_host KorvelPrint Korvel standin_browser)
-add_test(NAME printer_case_spellings COMMAND bash ${PRINTER_CASE_DIR}/printer_case.sh)
-set_tests_properties(printer_case_spellings PROPERTIES
-  FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT 300 LABELS wine
-  ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};BUILD_WIN=${CMAKE_BINARY_DIR}")
+suite_wine_script(printer_case_spellings ${PRINTER_CASE_DIR}/printer_case.sh)

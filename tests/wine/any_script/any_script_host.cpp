@@ -157,10 +157,7 @@ int main() {
     rc = name && name(buffer) == 1 ? Texts() : 1;
     if (rc) std::printf("KorvelGetPrinterNameW failed\n");
   } else if (mode == "hold") {
-    std::printf("holding\n");
-    std::fflush(stdout);
-    Sleep(900000);
-    rc = 0;
+    rc = wtest::HoldSession();
   } else {
     std::printf("usage: any_script_host arrange|texts|print-ansi A|B PAGE HEADER|print-wide A|B PAGE HEADER|"
                 "request HEADER|query|hold\n");

@@ -333,10 +333,7 @@ int main(int argc, char** argv) {
   } else if (mode == "pagesetup") {
     rc = PageSetup(arg.empty() ? wtest::ExeFolder() + "Korvel.dll" : arg);
   } else if (mode == "hold") {
-    std::printf("holding\n");
-    std::fflush(stdout);
-    Sleep(900000);
-    rc = 0;
+    rc = wtest::HoldSession();
   } else {
     std::printf("usage: limited_user_host arrange|lock FILE|unlock FILE|access|digest|pagesetup [DLL]|hold\n");
   }

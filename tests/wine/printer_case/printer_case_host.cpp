@@ -206,10 +206,7 @@ int main(int argc, char** argv) {
     std::printf("query %s refused=%d\n", rc ? "failed" : "answered", g_refused);
     Report();
   } else if (mode == "hold") {
-    std::printf("holding\n");
-    std::fflush(stdout);
-    Sleep(900000);
-    rc = 0;
+    rc = wtest::HoldSession();
   } else {
     std::printf("usage: printer_case_host arrange|report|request NAME ORIENTATION PAPER [--refuse]|"
                 "print NAME ORIENTATION PAPER [--refuse]|query [--refuse]|hold\n");
