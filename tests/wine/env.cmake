@@ -67,6 +67,20 @@ function(suite_wine_test name exe)
     ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};SUITE_RUN_TIMEOUT=${run_limit}")
 endfunction()
 
+#   suite_wine_script(<name> <script> [TIMEOUT <s>])
+#       Runs a bash script that drives host programs in the environment, given
+#       the environment's folder (SUITE_ENV_DIR) and this build's (BUILD_WIN).
+function(suite_wine_script name script)
+  cmake_parse_arguments(W "" "TIMEOUT" "" ${ARGN})
+  if(NOT W_TIMEOUT)
+    set(W_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND bash ${script})
+  set_tests_properties(${name} PROPERTIES
+    FIXTURES_REQUIRED wine_env RESOURCE_LOCK wine_desktop TIMEOUT ${W_TIMEOUT} LABELS wine
+    ENVIRONMENT "SUITE_ENV_DIR=${SUITE_ENV_DIR};BUILD_WIN=${CMAKE_BINARY_DIR}")
+endfunction()
+
 # The harness under Wine: failures are reported and fail the program.
 add_executable(wtest_selftest ${CMAKE_CURRENT_LIST_DIR}/env/wtest_selftest.cpp)
 target_link_libraries(wtest_selftest PRIVATE wtest_harness)

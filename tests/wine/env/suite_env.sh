@@ -258,6 +258,24 @@ write_env_file() {
     } >"$ENV_FILE"
 }
 
+# What a test changed in the prefix and must put back (a key's access list,
+# say) it leaves here as a script, state/undo/NAME.sh, before it changes
+# anything, and removes once it has put it back. A run cut short leaves the
+# script: the next start or stop runs it, with the environment's variables,
+# so that no later test meets the change. One that fails stays for the next.
+run_undo() {
+    local f
+    for f in "$STATE"/undo/*.sh; do
+        [ -f "$f" ] || continue
+        if timeout 120 bash "$f" >>"$ENV_DIR/undo.log" 2>&1; then
+            log "put back what a test cut short left: $(basename "$f" .sh)"
+            rm -f "$f"
+        else
+            log "could not put back $(basename "$f" .sh) (see $ENV_DIR/undo.log)"
+        fi
+    done
+}
+
 cmd_start() {
     mkdir -p "$ENV_DIR" "$STATE"
     command -v Xvfb >/dev/null || die "Xvfb is not installed"
@@ -269,6 +287,7 @@ cmd_start() {
     start_wine
     register_user
     write_env_file
+    ( . "$ENV_FILE"; run_undo )
     log "ready: $ENV_FILE"
 }
 
@@ -294,7 +313,7 @@ cmd_stop() {
     if [ -f "$STATE/wineserver.pid" ] && [ -f "$ENV_FILE" ]; then
         # Ends the Windows processes of our private prefix only (services,
         # programs a test left open), then the server itself.
-        ( . "$ENV_FILE"; timeout 20 wineserver -k 2>/dev/null )
+        ( . "$ENV_FILE"; run_undo; timeout 20 wineserver -k 2>/dev/null )
     fi
     stop_pid wineserver
     if [ -f "$STATE/printers" ]; then

@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 #include <winspool.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -76,6 +77,17 @@ inline std::string PrinterA() { return Env("SUITE_PRINTER_A"); }
 inline std::string PrinterB() { return Env("SUITE_PRINTER_B"); }
 inline std::string PdfFolderA() { return Env("SUITE_PDF_WINDIR_A"); }
 inline std::string PdfFolderB() { return Env("SUITE_PDF_WINDIR_B"); }
+
+// Keeps the prefix's Windows session alive while a script runs its other
+// programs one after another (reliability/session.sh starts it): with no
+// Windows process alive, a program's start makes Wine reload the printers and
+// take the default printer from CUPS. Ends after 15 minutes at the latest.
+inline int HoldSession() {
+    std::printf("holding\n");
+    std::fflush(stdout);
+    Sleep(900000);
+    return 0;
+}
 
 // Ids of all processes now running.
 inline std::set<DWORD> ProcessIds() {

@@ -292,7 +292,11 @@ public:
     STDMETHODIMP get_Height(LONG*) override { return E_NOTIMPL; }
     STDMETHODIMP put_Height(LONG) override { return E_NOTIMPL; }
     STDMETHODIMP get_LocationName(BSTR* out) override { return CopyText(doc_.title, out); }
-    STDMETHODIMP get_LocationURL(BSTR* out) override { return CopyText(address_, out); }
+    STDMETHODIMP get_LocationURL(BSTR* out) override {
+        if (!out) return E_POINTER;
+        *out = SysAllocString(address_wide_.c_str());
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
     STDMETHODIMP get_Busy(VARIANT_BOOL* out) override {
         if (!out) return E_POINTER;
         *out = loading_ ? VARIANT_TRUE : VARIANT_FALSE;
@@ -575,7 +579,7 @@ private:
     HRESULT DoVerbImpl(LONG verb, LPMSG msg, IOleClientSite* site, LONG index, HWND parent, LPCRECT pos);
     HRESULT NavigateImpl(BSTR url, VARIANT* flags, VARIANT* target, VARIANT* post, VARIANT* headers);
     HRESULT ExecWBImpl(OLECMDID cmd, OLECMDEXECOPT option, VARIANT* in, VARIANT* out);
-    void FireDocumentComplete(IDispatch* disp, const std::string& url);
+    void FireDocumentComplete(IDispatch* disp, const std::wstring& url);
     HRESULT Print(OLECMDEXECOPT option);
     HRESULT Preview();
 
@@ -590,7 +594,8 @@ private:
     HWND notify_ = nullptr;
     HWND preview_ = nullptr;
     HWND preview_owner_ = nullptr;
-    std::string address_;
+    std::string address_;        // in the code page, for the log and the patterns
+    std::wstring address_wide_;  // as given, for the events, the page's file and the header
     PageDocument doc_;
     std::vector<FrameDispatch*> frames_;
     WPARAM navigation_ = 0;
@@ -723,6 +728,7 @@ HRESULT Browser::NavigateImpl(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) 
     KillTimer(notify, kDelayTimer);
     ReleaseFrames();
     address_ = address;
+    address_wide_ = url ? url : L"";
     doc_ = PageDocument();
     complete_ = false;
     loading_ = true;
@@ -730,7 +736,15 @@ HRESULT Browser::NavigateImpl(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) 
     std::string path, source = "not-local";
     if (LocalPathFromAddress(address, &path)) {
         source = "unreadable";
-        HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        // A path the code page cannot hold is opened by its UTF-16 form.
+        std::string utf8_path;
+        HANDLE f = INVALID_HANDLE_VALUE;
+        if (AnsiHolds(address_wide_.c_str())) {
+            f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        } else if (LocalPathFromAddress(Utf8(address_wide_.c_str()), &utf8_path)) {
+            f = CreateFileW(Wide(utf8_path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+        }
         if (f != INVALID_HANDLE_VALUE) {
             const DWORD size = GetFileSize(f, nullptr);
             if (size != INVALID_FILE_SIZE && size <= kMaxPageBytes) {
@@ -758,14 +772,11 @@ HRESULT Browser::NavigateImpl(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) 
     return S_OK;
 }
 
-void Browser::FireDocumentComplete(IDispatch* disp, const std::string& url) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, url.c_str(), -1, nullptr, 0);
-    std::vector<wchar_t> w(n > 0 ? n : 1, 0);
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, url.c_str(), -1, w.data(), n);
+void Browser::FireDocumentComplete(IDispatch* disp, const std::wstring& url) {
     VARIANT address;
     VariantInit(&address);
     V_VT(&address) = VT_BSTR;
-    V_BSTR(&address) = SysAllocString(w.data());
+    V_BSTR(&address) = SysAllocString(url.c_str());
     // Arguments in reverse order: rgvarg[1] = pDisp, rgvarg[0] = URL (by reference).
     VARIANTARG args[2];
     VariantInit(&args[0]);
@@ -802,11 +813,11 @@ void Browser::OnComplete(WPARAM navigation) {
     for (size_t i = 0; i < frames.size() && navigation == navigation_; ++i) {
         const std::string url = srcs[i].empty() ? std::string("about:blank") : srcs[i];
         LogLine("document-complete frame=" + std::to_string(i + 1) + " url=" + LogQuote(url));
-        FireDocumentComplete(frames[i], url);
+        FireDocumentComplete(frames[i], Wide(Utf8FromAnsi(url)));
     }
     if (navigation == navigation_) {
         LogLine("document-complete frame=top url=" + LogQuote(address_));
-        FireDocumentComplete(static_cast<IWebBrowser2*>(this), address_);
+        FireDocumentComplete(static_cast<IWebBrowser2*>(this), address_wide_);
     }
 }
 
@@ -891,7 +902,7 @@ HRESULT Browser::Print(OLECMDEXECOPT option) {
         LogLine("spool-skipped reason=instant printer=" + LogQuote(target.printer));
         return S_OK;
     }
-    return SpoolDocument(doc_, address_, target, setup);
+    return SpoolDocument(doc_, Utf8(address_wide_.c_str()), target, setup);
 }
 
 HRESULT Browser::Preview() {

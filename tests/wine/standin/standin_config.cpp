@@ -107,6 +107,39 @@ std::string Narrow(const wchar_t* text) {
     return std::string(buf.data());
 }
 
+std::string Utf8(const wchar_t* text) {
+    if (!text || !*text) return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::vector<char> buf(n);
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, buf.data(), n, nullptr, nullptr);
+    return std::string(buf.data());
+}
+
+std::string Utf8FromAnsi(const std::string& text) {
+    if (text.empty()) return std::string();
+    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (n <= 0) return std::string();
+    std::vector<wchar_t> buf(n);
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buf.data(), n);
+    return Utf8(buf.data());
+}
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::vector<wchar_t> buf(n);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, buf.data(), n);
+    return std::wstring(buf.data());
+}
+
+bool AnsiHolds(const wchar_t* text) {
+    if (!text || !*text) return true;
+    BOOL lost = FALSE;
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &lost) > 0 && !lost;
+}
+
 std::string Hex32(unsigned long value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08lX", value);

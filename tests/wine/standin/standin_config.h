@@ -32,6 +32,12 @@ void LogLine(const std::string& line);
 
 // Text helpers shared by the stand-in's parts.
 std::string Narrow(const wchar_t* text);    // BSTR / wide text -> ANSI; null is empty
+// The browser holds its texts in UTF-16, whatever the code page: the page-setup
+// header and footer, and the address, reach the page in any script.
+std::string Utf8(const wchar_t* text);              // wide -> UTF-8; null is empty
+std::string Utf8FromAnsi(const std::string& text);  // code page -> UTF-8
+std::wstring Wide(const std::string& utf8);         // UTF-8 -> wide
+bool AnsiHolds(const wchar_t* text);                // the code page has every character, none best-fit
 std::string Hex32(unsigned long value);     // 0x%08lX
 
 }  // namespace standin

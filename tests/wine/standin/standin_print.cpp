@@ -30,6 +30,24 @@ bool QueryText(HKEY key, const char* name, std::string* out) {
     return true;
 }
 
+// A header or footer as the browser reads it: in UTF-16, kept as UTF-8.
+bool QueryWideText(HKEY key, const char* name, std::string* out) {
+    if (!key) return false;
+    const std::wstring wide_name = Wide(name);
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key, wide_name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    if ((type != REG_SZ && type != REG_EXPAND_SZ) || size > 131072) return false;
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, 0);
+    if (RegQueryValueExW(key, wide_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+        ERROR_SUCCESS)
+        return false;
+    *out = Utf8(data.data());
+    return true;
+}
+
+// A UTF-8 text in the code page, as the log writes every text.
+std::string Logged(const std::string& utf8) { return Narrow(Wide(utf8).c_str()); }
+
 // Parses an inch value written as "%f" (always with a full stop).
 bool ParseInches(const std::string& text, double* inches) {
     const char* p = text.c_str();
@@ -75,6 +93,12 @@ HFONT MakeFont(HDC dc, int points, bool bold) {
 int TextWidth(HDC dc, const std::string& text) {
     SIZE size = {0, 0};
     if (!text.empty()) GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+int WideTextWidth(HDC dc, const std::wstring& text) {
+    SIZE size = {0, 0};
+    if (!text.empty()) GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     return size.cx;
 }
 
@@ -185,8 +209,9 @@ PageSetup ReadPageSetup() {
         const char* fallback;
     } templs[] = {{"header", &s.header, kDefaultHeader}, {"footer", &s.footer, kDefaultFooter}};
     for (const Templ& t : templs) {
-        if (QueryText(key, t.name, t.value)) {
-            LogLine(std::string("pagesetup name=") + t.name + " value=" + LogQuote(*t.value) + " source=registry");
+        if (QueryWideText(key, t.name, t.value)) {
+            LogLine(std::string("pagesetup name=") + t.name + " value=" + LogQuote(Logged(*t.value)) +
+                    " source=registry");
         } else {
             *t.value = t.fallback;
             LogLine(std::string("pagesetup name=") + t.name + " value=" + LogQuote(*t.value) + " source=default");
@@ -283,16 +308,17 @@ HRESULT SpoolDocument(const PageDocument& doc, const std::string& address, const
         lay.pages.push_back(page);  // an empty document still prints one page
     }
 
+    // The header's and footer's fields in UTF-8, as their templates are.
     HeaderFields fields;
-    fields.title = doc.title.empty() ? address : doc.title;
+    fields.title = doc.title.empty() ? address : Utf8FromAnsi(doc.title);
     fields.address = address;
     fields.pages = static_cast<int>(lay.pages.size());
-    fields.date = FormatDate(DATE_SHORTDATE);
-    fields.long_date = FormatDate(DATE_LONGDATE);
-    fields.time = FormatTime(0);
-    fields.time24 = FormatTime(TIME_FORCE24HOURFORMAT);
+    fields.date = Utf8FromAnsi(FormatDate(DATE_SHORTDATE));
+    fields.long_date = Utf8FromAnsi(FormatDate(DATE_LONGDATE));
+    fields.time = Utf8FromAnsi(FormatTime(0));
+    fields.time24 = Utf8FromAnsi(FormatTime(TIME_FORCE24HOURFORMAT));
 
-    const std::string doc_name = fields.title.empty() ? std::string("Untitled") : fields.title;
+    const std::string doc_name = fields.title.empty() ? std::string("Untitled") : Logged(fields.title);
     DOCINFOA di;
     memset(&di, 0, sizeof di);
     di.cbSize = sizeof di;
@@ -316,13 +342,14 @@ HRESULT SpoolDocument(const PageDocument& doc, const std::string& address, const
         if (y < lay.off_y) y = lay.off_y;  // keep it on the printable area
         const int printable_bottom = lay.off_y + GetDeviceCaps(dc, VERTRES);
         if (y + h > printable_bottom) y = printable_bottom - h;
-        auto out = [&](const std::string& s, int x) {
-            if (!s.empty()) TextOutA(dc, x - lay.off_x, y - lay.off_y, s.c_str(), static_cast<int>(s.size()));
+        const std::wstring left = Wide(parts.left), centre = Wide(parts.centre), right = Wide(parts.right);
+        auto out = [&](const std::wstring& s, int x) {
+            if (!s.empty()) TextOutW(dc, x - lay.off_x, y - lay.off_y, s.c_str(), static_cast<int>(s.size()));
         };
-        out(parts.left, lay.left);
-        out(parts.centre, (lay.left + lay.right - TextWidth(dc, parts.centre)) / 2);
-        out(parts.right, lay.right - TextWidth(dc, parts.right));
-        *shown = parts.left + "|" + parts.centre + "|" + parts.right;
+        out(left, lay.left);
+        out(centre, (lay.left + lay.right - WideTextWidth(dc, centre)) / 2);
+        out(right, lay.right - WideTextWidth(dc, right));
+        *shown = Logged(parts.left + "|" + parts.centre + "|" + parts.right);
     };
 
     bool ok = true;

@@ -25,7 +25,7 @@ struct PrintTarget {
 // The browser's page-setup values as used for one command.
 struct PageSetup {
     double left = 0.75, right = 0.75, top = 0.75, bottom = 0.75;  // inches
-    std::string header, footer;
+    std::string header, footer;  // UTF-8: the browser reads them in UTF-16
 };
 
 // Name of the default printer (UTF-8): the profile's "windows"/"device"
@@ -47,6 +47,7 @@ PageSetup ReadPageSetup();
 void LogTarget(const char* what, const PrintTarget& target);
 
 // Spools the document: copies x pages in one job, returning after EndDoc.
+// The address is in UTF-8 (the header's &u and, without a title, its &w).
 // S_OK when the job was spooled.
 HRESULT SpoolDocument(const PageDocument& doc, const std::string& address, const PrintTarget& target,
                       const PageSetup& setup);
