@@ -173,6 +173,15 @@ HGLOBAL MakeBlock(UINT flags, const void* data, SIZE_T bytes) {
   if (data && bytes) std::memcpy(Find(h)->data, data, bytes);
   return h;
 }
+SIZE_T BytesAfter(const void* p) {
+  const unsigned char* at = static_cast<const unsigned char*>(p);
+  for (const auto& b : Blocks()) {
+    const unsigned char* begin = b.second.data;
+    if (begin && at >= begin && at < begin + b.second.size) return static_cast<SIZE_T>(begin + b.second.size - at);
+  }
+  return static_cast<SIZE_T>(-1);
+}
+
 void FailLocks(HGLOBAL mem) {
   if (Block* b = Find(mem)) b->lock_fails = true;
 }

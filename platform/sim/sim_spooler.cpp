@@ -1,4 +1,5 @@
 #include "platform/sim/control/spooler.h"
+#include "platform/sim/control/memory.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -214,9 +215,28 @@ Mode ModeFromWide(const DEVMODEW* in) {
   return m;
 }
 
-bool WholeAnsi(const DEVMODEA* in) { return in && in->dmSize >= kSmallestDevMode && in->dmSize <= sizeof(DEVMODEA); }
+// The spooler and the driver read a caller's device mode as far as its own
+// members say: one that claims more than the caller's block holds would be
+// read past that block's end (on Windows a crash, or another's bytes taken
+// for the driver's), a fault of the caller.
+template <typename DevMode>
+void CheckClaim(const DevMode* in) {
+  const SIZE_T claimed = static_cast<SIZE_T>(in->dmSize) + in->dmDriverExtra;
+  const SIZE_T held = sim::mem::BytesAfter(in);
+  if (claimed > held)
+    sim::Fault("a device mode that claims " + std::to_string(claimed) + " bytes where its block holds " +
+               std::to_string(held));
+}
+
+bool WholeAnsi(const DEVMODEA* in) {
+  if (!in || in->dmSize < kSmallestDevMode || in->dmSize > sizeof(DEVMODEA)) return false;
+  CheckClaim(in);
+  return true;
+}
 bool WholeWide(const DEVMODEW* in) {
-  return in && in->dmSize >= WideSize(kSmallestDevMode) && in->dmSize <= sizeof(DEVMODEW);
+  if (!in || in->dmSize < WideSize(kSmallestDevMode) || in->dmSize > sizeof(DEVMODEW)) return false;
+  CheckClaim(in);
+  return true;
 }
 
 // The bytes a caller gets: the public part (cut to `public_size` bytes of

@@ -606,29 +606,41 @@ class StoredDeviceMode : public KorvelPrinters,
 
 TEST_P(StoredDeviceMode, IsChangedWithTheRestOfTheRecordAsItWas) {
   const StoredDevMode& c = GetParam();
-  AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);  // its driver's part: 16 bytes
-  sim::spool::LevelTwoTexts texts = sim::spool::Texts("Office");
-  texts.comment = "second floor";
-  texts.location = "by the stairs";
-  DEVMODEA dm = sim::spool::DefaultDevMode("Office");
-  dm.dmSize = c.dm_size;
-  dm.dmDriverExtra = c.dm_driver_extra;
-  std::string stored(reinterpret_cast<const char*>(&dm), sizeof dm);
-  stored.resize(c.bytes, 'x');
-  sim::spool::SetStoredDevMode("Office", stored);
-  const sim::spool::LevelTwoTexts before = sim::spool::Texts("Office");
+  // The spooler's level-2 record with its texts after the device mode, and
+  // with the device mode last, so that one cut short ends at the block's end:
+  // a read past it, or a copy that claims more than it holds, leaves the block.
+  for (bool last : {false, true}) {
+    SCOPED_TRACE(last ? "the device mode last in the record" : "the texts last in the record");
+    sim::Reset();
+    ResetProcessState();
+    AddPrinter("Office", DMORIENT_PORTRAIT, DMPAPER_A4);  // its driver's part: 16 bytes
+    sim::spool::PlaceDevModeLast("Office", last);
+    sim::spool::LevelTwoTexts texts = sim::spool::Texts("Office");
+    texts.comment = "second floor";
+    texts.location = "by the stairs";
+    DEVMODEA dm = sim::spool::DefaultDevMode("Office");
+    dm.dmSize = c.dm_size;
+    dm.dmDriverExtra = c.dm_driver_extra;
+    std::string stored(reinterpret_cast<const char*>(&dm), sizeof dm);
+    stored.resize(c.bytes, 'x');
+    sim::spool::SetStoredDevMode("Office", stored);
+    const sim::spool::LevelTwoTexts before = sim::spool::Texts("Office");
 
-  std::optional<DevModeFields> former;
-  EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3, &former), 1);
-  EXPECT_EQ(former, OrientationAndPaperFields(DMORIENT_PORTRAIT, DMPAPER_A4));
-  EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
-  EXPECT_EQ(Paper("Office"), DMPAPER_A3);
-  const sim::spool::LevelTwoTexts after = sim::spool::Texts("Office");
-  EXPECT_EQ(after.print_processor, "WinPrint");
-  EXPECT_EQ(after.datatype, "RAW");
-  EXPECT_TRUE(after == before);
-  // The printer now keeps its driver's own whole device mode.
-  EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmDriverExtra, 16);
+    std::optional<DevModeFields> former;
+    EXPECT_EQ(SetPrinterPaperAndOrientation("Office", 2, DMPAPER_A3, &former), 1);
+    EXPECT_EQ(former, OrientationAndPaperFields(DMORIENT_PORTRAIT, DMPAPER_A4));
+    EXPECT_EQ(Orientation("Office"), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(Paper("Office"), DMPAPER_A3);
+    const sim::spool::LevelTwoTexts after = sim::spool::Texts("Office");
+    EXPECT_EQ(after.print_processor, "WinPrint");
+    EXPECT_EQ(after.datatype, "RAW");
+    EXPECT_TRUE(after == before);
+    // The driver's own whole device mode is what the user's programs see now.
+    EXPECT_EQ(sim::spool::DefaultDevMode("Office").dmDriverExtra, 16);
+    // No device mode handed to the driver or the spooler claimed more than
+    // its block holds.
+    EXPECT_EQ(sim::Leaks(), "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(KorvelPrinters, StoredDeviceMode, ::testing::ValuesIn(kStoredDevModes),

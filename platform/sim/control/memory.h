@@ -19,5 +19,8 @@ HGLOBAL MakeBlock(UINT flags, const void* data, SIZE_T bytes);
 // Every GlobalLock of this block fails from now on (as for a block whose
 // memory is gone); it can still be freed.
 void FailLocks(HGLOBAL mem);
+// The bytes from `p` to the end of the global or local block it lies in, or
+// SIZE_MAX when it lies in none (memory of another kind, a test's own).
+SIZE_T BytesAfter(const void* p);
 }  // namespace mem
 }  // namespace sim
