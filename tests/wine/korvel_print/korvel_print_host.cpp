@@ -1168,6 +1168,26 @@ TEST(kp_a_unicode_command_line_reaches_the_library_whole) {
   CHECK(Has(show.out, "\nprinter: JP2 Pr\xE2\x86\x92" "B\n"));
 }
 
+// Through the real library: a printer whose name holds a letter outside
+// 7-bit ASCII is printed on (the print exports once cut such a name and
+// printed on the default printer), and the user's settings come back.
+TEST(kp_prints_on_a_printer_named_outside_ascii) {
+  Arrange();
+  const UserState before = UserState::Read();
+  const std::string folder = PagesFolder();
+  std::string umlaut_pdfs = wtest::PdfFolderA();
+  umlaut_pdfs = umlaut_pdfs.substr(0, umlaut_pdfs.find_last_of('\\') + 1) + "Buero";
+  const std::set<std::string> pdfs = wtest::FilesIn(umlaut_pdfs, "*.pdf");
+  const std::set<std::string> a_pdfs = wtest::FilesIn(wtest::PdfFolderA(), "*.pdf");
+  const Run run = RunProgram(KorvelPrint(), {"print", "--printer", UmlautPrinter(), "report.html"}, folder);
+  CHECK_EQ(0u, run.exit_code);
+  CHECK_STR("", run.err);
+  CHECK_STR("printed " + folder + "\\report.html on " + UmlautPrinter() + " (A4, portrait, 1 copy)\n", run.out);
+  CHECK(!wtest::WaitForNewPdf(umlaut_pdfs, pdfs, 60000).empty());
+  CHECK(wtest::FilesIn(wtest::PdfFolderA(), "*.pdf") == a_pdfs);
+  CheckUnchanged(before);
+}
+
 TEST(kp_a_printer_named_outside_ascii_is_listed_and_asked_whole) {
   ArrangeOnDriverDefaults();
   const std::string printer = UmlautPrinter();
