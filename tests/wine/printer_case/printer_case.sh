@@ -47,8 +47,10 @@ check() { if [ "$2" = "$3" ]; then pass "$1"; else fail "$1"; echo "  expected: 
 # Lines of a report: the settings, B's defaults, the journal's records of printers.
 states() { echo "$1" | grep '^state ' | grep -v '^state journal='; }
 b_defaults() { echo "$1" | grep '^state printer-B '; }
-printer_records() { echo "$1" | grep '^journal-value ' | grep -c 'PrinterDefaults'; }
-other_records() { echo "$1" | grep '^journal-value ' | grep -v 'PrinterDefaults' | grep -vc 'Running'; }
+# (A record of the user's own defaults of a printer, or of its own defaults
+# where the system knows no per-user ones.)
+printer_records() { echo "$1" | grep '^journal-value ' | grep -cE 'UserDefaults|PrinterDefaults'; }
+other_records() { echo "$1" | grep '^journal-value ' | grep -vE 'UserDefaults|PrinterDefaults' | grep -vc 'Running'; }
 # The journal as KorvelPrint lists it: B's record, in whatever case.
 b_listed() {
     (unset PRINTER; timeout 60 wine "$korvel_print" journal </dev/null 2>&1) | tr -d '\r' |
