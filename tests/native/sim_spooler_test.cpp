@@ -15,9 +15,9 @@
 namespace {
 
 void AddPrinter(const std::string& name) {
-  sim::spool::PrinterSpec spec;
-  spec.name = name;
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.name = name;
+  sim::spool::AddPrinter(wanted);
 }
 
 HANDLE Open(const char* name, ACCESS_MASK access = 0) {
@@ -197,10 +197,10 @@ TEST(SimSpooler, OlderSystemsKnowNoLevelsEightAndNine) {
 // A printer named beyond the code page: the wide functions name it and give
 // its texts and device mode whole; its ANSI name names nothing.
 TEST(SimSpooler, APrinterNameTheCodePageLacksIsWholeThroughTheWideFunctions) {
-  sim::spool::PrinterSpec spec;
-  spec.wide_name = u"JP2 Pr\u2192B";
-  spec.public_size = 124;  // an older driver's layout
-  sim::spool::AddPrinter(spec);
+  sim::spool::PrinterSpec wanted;
+  wanted.wide_name = u"JP2 Pr\u2192B";
+  wanted.public_size = 124;  // an older driver's layout
+  sim::spool::AddPrinter(wanted);
   std::u16string name = u"jp2 pr\u2192b";
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterW(&name[0], &h, nullptr));
