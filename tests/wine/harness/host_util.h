@@ -209,4 +209,20 @@ inline std::string WaitForNewPdf(const std::string& folder, const std::set<std::
     }
 }
 
+// A thread body for hosts that must never wait on a box of the library's
+// (captioned "Korvel"): each one met is reported on the output and answered.
+inline DWORD WINAPI AnswerLibraryBoxes(LPVOID) {
+  for (;;) {
+    Sleep(200);
+    HWND box = FindWindowA(nullptr, "Korvel");
+    if (!box) continue;
+    char text[512] = {0};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    std::printf("library message box: %s\n", text);
+    std::fflush(stdout);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    Sleep(500);
+  }
+}
+
 }  // namespace wtest

@@ -14,6 +14,8 @@ import sys
 from collections import defaultdict
 from html import unescape
 
+from pdf_facts import page_facts
+
 PT = 72.0  # points per inch
 SLACK = 1.5  # points of rounding between device units and PDF points
 
@@ -93,17 +95,6 @@ CASES = {
         "titles": ["First Page", "Second Page", "Third Page"],
     },
 }
-
-
-def page_facts(path):
-    out = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
-    size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", out)
-    rot = re.search(r"Page rot:\s+(\d+)", out)
-    pages = re.search(r"Pages:\s+(\d+)", out)
-    w, h = float(size.group(1)), float(size.group(2))
-    if rot and int(rot.group(1)) % 180 == 90:
-        w, h = h, w
-    return int(pages.group(1)), w, h
 
 
 def words(path):

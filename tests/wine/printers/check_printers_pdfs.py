@@ -7,10 +7,12 @@ For each case: how many PDFs, the paper and orientation of every page (a
 landscape page is wider than high), and the page's title on it.
 """
 import os
-import re
 import subprocess
 import sys
 from collections import defaultdict
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "print"))
+from pdf_facts import page_facts  # noqa: E402
 
 A4 = (595.28, 841.89)
 A5 = (419.53, 595.28)
@@ -32,17 +34,6 @@ CASES = {
 
 FOLDERS = {"A": "SUITE_PDF_DIR_A", "B": "SUITE_PDF_DIR_B", "BUERO": "PRINTERS_PDF_DIR_BUERO",
            "GREEK": "PRINTERS_PDF_DIR_GREEK"}
-
-
-def page_facts(path):
-    out = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
-    size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", out)
-    rot = re.search(r"Page rot:\s+(\d+)", out)
-    pages = re.search(r"Pages:\s+(\d+)", out)
-    w, h = float(size.group(1)), float(size.group(2))
-    if rot and int(rot.group(1)) % 180 == 90:
-        w, h = h, w
-    return int(pages.group(1)), w, h
 
 
 def text(path):

@@ -201,23 +201,9 @@ void Arrange() {
   g_calls.clear();
 }
 
-// A message box of the library's would wait for a user for ever: report it and answer it.
-DWORD WINAPI AnswerLibraryBoxes(LPVOID) {
-  for (;;) {
-    Sleep(200);
-    HWND box = FindWindowA(nullptr, "Korvel");
-    if (!box) continue;
-    char text[512] = {0};
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-    std::printf("library message box: %s\n", text);
-    std::fflush(stdout);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    Sleep(500);
-  }
-}
-
 bool Setup() {
-  CreateThread(nullptr, 0, AnswerLibraryBoxes, nullptr, 0, nullptr);
+  // A message box of the library's would wait for a user for ever: report it and answer it.
+  CreateThread(nullptr, 0, wtest::AnswerLibraryBoxes, nullptr, 0, nullptr);
   HMODULE standin = wtest::LoadBesideExe("standin_browser.dll");
   if (!standin) return false;
   auto reg = wtest::GetExport<HRESULT(WINAPI*)()>(standin, "DllRegisterServer");
