@@ -1386,7 +1386,9 @@ TEST_F(KorvelPrintCalls, TheRunnerBoundsEachCallAndItsNotesNameTheCause) {
   EXPECT_TRUE(policies[0].boxes_wait);
   for (size_t i = 0; i < policies.size(); ++i) {
     EXPECT_EQ(0u, policies[i].timeout_ms);
-    if (i > 0) EXPECT_FALSE(policies[i].boxes_wait);
+    if (i > 0) {
+      EXPECT_FALSE(policies[i].boxes_wait);
+    }
   }
 }
 
