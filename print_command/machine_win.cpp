@@ -1,5 +1,7 @@
 #include "print_command/machine_win.h"
 
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "platform/owners.h"
@@ -7,6 +9,7 @@
 #include "platform/win.h"
 #include "print_command/wide_calls.h"
 #include "print_command/watch_rules.h"
+#include "print_library/printers/device_modes.h"
 
 namespace {
 
@@ -132,34 +135,38 @@ std::vector<BYTE> PrinterInfo(HANDLE printer, DWORD level, DWORD* error) {
   return info;
 }
 
-// The bytes of a device mode, public and private part.
-template <typename S>
-std::vector<BYTE> DevModeBytes(const typename S::DevMode* mode) {
-  if (!mode) return {};
-  const BYTE* start = reinterpret_cast<const BYTE*>(mode);
-  return std::vector<BYTE>(start, start + mode->dmSize + mode->dmDriverExtra);
-}
-
 // The device mode the user's programs print with: the user's own, where the
-// system keeps defaults per user (level 9; empty while the user has none of
+// system keeps defaults per user (level 9; none while the user has none of
 // its own), else the printer's (level 2: NT 4.0 and 95/98 know no level 9).
-template <typename S>
+// A copy of what the spooler's block holds of it, claiming no more.
 struct UserDefaults {
   bool per_user = false;
-  std::vector<BYTE> mode;
+  UniqueGlobal mode;
+  size_t size = 0;
+
+  bool SameAs(const UserDefaults& o) const {
+    return size == o.size && (size == 0 || std::memcmp(mode.get(), o.mode.get(), size) == 0);
+  }
 };
 
+template <typename S, typename Info>
+UniqueGlobal CopyOfDevMode(const std::vector<BYTE>& info, size_t* size) {
+  const typename S::DevMode* mode = reinterpret_cast<const Info*>(info.data())->pDevMode;
+  *size = 0;
+  return mode ? StoredDevModeCopy(mode, BytesFrom(info.data(), info.size(), mode), size) : UniqueGlobal();
+}
+
 template <typename S>
-UserDefaults<S> ReadUserDefaults(HANDLE printer) {
-  UserDefaults<S> d;
+UserDefaults ReadUserDefaults(HANDLE printer) {
+  UserDefaults d;
   DWORD error = 0;
   const std::vector<BYTE> nine = PrinterInfo<S>(printer, 9, &error);
   d.per_user = !nine.empty() || error != ERROR_INVALID_LEVEL;
   if (!nine.empty()) {
-    d.mode = DevModeBytes<S>(reinterpret_cast<const typename S::Info9*>(nine.data())->pDevMode);
+    d.mode = CopyOfDevMode<S, typename S::Info9>(nine, &d.size);
   } else if (!d.per_user) {
     const std::vector<BYTE> two = PrinterInfo<S>(printer, 2, &error);
-    if (!two.empty()) d.mode = DevModeBytes<S>(reinterpret_cast<const typename S::Info2*>(two.data())->pDevMode);
+    if (!two.empty()) d.mode = CopyOfDevMode<S, typename S::Info2>(two, &d.size);
   }
   return d;
 }
@@ -168,7 +175,7 @@ UserDefaults<S> ReadUserDefaults(HANDLE printer) {
 // per-user defaults: through level 2, which needs the right to administer
 // the printer.
 template <typename S>
-void PutLevelTwoBack(const std::string& name, std::vector<BYTE> former) {
+void PutLevelTwoBack(const std::string& name, const UserDefaults& former) {
   typename S::Defaults access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
   std::basic_string<typename S::Char> device = S::Text(name);
   HANDLE raw = nullptr;
@@ -178,7 +185,7 @@ void PutLevelTwoBack(const std::string& name, std::vector<BYTE> former) {
   std::vector<BYTE> info = PrinterInfo<S>(printer.get(), 2, &error);
   if (info.empty()) return;
   typename S::Info2* two = reinterpret_cast<typename S::Info2*>(info.data());
-  two->pDevMode = reinterpret_cast<typename S::DevMode*>(former.data());
+  two->pDevMode = BlockAs<typename S::DevMode>(former.mode);
   two->pSecurityDescriptor = nullptr;  // left as it is
   S::Set(printer.get(), 2, info.data());
 }
@@ -198,28 +205,32 @@ bool PapersThrough(const std::string& name, PrinterPapers* papers) {
   const std::vector<BYTE> info = PrinterInfo<S>(printer.get(), 2, &error);
   if (info.empty()) return true;
   const typename S::Info2* two = reinterpret_cast<const typename S::Info2*>(info.data());
-  const UserDefaults<S> former = ReadUserDefaults<S>(printer.get());
+  const UserDefaults former = ReadUserDefaults<S>(printer.get());
   // The paper the user's programs get: their own defaults' where they have
   // them, else the printer's.
-  const typename S::DevMode* seen = former.mode.empty() ? two->pDevMode
-                                                        : reinterpret_cast<const typename S::DevMode*>(former.mode.data());
-  if (seen && (seen->dmFields & DM_PAPERSIZE)) papers->default_code = seen->dmPaperSize;
+  const void* seen = former.mode ? former.mode.get() : two->pDevMode;
+  const size_t seen_size = former.mode ? former.size : BytesFrom(info.data(), info.size(), two->pDevMode);
+  // dmFields lies before the paper member in both layouts: held with it.
+  const ValueForm form = S::kWide ? ValueForm::Utf16 : ValueForm::CodePage;
+  short paper = 0;
+  if (ReadDevModeMember(seen, seen_size, form, kPaperSizeMember, &paper) &&
+      (static_cast<const typename S::DevMode*>(seen)->dmFields & DM_PAPERSIZE))
+    papers->default_code = paper;
   const std::basic_string<typename S::Char> port = two->pPortName ? two->pPortName : std::basic_string<typename S::Char>();
   const int count = S::Capabilities(device.c_str(), port.c_str(), DC_PAPERS, nullptr);
   std::vector<WORD> codes(count > 0 && count <= 4096 ? static_cast<size_t>(count) + 1 : 0, 0);
   const int got = codes.empty() ? 0
                                 : S::Capabilities(device.c_str(), port.c_str(), DC_PAPERS,
                                                   reinterpret_cast<typename S::Char*>(codes.data()));
-  if (!former.mode.empty()) {
-    const UserDefaults<S> now = ReadUserDefaults<S>(printer.get());
-    if (now.mode != former.mode) {
+  if (former.mode) {
+    const UserDefaults now = ReadUserDefaults<S>(printer.get());
+    if (!now.SameAs(former)) {
       if (former.per_user) {
         // The user's own, with the access every user who may print has.
-        std::vector<BYTE> mode = former.mode;
-        typename S::Info9 nine = {reinterpret_cast<typename S::DevMode*>(mode.data())};
+        typename S::Info9 nine = {BlockAs<typename S::DevMode>(former.mode)};
         S::Set(printer.get(), 9, reinterpret_cast<LPBYTE>(&nine));
       } else {
-        PutLevelTwoBack<S>(name, former.mode);
+        PutLevelTwoBack<S>(name, former);
       }
     }
   }

@@ -64,6 +64,40 @@ size_t StoredDevModeBytes(const DevMode* dm, size_t available, bool* has_driver_
   return public_size;
 }
 
+// The bytes of a spooler's block of `block_size` bytes from `at` to its end: 0
+// where `at` lies outside it.
+inline size_t BytesFrom(const void* block, size_t block_size, const void* at) {
+  const auto* begin = static_cast<const BYTE*>(block);
+  const auto* p = static_cast<const BYTE*>(at);
+  if (!begin || p < begin || p >= begin + block_size) return 0;
+  return static_cast<size_t>(begin + block_size - p);
+}
+
+// A copy of a stored device mode at the start of `available` bytes, in a new
+// fixed block of `*size` bytes: the bytes really there (StoredDevModeBytes),
+// claiming no more. Where its public part is cut short, dmSize says how much
+// of it the copy holds; where its driver part is not there whole, the copy
+// has none. An empty owner when the bytes do not even hold dmSize and
+// dmDriverExtra (or no block is to be had). What a driver or the spooler is
+// handed of a stored device mode, so that neither reads past the copy.
+template <typename DevMode>
+UniqueGlobal StoredDevModeCopy(const DevMode* dm, size_t available, size_t* size) {
+  *size = 0;
+  bool has_driver_part = false;
+  const size_t bytes = StoredDevModeBytes(dm, available, &has_driver_part);
+  if (bytes == 0) return UniqueGlobal();
+  UniqueGlobal block = AllocZeroedBlock(bytes);
+  if (!block) return block;
+  DevMode* copy = BlockAs<DevMode>(block);
+  std::memcpy(copy, dm, bytes);
+  if (!has_driver_part) {
+    copy->dmSize = static_cast<WORD>(bytes);
+    copy->dmDriverExtra = 0;
+  }
+  *size = bytes;
+  return block;
+}
+
 // A member of a device mode of either layout, `dm` being `size` bytes: true
 // and its value where the device mode holds it.
 bool ReadDevModeMember(const void* dm, size_t size, ValueForm form, const DevModeOffset& member, short* value);

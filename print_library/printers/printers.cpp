@@ -136,14 +136,6 @@ UniqueGlobal FetchInfo(HANDLE printer, DWORD level, DWORD* size, DWORD* error = 
   return block;
 }
 
-// The bytes of the spooler's block from `at` to its end.
-size_t BytesFrom(const void* block, size_t block_size, const void* at) {
-  const auto* begin = static_cast<const BYTE*>(block);
-  const auto* p = static_cast<const BYTE*>(at);
-  if (p < begin || p >= begin + block_size) return 0;
-  return static_cast<size_t>(begin + block_size - p);
-}
-
 // The driver's device mode: its size asked, then the device mode the user's
 // programs print with in a block of that size.
 template <typename S>
@@ -509,8 +501,6 @@ PreparedDefaults PrepareWith(const std::string& name, const DevModeFields& wante
     stored = static_cast<const DevMode*>(driver_devmode.data());
     available = driver_devmode.size();
   }
-  bool has_driver_part = false;
-  const size_t stored_bytes = StoredDevModeBytes(stored, available, &has_driver_part);
   if (p.level_ == DefaultsLevel::Printer) {
     p.info_ = std::move(record);
     p.info_size_ = record_size;
@@ -519,7 +509,7 @@ PreparedDefaults PrepareWith(const std::string& name, const DevModeFields& wante
   // A device mode that does not hold every member asked for has nothing to
   // read or set.
   DevModeFields before;
-  if (!ReadMembers(stored, stored_bytes, wanted.mask, &before)) {
+  if (!ReadMembers(stored, available, wanted.mask, &before)) {
     p.status_ = Status::NotHeld;
     return p;
   }
@@ -530,12 +520,10 @@ PreparedDefaults PrepareWith(const std::string& name, const DevModeFields& wante
   }
 
   // The driver's input: a copy of what is there, claiming no more.
-  UniqueGlobal input_block = AllocZeroedBlock(stored_bytes);
+  size_t input_size = 0;
+  UniqueGlobal input_block = StoredDevModeCopy(stored, available, &input_size);
   if (!input_block) return p;
   auto* input = BlockAs<DevMode>(input_block);
-  std::memcpy(input, stored, stored_bytes);
-  input->dmSize = static_cast<WORD>(has_driver_part ? stored->dmSize : stored_bytes);
-  if (!has_driver_part) input->dmDriverExtra = 0;
   // Only the members asked for are taken from the input in the merge.
   input->dmFields = wanted.mask;
   WriteMembers(input, wanted);

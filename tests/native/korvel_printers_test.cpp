@@ -1,6 +1,7 @@
 // The default printer and a printer's default device mode.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -645,6 +646,57 @@ TEST_P(StoredDeviceMode, IsChangedWithTheRestOfTheRecordAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(KorvelPrinters, StoredDeviceMode, ::testing::ValuesIn(kStoredDevModes),
                          CaseName<StoredDevMode>);
+
+// What is handed on of a stored device mode: the bytes the block holds of
+// it, its members saying no more.
+struct StoredCopy {
+  const char* what;
+  WORD dm_size, dm_driver_extra;  // as stored
+  size_t bytes;                   // how many the block holds from its start
+  size_t copy_bytes;              // the copy's size (0: no copy)
+  WORD copy_dm_size, copy_dm_driver_extra;
+};
+std::ostream& operator<<(std::ostream& out, const StoredCopy& c) { return out << c.what; }
+constexpr WORD kAnsiSize = sizeof(DEVMODEA);
+const StoredCopy kStoredCopies[] = {
+    {"whole, with its driver part", kAnsiSize, 16, kAnsiSize + 16u, kAnsiSize + 16u, kAnsiSize, 16},
+    {"whole, no driver part", kAnsiSize, 0, kAnsiSize, kAnsiSize, kAnsiSize, 0},
+    {"a driver part running past the block", kAnsiSize, 30000, kAnsiSize + 200u, kAnsiSize, kAnsiSize, 0},
+    {"a driver part one byte short", kAnsiSize, 16, kAnsiSize + 15u, kAnsiSize, kAnsiSize, 0},
+    {"a public part longer than the block", kAnsiSize, 16, 120, 120, 120, 0},
+    {"an older, shorter public part", 120, 4, 124, 124, 120, 4},
+    {"too short to hold its sizes", kAnsiSize, 0, offsetof(DEVMODEA, dmDriverExtra) + 1, 0, 0, 0},
+};
+
+class StoredDeviceModeCopy : public KorvelPrinters, public ::testing::WithParamInterface<StoredCopy> {};
+
+TEST_P(StoredDeviceModeCopy, HoldsWhatTheBlockHoldsAndClaimsNoMore) {
+  const StoredCopy& c = GetParam();
+  std::vector<BYTE> block(c.bytes);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<BYTE>(i * 7 + 1);
+  auto put = [&](size_t offset, WORD value) {
+    if (offset + sizeof value <= block.size()) std::memcpy(block.data() + offset, &value, sizeof value);
+  };
+  put(offsetof(DEVMODEA, dmSize), c.dm_size);
+  put(offsetof(DEVMODEA, dmDriverExtra), c.dm_driver_extra);
+  size_t size = 99;
+  const UniqueGlobal copy = StoredDevModeCopy(reinterpret_cast<const DEVMODEA*>(block.data()), block.size(), &size);
+  ASSERT_EQ(size, c.copy_bytes);
+  ASSERT_EQ(static_cast<bool>(copy), c.copy_bytes != 0);
+  if (!copy) return;
+  const auto* out = BlockAs<DEVMODEA>(copy);
+  EXPECT_EQ(out->dmSize, c.copy_dm_size);
+  EXPECT_EQ(out->dmDriverExtra, c.copy_dm_driver_extra);
+  EXPECT_LE(size_t{out->dmSize} + out->dmDriverExtra, size);
+  // Every other byte as stored.
+  std::vector<BYTE> expected(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(size));
+  std::memcpy(expected.data() + offsetof(DEVMODEA, dmSize), &c.copy_dm_size, sizeof(WORD));
+  std::memcpy(expected.data() + offsetof(DEVMODEA, dmDriverExtra), &c.copy_dm_driver_extra, sizeof(WORD));
+  EXPECT_EQ(std::memcmp(out, expected.data(), size), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(KorvelPrinters, StoredDeviceModeCopy, ::testing::ValuesIn(kStoredCopies),
+                         CaseName<StoredCopy>);
 
 }  // namespace
 
